@@ -1,0 +1,25 @@
+// Procedural playfield backgrounds, their store thumbnails, and the app icon.
+#pragma once
+
+#include <vector>
+
+#include "platform/MeshData.h"
+
+namespace Ostrel::Trivane {
+
+constexpr int BackgroundTextureSize = 512;
+
+// The playfield surfaces "bg1".."bg6", in that order, each 512x512 and tileable on both axes:
+// warm wooden planks, green felt, pastel blue tiles, light marble, polka dots on cream, dark slate.
+// Same pixels on every call.
+std::vector<Ostrel::Engine::ImageData> MakeBackgroundTextures();
+
+// A size x size icon: a rounded square with a tray holding three colourful items; transparent outside.
+// An empty image for a size below 1.
+Ostrel::Engine::ImageData MakeAppIcon(int size);
+
+// Area-averaged downscale of the image to size x size, keeping its name; empty for an empty image or size
+// below 1. Colour is averaged weighted by alpha, so transparent pixels do not darken the edges.
+Ostrel::Engine::ImageData MakeBackgroundThumbnail(const Ostrel::Engine::ImageData& image, int size);
+
+}  // namespace Ostrel::Trivane
