@@ -1,0 +1,91 @@
+// Generic eased tweens driven by the frame time: each one feeds its eased progress to a callback until it
+// ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Ostrel::Engine {
+
+enum class Ease {
+  Linear,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBounce,
+  OutBounce,
+  InOutBounce
+};
+
+// Eased progress for t in [0, 1]. t is clamped, and the ends are exactly 0 and 1 for every ease, so a
+// finished tween lands precisely on its target. Back and elastic eases overshoot in between.
+float Evaluate(Ease ease, float t);
+
+class TweenSystem {
+ public:
+  // Called with the eased progress on every update; returning false means the target is gone and the tween
+  // ends without completing.
+  using Apply = std::function<bool(float eased)>;
+
+  TweenSystem();
+
+  // Starts a tween that begins advancing on the next Update. A duration <= 0 (or not a number) applies the
+  // end and completes on the next Update. An empty apply makes a plain timer. Returns a positive id, never
+  // reused.
+  int32_t Start(float duration, Ease ease, Apply apply, std::function<void()> onComplete = {});
+  // Stops a tween without completing it; false if the id is not running.
+  bool Cancel(int32_t id);
+  bool IsRunning(int32_t id) const;
+  // Advances every running tween by dt seconds (negative or non-finite steps count as 0), in the order they
+  // were started. Callbacks may start, cancel or clear tweens: new ones wait for the next Update, cancelled
+  // ones never run again.
+  void Update(float dt);
+  std::size_t RunningCount() const { return running_; }
+  // Cancels everything, completing nothing.
+  void Clear();
+
+ private:
+  struct Entry {
+    int32_t id = 0;
+    bool alive = false;
+    Ease ease = Ease::Linear;
+    float duration = 0;
+    double elapsed = 0;
+    Apply apply;
+    std::function<void()> onComplete;
+  };
+
+  Entry* Find(int32_t id);
+  const Entry* Find(int32_t id) const;
+  void Finish(Entry& e);
+  void Compact();
+
+  // Ordered by id. Tweens started by a callback go to pending_ so the walk over active_ never reallocates.
+  std::vector<Entry> active_;
+  std::vector<Entry> pending_;
+  std::size_t running_ = 0;
+  int32_t nextId_ = 1;
+  bool updating_ = false;
+};
+
+}  // namespace Ostrel::Engine
