@@ -1,5 +1,32 @@
+// Entry of the game binary: options, then one session in the chosen mode.
 #include "app/App.h"
 
+#include <iostream>
+
+#include "app/Options.h"
+#include "app/Session.h"
+
 namespace Ostrel::Trivane::App {
-int Main(int, char**) { return 0; }
+
+int Main(int argc, char** argv) {
+  Options options;
+  std::string error, help;
+  switch (ParseOptions(argc, argv, options, error, help)) {
+    case ParseResult::ExitOk:
+      std::cout << help;
+      return 0;
+    case ParseResult::ExitError:
+      std::cerr << "trivane: " << error << "\n";
+      return 2;
+    case ParseResult::Run:
+      break;
+  }
+  Session session(options);
+  if (!session.Start(error)) {
+    std::cerr << "trivane: " << error << "\n";
+    return 1;
+  }
+  return session.Run();
 }
+
+}  // namespace Ostrel::Trivane::App

@@ -1,0 +1,47 @@
+// The JSON line driver: one command object a line in, exactly one answer object a line out.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace Ostrel::Engine {
+class GameObject;
+}
+
+namespace Ostrel::Trivane::App {
+
+class Session;
+
+class Driver {
+ public:
+  explicit Driver(Session& session) : session_(session) {}
+  // Answers one line; sets `quit` for the quit command. Bad lines change nothing the game holds.
+  nlohmann::json Handle(std::string_view line, bool& quit);
+
+  static constexpr std::size_t MaxLineBytes = 64 * 1024;
+
+ private:
+  nlohmann::json Step(const nlohmann::json& c);
+  nlohmann::json TouchCmd(const nlohmann::json& c);
+  nlohmann::json Tap(const nlohmann::json& c);
+  nlohmann::json Drag(const nlohmann::json& c);
+  nlohmann::json Press(const nlohmann::json& c);
+  nlohmann::json Find(const nlohmann::json& c);
+  nlohmann::json Ads(const nlohmann::json& c);
+  nlohmann::json ScreenshotCmd(const nlohmann::json& c);
+  nlohmann::json FrameAnswer();
+
+  Session& session_;
+};
+
+// The full state snapshot of the automation contract.
+nlohmann::json BuildSnapshot(Session& session);
+// World and screen point of an object for `find` and the snapshot.
+nlohmann::json DescribeObject(Session& session, const Engine::GameObject& o);
+
+// Screens-side hooks of the driver (press, ads), kept apart from the command parsing.
+bool PressElement(Session& session, const std::string& path, std::string& error);
+bool DeliverAdsEvent(Session& session, const std::string& event, std::string& error);
+
+}  // namespace Ostrel::Trivane::App

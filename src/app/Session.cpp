@@ -1,0 +1,212 @@
+// Start-up of a run and its frame loops: stepped (headless, offscreen, driven) or timed by the clock (window).
+#include "app/Session.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/Driver.h"
+#include "app/Presenters.h"
+#include "app/Services.h"
+#include "platform/Log.h"
+#include "scene/MainScene.h"
+
+namespace Ostrel::Trivane::App {
+
+Session::Session(Options options) : options_(std::move(options)) {}
+
+Session::~Session() {
+  // The scene goes before the presenter that draws it and the folder whose lock it holds.
+  runtime_.reset();
+  presenter_.reset();
+  Engine::Log::CloseFile();
+}
+
+namespace {
+bool ParseInt(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  try {
+    std::size_t used = 0;
+    long v = std::stol(s, &used, 10);
+    if (used != s.size() || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+bool Session::Start(std::string& error) {
+  std::string dir = options_.dataDir.empty() ? Engine::DataFolder::DefaultPath() : options_.dataDir;
+  folder_ = std::make_unique<Engine::DataFolder>();
+  if (!folder_->Open(dir, error)) return false;
+  std::string logError;
+  if (!Engine::Log::OpenFile(folder_->Path() + "/trivane.log", logError))
+    Engine::Log::Warning("log file not written: " + logError);
+
+  uint64_t seed = options_.seedGiven
+                      ? options_.seed
+                      : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  runtime_ = std::make_unique<Engine::Runtime>(seed);
+  Engine::Runtime& rt = *runtime_;
+  if (!rt.store.Open(folder_->Path(), error)) return false;
+  for (auto& [key, value] : options_.sets) {
+    int v;
+    if (ParseInt(value, v))
+      rt.store.SetInt(key, v);
+    else
+      rt.store.SetString(key, value);
+  }
+
+  int w = options_.screenWidth, h = options_.screenHeight;
+  if (w == 0) {
+    w = options_.headless ? 1080 : 540;
+    h = options_.headless ? 1920 : 960;
+  }
+  rt.SetScreenSize(w, h);
+
+  if (!options_.record.empty() && !recorder_.Open(options_.record, error)) return false;
+
+  presenter_ = MakePresenter(*this, error);
+  if (!presenter_) return false;
+  InstallServices(*this);
+  if (!Scene::BuildMainScene(rt, error)) return false;
+  presenter_->SceneReady();
+  return true;
+}
+
+void Session::QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p) {
+  recorder_.Touch(runtime_->time.frameCount + 1, phase, p);
+  runtime_->input.QueueTouch(phase, p);
+}
+
+bool Session::StepFrame() {
+  bool open = presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { QueueTouch(ph, p); },
+                               [this] { pauseRequested_ = true; });
+  if (!open) quitRequested = true;
+  if (pauseRequested_) {
+    pauseRequested_ = false;
+    Scene::RequestPause(*runtime_);
+  }
+  runtime_->Frame(options_.dt);
+  presenter_->Present();
+  return !quitRequested;
+}
+
+bool Session::Screenshot(const std::string& path, std::string& error) {
+  if (!presenter_->HasRenderer()) {
+    error = "no renderer in --headless mode";
+    return false;
+  }
+  return presenter_->Screenshot(path, error);
+}
+
+int Session::Run() {
+  int status = 0;
+  if (options_.drive)
+    status = RunDriver(std::cin, false);
+  else if (!options_.script.empty()) {
+    std::ifstream in(options_.script);
+    if (!in) {
+      std::cerr << "cannot read the script file " << options_.script << "\n";
+      return 2;
+    }
+    status = RunDriver(in, true);
+  } else if (options_.bot)
+    status = RunBot();
+  else if (options_.frames >= 0)
+    status = RunFrames();
+  else if (presenter_->IsWindow())
+    status = RunWindow();
+  else {
+    std::cerr << "nothing to do: give --frames N, --drive, --script FILE or --bot with --headless/--offscreen\n";
+    return 2;
+  }
+  recorder_.Finish(runtime_->time.frameCount);
+  return status;
+}
+
+int Session::RunFrames() {
+  for (int64_t i = 0; i < options_.frames && !quitRequested; ++i) StepFrame();
+  if (!options_.screenshot.empty()) {
+    std::string error;
+    if (!Screenshot(options_.screenshot, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Session::RunDriver(std::istream& in, bool /*fromScript*/) {
+  Driver driver(*this);
+  bool quit = false;
+  auto answer = [&](const std::string& line) {
+    nlohmann::json a = driver.Handle(line, quit);
+    std::cout << a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout.flush();
+  };
+  if (!presenter_->IsWindow()) {
+    std::string line;
+    while (!quit && !quitRequested && std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      answer(line);
+    }
+    return 0;
+  }
+  // In a window, commands arrive on a reader thread so the window keeps showing frames meanwhile.
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  bool eof = false;
+  std::thread reader([&] {
+    std::string line;
+    while (std::getline(in, line)) {
+      std::lock_guard<std::mutex> lock(mutex);
+      lines.push_back(line);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    eof = true;
+  });
+  while (!quit && !quitRequested) {
+    std::vector<std::string> batch;
+    bool done;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batch.swap(lines);
+      done = eof;
+    }
+    for (auto& l : batch) {
+      if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+      answer(l);
+      if (quit) break;
+    }
+    if (done && batch.empty()) break;
+    if (!presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { QueueTouch(ph, p); }, [] {}))
+      quitRequested = true;
+    presenter_->Present();
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  reader.detach();  // a blocked read of standard input ends with the process
+  return 0;
+}
+
+int Session::RunWindow() {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!quitRequested) {
+    auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (dt > 0.1f) dt = 0.1f;  // after a stall, play on rather than jump
+    if (dt <= 0) dt = 1.0f / 240.0f;
+    options_.dt = dt;
+    if (!StepFrame()) break;
+  }
+  return 0;
+}
+
+}  // namespace Ostrel::Trivane::App

@@ -1,0 +1,68 @@
+// One run of the game: data folder, store, engine, scene and presentation, stepped or timed frame by frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Recorder.h"
+#include "platform/DataFolder.h"
+#include "platform/Input.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane::App {
+
+// What shows frames and brings real input: a window, an offscreen buffer, or nothing (headless).
+class IPresenter {
+ public:
+  virtual ~IPresenter() = default;
+  // Draws the current scene; false when there is no renderer.
+  virtual bool Present() = 0;
+  virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+  // Window events: real mouse and touch go to `touch`; returns false when the window was closed.
+  virtual bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>& touch,
+                    const std::function<void()>& escape) = 0;
+  virtual bool HasRenderer() const = 0;
+  virtual bool IsWindow() const = 0;
+  // The scene exists: upload its assets, hook the canvas's text measuring, start the music.
+  virtual void SceneReady() {}
+};
+
+class Session {
+ public:
+  explicit Session(Options options);
+  ~Session();
+
+  // Opens the data folder and store, builds the scene; false with a one-line reason.
+  bool Start(std::string& error);
+  // Runs the chosen mode to its end and returns the exit status.
+  int Run();
+
+  Engine::Runtime& Rt() { return *runtime_; }
+  const Options& Opts() const { return options_; }
+  // Every input goes through here so that it is recorded.
+  void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
+  // One frame of `dt` game seconds, then presentation; false when the window asked to close.
+  bool StepFrame();
+  bool Screenshot(const std::string& path, std::string& error);
+  bool HasRenderer() const { return presenter_ && presenter_->HasRenderer(); }
+  Recorder& Record() { return recorder_; }
+  // Something asked the run to end (quit command, window closed).
+  bool quitRequested = false;
+
+ private:
+  int RunDriver(std::istream& in, bool fromScript);
+  int RunFrames();
+  int RunBot();
+  int RunWindow();
+
+  Options options_;
+  std::unique_ptr<Engine::DataFolder> folder_;
+  std::unique_ptr<Engine::Runtime> runtime_;
+  std::unique_ptr<IPresenter> presenter_;
+  Recorder recorder_;
+  bool pauseRequested_ = false;
+};
+
+}  // namespace Ostrel::Trivane::App

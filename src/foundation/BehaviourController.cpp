@@ -1,0 +1,72 @@
+// The tween methods over the engine's object tweens.
+#include "foundation/BehaviourController.h"
+
+#include "platform/ObjectTweens.h"
+
+namespace OstrelBase::Base::Controller {
+
+namespace OT = Ostrel::Engine::ObjectTweens;
+
+void BehaviourController::CancelTracked() {
+  if (id != 0) OT::Cancel(id);  // only stops it if that id still names a running tween
+}
+void BehaviourController::Track(int32_t newId) { id = newId; }
+
+void BehaviourController::MoveToPos(GameObject* obj, Vec3 target, Callback done) {
+  MoveToPos(obj, target, timePerforme, std::move(done));
+}
+void BehaviourController::MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done) {
+  if (obj) OT::Move(*obj, target, duration, _EaseType, std::move(done));
+}
+void BehaviourController::MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done) {
+  if (obj) OT::MoveLocal(*obj, {target.x, target.y, 0}, duration, _EaseType, std::move(done));
+}
+void BehaviourController::MoveUpdate(GameObject* obj, Vec3 target, Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Move(*obj, target, timePerforme, _EaseType, std::move(done)));
+}
+void BehaviourController::MoveUpdateLocal(GameObject* obj, Vec3 target, Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::MoveLocal(*obj, target, timePerforme, _EaseType, std::move(done)));
+}
+void BehaviourController::RotationUpdate(GameObject* obj, Vec3 euler, Callback done) {
+  RotationUpdate(obj, euler, timePerforme, std::move(done));
+}
+void BehaviourController::RotationUpdate(GameObject* obj, Vec3 euler, float duration, Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Rotate(*obj, euler, duration, _EaseType, std::move(done)));
+}
+void BehaviourController::ScaleUpdate(GameObject* obj, Vec3 scale, float duration, Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Scale(*obj, scale, duration, _EaseType, std::move(done)));
+}
+void BehaviourController::ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done) {
+  if (obj) OT::Scale(*obj, scale, duration, _EaseType, std::move(done));
+}
+void BehaviourController::ScaleTo(Vec3 scale, Callback done) {
+  OT::Scale(Owner(), scale, timePerforme, _EaseType, std::move(done));
+}
+void BehaviourController::UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update,
+                                      Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+}
+void BehaviourController::UpdateValue(GameObject* obj, Vec2 first, Vec2 last, std::function<void(Vec2)> update,
+                                      Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+}
+void BehaviourController::UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update,
+                                      Callback done) {
+  if (!obj) return;
+  CancelTracked();
+  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+}
+
+}  // namespace OstrelBase::Base::Controller

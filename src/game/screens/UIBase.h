@@ -1,0 +1,16 @@
+// Two plain close actions for a screen's controls or closing animation.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class UIBase : public Engine::Component {
+ public:
+  void Func_Disable() { Owner().SetActive(false); }
+  void Func_Destroy() { GetWorld().Destroy(&Owner()); }
+};
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,21 @@
+// The pair of particle effects played when a tray completes.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/ParticleSystem.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class EffectControl : public Engine::Component {
+ public:
+  Engine::Ref<Engine::ParticleSystem> _par_1;
+  Engine::Ref<Engine::ParticleSystem> _par_2;
+
+  void Play_Effect() {
+    if (_par_1) _par_1->Play();
+    if (_par_2) _par_2->Play();
+  }
+};
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,96 @@
+// Saved progress: every change is written to the store by the model's own handler at once.
+#include "game/state/GameDataMgr.h"
+
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+std::string Trim(const std::string& s) {
+  const char* ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+GameDataMgr::GameDataMgr() {
+  auto& store = Engine::Runtime::Get().store;
+  m_Number_Level_Now = store.GetInt(Key_Data_Game_Level, 0);
+  m_Number_Coin = store.GetInt(Key_Data_Coin_Now, 0);
+  m_Name_BG_now = store.GetString(Key_Data_BG_Now, "bg1");
+  m_Number_Magnet = store.GetInt(Key_Data_Magnet_Number, 0);
+  m_Number_TimeFrezze = store.GetInt(Key_Data_Time_Number, 0);
+  m_Number_Hand_Direction = store.GetInt(Key_Data_Direction_Number, 0);
+
+  std::string active = store.GetString(Key_Data_BG_Active, "bg1");
+  std::size_t start = 0;
+  while (start <= active.size()) {
+    std::size_t comma = active.find(',', start);
+    std::string piece = Trim(active.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!piece.empty()) m_Name_BG_Active.push_back(piece);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+
+  Event_Coin_Change.Add(this, &GameDataMgr::Event_Coin);
+  Event_Level_Complete.Add(this, &GameDataMgr::Event_Level);
+  Event_BG_Change.Add(this, &GameDataMgr::Event_BG);
+  Event_Direction_Change.Add(this, &GameDataMgr::Event_Direction);
+  Event_Magnet_Change.Add(this, &GameDataMgr::Event_Magnet);
+  Event_Time_Change.Add(this, &GameDataMgr::Event_TimeFrezze);
+
+  _array_BG = Engine::Runtime::Get().resources.LoadAll<const Engine::Texture>("BG");
+  for (auto& t : _array_BG)
+    if (t->name == m_Name_BG_now) {
+      m_Background_Now = t;
+      break;
+    }
+}
+
+GameDataMgr::TexturePtr GameDataMgr::Find_BG(const std::string& name) const {
+  std::string want = Trim(name);
+  for (auto& t : _array_BG)
+    if (Trim(t->name) == want) return t;
+  return nullptr;
+}
+
+void GameDataMgr::Event_Coin(int value) { Engine::Runtime::Get().store.SetInt(Key_Data_Coin_Now, value); }
+
+void GameDataMgr::Event_Level() {
+  m_Number_Level_Now += 1;
+  Engine::Runtime::Get().store.SetInt(Key_Data_Game_Level, m_Number_Level_Now);
+}
+
+void GameDataMgr::Event_BG(const std::string& name) {
+  if (auto t = Find_BG(name)) m_Background_Now = t;
+  Engine::Runtime::Get().store.SetString(Key_Data_BG_Now, name);
+}
+
+void GameDataMgr::Event_Direction(int value) {
+  m_Number_Hand_Direction = value;
+  Engine::Runtime::Get().store.SetInt(Key_Data_Direction_Number, value);
+}
+
+void GameDataMgr::Event_Magnet(int value) {
+  m_Number_Magnet = value;
+  Engine::Runtime::Get().store.SetInt(Key_Data_Magnet_Number, value);
+}
+
+void GameDataMgr::Event_TimeFrezze(int value) {
+  m_Number_TimeFrezze = value;
+  Engine::Log::Info(std::to_string(value));
+  Engine::Runtime::Get().store.SetInt(Key_Data_Time_Number, value);
+}
+
+void GameDataMgr::Event_Unlock_BG(const std::string& name) {
+  m_Name_BG_Active.push_back(Trim(name));
+  std::string joined;
+  for (std::size_t i = 0; i < m_Name_BG_Active.size(); ++i) {
+    if (i) joined += ",";
+    joined += m_Name_BG_Active[i];
+  }
+  Engine::Runtime::Get().store.SetString(Key_Data_BG_Active, joined);
+}
+
+}  // namespace Ostrel::Trivane

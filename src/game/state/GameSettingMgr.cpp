@@ -1,0 +1,50 @@
+// Settings: stored values other than exactly 1 read as off.
+#include "game/state/GameSettingMgr.h"
+
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+namespace {
+void SetVolume(float v) {
+  auto& rt = Engine::Runtime::Get();
+  rt.time.masterVolume = v;
+  if (rt.audio) rt.audio->SetMasterVolume(v);
+}
+}  // namespace
+
+void GameSettingMgr::Func_Start() {
+  auto& rt = Engine::Runtime::Get();
+  rt.time.targetFrameRate = Default_FPS;
+  _isPlay = false;
+  _isMusicOn = rt.store.GetInt(Key_Setting_Music, 1) == 1;
+  SetVolume(_isMusicOn ? 1.0f : 0.0f);
+  _isRated = rt.store.GetInt(Key_Setting_Rate, 0) == 1;
+  _isVibration = rt.store.GetInt(Key_Seting_Vibration, 1) == 1;
+  _isTutorialStart = rt.store.GetInt(Key_Seting_Tutorial, 1) == 1;
+  Event_Music_Change.Add(this, &GameSettingMgr::Event_Music);
+  Event_Vibration_Change.Add(this, &GameSettingMgr::Event_Vibration);
+  Event_Tutorial_Done.Add(this, &GameSettingMgr::Event_Tutorial);
+  Event_Rate_Complete.Add(this, &GameSettingMgr::Event_Rated);
+}
+
+void GameSettingMgr::Event_Music(bool value) {
+  Engine::Runtime::Get().store.SetInt(Key_Setting_Music, value ? 1 : 0);
+  SetVolume(value ? 1.0f : 0.0f);
+}
+
+void GameSettingMgr::Event_Vibration(bool value) {
+  Engine::Runtime::Get().store.SetInt(Key_Seting_Vibration, value ? 1 : 0);
+}
+
+void GameSettingMgr::Event_Tutorial() {
+  _isTutorialStart = false;
+  Engine::Runtime::Get().store.SetInt(Key_Seting_Tutorial, 0);
+}
+
+void GameSettingMgr::Event_Rated() {
+  _isRated = true;
+  Engine::Runtime::Get().store.SetInt(Key_Setting_Rate, 1);
+}
+
+}  // namespace Ostrel::Trivane

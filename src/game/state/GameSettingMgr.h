@@ -1,0 +1,34 @@
+// The player's settings: music, vibration, rated, tutorial due; loaded once, written at each change.
+#pragma once
+
+#include "game/state/IStart.h"
+#include "platform/Delegate.h"
+
+namespace Ostrel::Trivane {
+
+class GameSettingMgr : public IStart {
+ public:
+  static constexpr const char* Key_Setting_Music = "Key_Setting_Music";
+  static constexpr const char* Key_Setting_Rate = "Key_Setting_Rate";
+  static constexpr const char* Key_Seting_Vibration = "Key_Setting_Vibration";
+  static constexpr const char* Key_Seting_Tutorial = "Key_Setting_Tutorial";
+  static constexpr int Default_FPS = 60;
+
+  bool _isPlay = false;
+  bool _isMusicOn = true;
+  bool _isRated = false;
+  bool _isVibration = true;
+  bool _isTutorialStart = true;
+  Engine::Delegate<bool> Event_Vibration_Change;
+  Engine::Delegate<bool> Event_Music_Change;
+  Engine::Delegate<> Event_Tutorial_Done;
+  Engine::Delegate<> Event_Rate_Complete;
+
+  void Func_Start() override;
+  void Event_Music(bool value);
+  void Event_Vibration(bool value);
+  void Event_Tutorial();
+  void Event_Rated();
+};
+
+}  // namespace Ostrel::Trivane

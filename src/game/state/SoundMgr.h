@@ -1,0 +1,29 @@
+// The game's audio sources and effect clips, reached as a scene singleton.
+#pragma once
+
+#include <string>
+
+#include "foundation/SingletonBehaviour.h"
+#include "game/state/IStart.h"
+#include "platform/AudioSource.h"
+
+namespace Ostrel::Trivane {
+
+class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<SoundMgr>, public IStart {
+ public:
+  Engine::Ref<Engine::AudioSource> m_AudioMain;
+  Engine::Ref<Engine::AudioSource> m_AudioEffect;
+  std::string m_ClipEffect_Win = "win";
+  std::string m_ClipEffect_Lose = "lose";
+  std::string m_ClipEffect_Success = "success";
+  std::string m_ClipEffect_Fail = "fail";
+
+  void Func_Start() override {}
+  void Event_Audio_Change(bool) {}
+  // One-shot on the effect source.
+  void Play(const std::string& clip) {
+    if (m_AudioEffect) m_AudioEffect->PlayOneShot(clip);
+  }
+};
+
+}  // namespace Ostrel::Trivane

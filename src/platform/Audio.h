@@ -1,0 +1,33 @@
+// Sound output as the game sees it: one-shot clips by name, the background loop, master volume, vibration.
+#pragma once
+
+#include <string_view>
+
+namespace Ostrel::Engine {
+
+class IAudio {
+ public:
+  virtual ~IAudio() = default;
+  virtual void PlayOneShot(std::string_view clip, float volume) = 0;
+  virtual void PlayMusic(bool loop) = 0;
+  virtual void StopMusic() = 0;
+  virtual void SetMasterVolume(float volume) = 0;
+  virtual float MasterVolume() const = 0;
+  virtual void Vibrate(int milliseconds) = 0;
+};
+
+// Headless and soundless machines: remembers the volume, plays nothing.
+class NullAudio : public IAudio {
+ public:
+  void PlayOneShot(std::string_view, float) override { ++played; }
+  void PlayMusic(bool) override { musicOn = true; }
+  void StopMusic() override { musicOn = false; }
+  void SetMasterVolume(float v) override { volume = v; }
+  float MasterVolume() const override { return volume; }
+  void Vibrate(int) override {}
+  float volume = 1.0f;
+  bool musicOn = false;
+  int played = 0;
+};
+
+}  // namespace Ostrel::Engine

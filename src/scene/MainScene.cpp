@@ -1,0 +1,63 @@
+// Scene assembly: objects are made inactive, wired, then activated managers first so that start-up order is fixed.
+#include "scene/MainScene.h"
+
+#include <memory>
+
+#include "game/platform/AdsControl.h"
+#include "game/screens/PopupMgr.h"
+#include "game/state/GameMgr.h"
+#include "game/state/SoundMgr.h"
+#include "scene/BackgroundTextures.h"
+
+namespace Ostrel::Trivane::Scene {
+
+using namespace Engine;
+
+namespace {
+void RegisterBackgrounds(Runtime& rt) {
+  for (auto& image : MakeBackgroundTextures()) {
+    auto t = std::make_shared<Texture>();
+    t->name = image.name;
+    t->image = std::move(image);
+    rt.resources.Add<Texture>("BG/" + t->name, t);
+  }
+}
+}  // namespace
+
+bool BuildMainScene(Runtime& rt, std::string& /*error*/) {
+  World& w = rt.world;
+  RegisterBackgrounds(rt);
+
+  GameObject& managers = w.CreateObject("Managers");
+  managers.SetActive(false);
+
+  GameObject& ads = w.CreateObject("AdsControl", &managers);
+  ads.AddComponent<AdsControl>();
+
+  GameObject& sound = w.CreateObject("SoundMgr", &managers);
+  auto& soundMgr = sound.AddComponent<SoundMgr>();
+  GameObject& main = w.CreateObject("m_AudioMain", &sound);
+  auto& music = main.AddComponent<AudioSource>();
+  music.clip = "music";
+  music.loop = true;
+  music.playOnAwake = true;
+  GameObject& effect = w.CreateObject("m_AudioEffect", &sound);
+  soundMgr.m_AudioMain = &music;
+  soundMgr.m_AudioEffect = &effect.AddComponent<AudioSource>();
+
+  GameObject& canvas = w.CreateObject("Canvas");
+  GameObject& popups = w.CreateObject("PopupMgr", &managers);
+  popups.AddComponent<PopupMgr>().m_Canvas_Contain = ObjectRef(&canvas);
+
+  GameObject& game = w.CreateObject("GameMgr", &managers);
+  auto& gameMgr = game.AddComponent<GameMgr>();
+  gameMgr.m_maBG = std::make_shared<Material>();
+  gameMgr.m_maBG->name = "BG";
+
+  managers.SetActive(true);
+  return true;
+}
+
+void RequestPause(Runtime&) {}
+
+}  // namespace Ostrel::Trivane::Scene

@@ -1,0 +1,15 @@
+// The one scene of the game: managers, playfield, canvas and screens, and the assets they load by path.
+#pragma once
+
+#include <string>
+
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane::Scene {
+
+// Registers the assets and builds every object, then wakes the managers in a fixed order.
+bool BuildMainScene(Engine::Runtime& rt, std::string& error);
+// The pause button's action, for the window's Escape key.
+void RequestPause(Engine::Runtime& rt);
+
+}  // namespace Ostrel::Trivane::Scene
