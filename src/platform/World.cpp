@@ -105,9 +105,9 @@ void World::RemoveSubtree(GameObject& object) {
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object.handle_), roots_.end());
   }
-  Slot& s = slots_[object.handle_.index];
-  s.object.reset();
-  freeSlots_.push_back(object.handle_.index);
+  const uint32_t index = object.handle_.index;  // `object` dies with the reset below
+  slots_[index].object.reset();
+  freeSlots_.push_back(index);
   componentsDirty_ = true;
 }
 

@@ -122,13 +122,14 @@ TEST_F(WorldTest, DelayedCallsRunOnGameTimeInPostingOrderAndCanBeCancelled) {
   GameObject& o = w.CreateObject("O");
   auto& a = o.AddComponent<Probe>("a");
   auto& b = o.AddComponent<Probe>("b");
+  rt.Frame(1.0f / 60);
+  trace.clear();
   b.Invoke(Msg_Later, 0.5f);
   a.Invoke(Msg_Later, 0.5f);
   a.Invoke(Msg_Ping, 0.25f);
   EXPECT_TRUE(a.IsInvoking(Msg_Later));
   for (int i = 0; i < 14; ++i) rt.Frame(1.0f / 60);  // 0.233 s
-  EXPECT_TRUE(trace.size() == 4u) << "nothing due yet";
-  trace.clear();
+  EXPECT_TRUE(trace.empty()) << "nothing due yet";
   for (int i = 0; i < 16; ++i) rt.Frame(1.0f / 60);  // 0.5 s
   EXPECT_EQ(trace, (std::vector<std::string>{"a:ping", "b:later", "a:later"}));
   trace.clear();
