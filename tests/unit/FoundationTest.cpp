@@ -1,0 +1,198 @@
+// Singletons, the pool, the topic bus and the tween behaviours that every animated component relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/BasePopup.h"
+#include "foundation/BehaviourController.h"
+#include "foundation/ButtonController.h"
+#include "foundation/Observer.h"
+#include "foundation/PersistentSingleton.h"
+#include "foundation/PoolingObject.h"
+#include "foundation/Singleton.h"
+#include "foundation/SingletonBehaviour.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+using namespace Ostrel::Engine;
+using namespace OstrelBase::Base::DesignPattern;
+using namespace OstrelBase::Base::Controller;
+using OstrelBase::Base::UI::ButtonController;
+
+namespace {
+
+struct Counted {
+  Counted() { ++constructed; }
+  static inline int constructed = 0;
+};
+
+class SceneSingleton : public SingletonBehaviour<SceneSingleton> {};
+class Persistent : public PersistentSingleton<Persistent> {};
+class Poolable : public Component {};
+
+class Receiver : public Component {
+ public:
+  void Hit(Component*) { ++hits; }
+  void Other(Component*) { ++others; }
+  int hits = 0, others = 0;
+};
+
+float StepUntilDone(Runtime& rt, bool& done, int maxFrames = 600) {
+  float t = 0;
+  for (int i = 0; i < maxFrames && !done; ++i) {
+    rt.Frame(0.01f);
+    t += 0.01f;
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(SingletonTest, CreatedOnceOnFirstAccess) {
+  Counted& a = Singleton<Counted>::Instance();
+  Counted& b = Singleton<Counted>::Instance();
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(Counted::constructed, 1);
+}
+
+TEST(SingletonTest, SceneSingletonLogsWhileAbsentAndFindsItOnceAdded) {
+  Runtime rt{1};
+  std::vector<std::string> lines;
+  Log::SetCapture(&lines);
+  EXPECT_EQ(SceneSingleton::Instance(), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(), nullptr);
+  Log::SetCapture(nullptr);
+  ASSERT_EQ(lines.size(), 2u) << "every access logs while none exists";
+  EXPECT_NE(lines[0].find("SceneSingleton == null."), std::string::npos);
+  GameObject& o = rt.world.CreateObject("S");
+  auto& s = o.AddComponent<SceneSingleton>();
+  EXPECT_EQ(SceneSingleton::Instance(), &s);
+  rt.world.Destroy(&o);
+  rt.Frame(0.01f);
+  Log::SetCapture(&lines);
+  EXPECT_EQ(SceneSingleton::Instance(), nullptr) << "a destroyed singleton counts as empty";
+  Log::SetCapture(nullptr);
+}
+
+TEST(SingletonTest, PersistentSingletonRemovesNewcomers) {
+  Runtime rt{1};
+  GameObject& first = rt.world.CreateObject("P1");
+  auto& p1 = first.AddComponent<Persistent>();
+  GameObject& second = rt.world.CreateObject("P2");
+  second.AddComponent<Persistent>();
+  EXPECT_EQ(Persistent::Instance(), &p1);
+  EXPECT_FALSE(second.IsAlive());
+  EXPECT_TRUE(p1.survivesSceneLoad);
+}
+
+TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
+  Runtime rt{1};
+  auto make = [&](const char* n) -> Poolable* { return &rt.world.CreateObject(n).AddComponent<Poolable>(); };
+  Poolable* a = make("A");
+  Poolable* b = make("B");
+  Poolable* stray = make("Stray");
+  auto& pool = PoolingObject::Instance();
+  // Not pooled yet: parking destroys.
+  struct Unpooled : Component {};
+  auto& u = rt.world.CreateObject("U").AddComponent<Unpooled>();
+  PoolingObject::DestroyPooling(&u);
+  EXPECT_FALSE(u.Owner().IsAlive());
+  EXPECT_EQ(pool.CreatePooling(stray), nullptr) << "the first call only registers the class";
+  PoolingObject::DestroyPooling(a);
+  PoolingObject::DestroyPooling(b);
+  EXPECT_FALSE(a->Owner().ActiveSelf());
+  EXPECT_EQ(pool.CreatePooling(stray), a);
+  EXPECT_EQ(pool.CreatePooling(stray), b);
+  EXPECT_EQ(pool.CreatePooling(stray), nullptr);
+}
+
+TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
+  Runtime rt{1};
+  auto& r = rt.world.CreateObject("R").AddComponent<Receiver>();
+  Observer& bus = Observer::Instance();
+  bus.Notify("empty");
+  EXPECT_TRUE(bus.HasTopic("empty")) << "notifying an unknown topic leaves an empty entry";
+  CallBackObsever hit(&r, &Receiver::Hit);
+  bus.AddObserver("a", hit);
+  bus.AddObserver("a", hit);
+  bus.AddObserver("b", hit);
+  bus.AddObserver("a", CallBackObsever(&r, &Receiver::Other));
+  bus.Notify("a");
+  EXPECT_EQ(r.hits, 1);
+  EXPECT_EQ(r.others, 1);
+  bus.Notify("b");
+  EXPECT_EQ(r.hits, 2);
+  bus.RemoveObserver("a", hit);
+  bus.Notify("a");
+  EXPECT_EQ(r.hits, 2);
+  EXPECT_EQ(r.others, 2);
+  bus.RemoveObserver("a", CallBackObsever(&r, &Receiver::Other));
+  bus.RemoveObserver("b", hit);
+}
+
+class TweenBehaviourTest : public ::testing::Test {
+ protected:
+  Runtime rt{1};
+  GameObject& obj = rt.world.CreateObject("Obj");
+  BehaviourController& bc = obj.AddComponent<BehaviourController>();
+};
+
+TEST_F(TweenBehaviourTest, MoveToPosWithoutDurationTakesTheDefaultTwoHundredthsLinear) {
+  bool done = false;
+  bc.MoveToPos(&obj, {1, 0, 0}, [&] { done = true; });
+  rt.Frame(0.01f);
+  EXPECT_NEAR(obj.Position().x, 0.5f, 1e-4f) << "linear: half way after half the time";
+  rt.Frame(0.01f);
+  EXPECT_TRUE(done);
+  EXPECT_NEAR(obj.Position().x, 1.0f, 1e-5f);
+}
+
+TEST_F(TweenBehaviourTest, CancellingTweensShareOneSlotOthersRunSideBySide) {
+  int first = 0, second = 0, a = 0, b = 0;
+  bc.ScaleUpdate(&obj, {2, 2, 2}, 0.1f, [&] { ++first; });
+  rt.Frame(0.05f);
+  bc.ScaleUpdate(&obj, {3, 3, 3}, 0.1f, [&] { ++second; });
+  bc.ScaleTo(&obj, {1, 1, 1}, 0.05f, [&] { ++a; });
+  bc.ScaleTo(&obj, {1, 1, 1}, 0.05f, [&] { ++b; });
+  for (int i = 0; i < 20; ++i) rt.Frame(0.01f);
+  EXPECT_EQ(first, 0) << "a stopped tween's callback never runs";
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_NE(bc.id, 0);
+}
+
+TEST_F(TweenBehaviourTest, ButtonIgnoresClicksWhileInactiveAndKeepsItsCallback) {
+  GameObject& parent = rt.world.CreateObject("Parent");
+  GameObject& child = rt.world.CreateObject("Btn", &parent);
+  auto& button = child.AddComponent<ButtonController>();
+  int clicks = 0;
+  button.OnClick([&](ButtonController*) { ++clicks; });
+  button.OnClick(nullptr);
+  button.OnPointerClick();
+  EXPECT_EQ(clicks, 1) << "an empty callback keeps the earlier one";
+  parent.SetActive(false);
+  button.OnPointerClick();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TweenBehaviourTest, PopupClosesByItsExitButtonShrinkingToNothing) {
+  GameObject& popupObj = rt.world.CreateObject("Popup");
+  popupObj.SetActive(false);
+  auto& popup = popupObj.AddComponent<BasePopup>();
+  GameObject& exitObj = rt.world.CreateObject("Exit", &popupObj);
+  popup.btnExit = &exitObj.AddComponent<ButtonController>();
+  int closed = 0;
+  popup._callbackClosePopUp = [&] { ++closed; };
+  popupObj.SetActive(true);
+  EXPECT_EQ(popup.typeClosePopUp, TypeClosePopUp::ClickButtonToClose);
+  popup.OnPointerClick();  // a click on the area does not close by default
+  popup.btnExit->OnPointerClick();
+  bool done = false;
+  popup._callbackClosePopUp = [&] { ++closed; done = true; };
+  StepUntilDone(rt, done);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(popupObj.LocalScale(), Vec3(0, 0, 0));
+  EXPECT_TRUE(popupObj.ActiveSelf()) << "closing shrinks; deactivation is the callback's business";
+}
