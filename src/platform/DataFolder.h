@@ -1,0 +1,34 @@
+// The folder holding the saved progress and the log, locked so only one running game uses it at a time.
+#pragma once
+
+#include <string>
+
+namespace Ostrel::Engine {
+
+class DataFolder {
+ public:
+  DataFolder() = default;
+  ~DataFolder();
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  // $XDG_DATA_HOME/trivane when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/trivane.
+  static std::string DefaultPath();
+
+  // Creates the folder and its parents if missing, checks it is a writable folder, and takes the lock file
+  // trivane.lock inside it for the life of this object. On failure error holds one line and nothing is held.
+  bool Open(const std::string& path, std::string& error);
+  // Releases the lock; Open may be called again.
+  void Close();
+  bool IsOpen() const { return lockFd_ >= 0; }
+  // The folder as given to Open (empty before).
+  const std::string& Path() const { return path_; }
+
+  static constexpr const char* LockFileName = "trivane.lock";
+
+ private:
+  std::string path_;
+  int lockFd_ = -1;
+};
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,58 @@
+// The persistent store of named integers and strings behind the saved progress and settings.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace Ostrel::Engine {
+
+// Reads come from an in-memory copy; every set or delete is written to the database before it returns.
+// Until Open succeeds (and after Close) the store lives in memory only, which is what tests and tools without
+// a data folder get. A value keeps its type: GetInt on a string value returns the default, and the other way
+// round.
+class KeyValueStore {
+ public:
+  KeyValueStore();
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  // Opens or creates <dataDir>/trivane.db and loads every value, replacing what the store held. A damaged
+  // database is moved aside to trivane.db.corrupt-<N> (with a warning) and a fresh one is started; false with
+  // one line in error only when no database can be created at all.
+  bool Open(const std::string& dataDir, std::string& error);
+  // Closes the database; the values already loaded stay readable, later sets stay in memory.
+  void Close();
+  bool IsOpen() const;
+  // The database file of the last successful Open (empty before).
+  const std::string& FilePath() const { return filePath_; }
+
+  int GetInt(std::string_view key, int defaultValue) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+  bool HasKey(std::string_view key) const;
+  // A failed write is logged as an error; the new value is kept in memory so play goes on.
+  void SetInt(std::string_view key, int value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  // Every key, sorted; for diagnostics.
+  std::vector<std::string> Keys() const;
+
+  static constexpr const char* FileName = "trivane.db";
+
+ private:
+  using Value = std::variant<int, std::string>;
+  struct Database;
+
+  void Write(std::string_view key, Value value);
+
+  std::map<std::string, Value, std::less<>> values_;
+  std::unique_ptr<Database> db_;
+  std::string filePath_;
+};
+
+}  // namespace Ostrel::Engine

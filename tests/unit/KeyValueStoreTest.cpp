@@ -1,0 +1,340 @@
+// Checks the saved store: defaults, reopening, value types, odd text, durability, damaged files and failed
+// writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "unit/ScratchFolder.h"
+
+namespace Ostrel::Engine {
+namespace {
+
+using Testing::ReadFile;
+using Testing::ScratchFolder;
+using Testing::WriteFile;
+
+class KeyValueStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::SetCapture(&lines);
+  }
+  void TearDown() override {
+    Log::SetCapture(nullptr);
+    Log::SetEcho(true);
+  }
+
+  void OpenStore(KeyValueStore& store) {
+    std::string error;
+    ASSERT_TRUE(store.Open(folder.Path(), error)) << error;
+  }
+
+  std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : lines) {
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+  }
+
+  // Compares without printing: the contents are binary and long.
+  static bool Holds(const std::string& path, const std::string& bytes) { return ReadFile(path) == bytes; }
+
+  std::string DbPath() const { return folder / "trivane.db"; }
+
+  ScratchFolder folder;
+  std::vector<std::string> lines;
+};
+
+TEST_F(KeyValueStoreTest, FreshFolderServesDefaults) {
+  KeyValueStore store;
+  OpenStore(store);
+  EXPECT_TRUE(store.IsOpen());
+  EXPECT_EQ(store.FilePath(), DbPath());
+  EXPECT_TRUE(std::filesystem::exists(DbPath()));
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 0);
+  EXPECT_EQ(store.GetInt("Key_Setting_Music", 1), 1);
+  EXPECT_EQ(store.GetString("Key_Data_BG_Now", "bg1"), "bg1");
+  EXPECT_FALSE(store.HasKey("Key_Data_Coin_Now"));
+  EXPECT_TRUE(store.Keys().empty());
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(KeyValueStoreTest, ValuesSetAndDeletedSurviveReopening) {
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    store.SetInt("Key_Data_Game_Level", 3);
+    store.SetInt("Key_Data_Game_Level", 4);
+    store.SetInt("Key_Data_Coin_Now", 1000);
+    store.SetString("Key_Data_BG_Active", "bg1,bg3");
+    store.SetInt("Gone", 9);
+    store.DeleteKey("Gone");
+    store.DeleteKey("NeverSet");
+    EXPECT_FALSE(store.HasKey("Gone"));
+  }
+  KeyValueStore reopened;
+  OpenStore(reopened);
+  EXPECT_EQ(reopened.GetInt("Key_Data_Game_Level", 0), 4);
+  EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 1000);
+  EXPECT_EQ(reopened.GetString("Key_Data_BG_Active", "bg1"), "bg1,bg3");
+  EXPECT_FALSE(reopened.HasKey("Gone"));
+  EXPECT_EQ(reopened.Keys(),
+            (std::vector<std::string>{"Key_Data_BG_Active", "Key_Data_Coin_Now", "Key_Data_Game_Level"}));
+  EXPECT_TRUE(LinesStartingWith("error:").empty());
+}
+
+TEST_F(KeyValueStoreTest, ValueKeepsItsTypeAcrossReopening) {
+  auto check = [](const KeyValueStore& store) {
+    EXPECT_EQ(store.GetInt("text", -1), -1) << "a string that looks like a number is still a string";
+    EXPECT_EQ(store.GetString("text", "d"), "12");
+    EXPECT_EQ(store.GetString("number", "d"), "d");
+    EXPECT_EQ(store.GetInt("number", -1), 12);
+    EXPECT_EQ(store.GetInt("min", 0), INT_MIN);
+    EXPECT_EQ(store.GetInt("max", 0), INT_MAX);
+    EXPECT_EQ(store.GetString("retyped", "d"), "d");
+    EXPECT_EQ(store.GetInt("retyped", 0), 5);
+    EXPECT_TRUE(store.HasKey("text"));
+  };
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    store.SetString("text", "12");
+    store.SetInt("number", 12);
+    store.SetInt("min", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    store.SetString("retyped", "was text");
+    store.SetInt("retyped", 5);
+    check(store);
+  }
+  KeyValueStore reopened;
+  OpenStore(reopened);
+  check(reopened);
+}
+
+TEST_F(KeyValueStoreTest, ArbitraryTextRoundTripsUnchanged) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"it's", "O'Brien's \"quoted\" value"},
+      {"'); DROP TABLE entries; --", "1; DELETE FROM entries WHERE 1=1; --"},
+      {"key = ?1", "?2 :name @x $y"},
+      {"ключ ✓ 🎲", "ценность 値 🎯"},
+      {"", "value of the empty key"},
+      {"empty value", ""},
+      {"line\nbreak\ttab", "two\r\nlines"},
+      {std::string("nul\0inside", 10), std::string("a\0b", 3)},
+      {"long", std::string(100000, 'x') + "end"},
+  };
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    for (const auto& [key, value] : cases) store.SetString(key, value);
+  }
+  KeyValueStore reopened;
+  OpenStore(reopened);
+  EXPECT_EQ(reopened.Keys().size(), cases.size());
+  for (const auto& [key, value] : cases) {
+    EXPECT_TRUE(reopened.HasKey(key)) << key;
+    EXPECT_EQ(reopened.GetString(key, "missing"), value) << key;
+  }
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(KeyValueStoreTest, StoreWithoutDatabaseKeepsValuesInMemoryOnly) {
+  KeyValueStore store;
+  store.SetInt("Key_Data_Coin_Now", 50);
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 50);
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_TRUE(lines.empty());
+
+  // Opening replaces the memory-only values with what the folder holds.
+  OpenStore(store);
+  EXPECT_FALSE(store.HasKey("Key_Data_Coin_Now"));
+}
+
+TEST_F(KeyValueStoreTest, SetIsOnDiskWhenItReturns) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyValueStore store;
+    std::string error;
+    if (!store.Open(folder.Path(), error)) ::_exit(1);
+    store.SetInt("Key_Data_Game_Level", 42);
+    store.SetString("Key_Data_BG_Now", "bg4");
+    // No close, no destructors, no checkpoint: only what the sets themselves wrote survives.
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+  KeyValueStore store;
+  OpenStore(store);
+  EXPECT_EQ(store.GetInt("Key_Data_Game_Level", 0), 42);
+  EXPECT_EQ(store.GetString("Key_Data_BG_Now", "bg1"), "bg4");
+  EXPECT_TRUE(LinesStartingWith("warning:").empty());
+}
+
+std::string RandomBytes(size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator() & 0xff);
+  return bytes;
+}
+
+// A real database whose pages after the header page are overwritten.
+std::string DamagedDatabase(const std::string& scratchDir) {
+  std::string error;
+  {
+    KeyValueStore store;
+    if (!store.Open(scratchDir, error)) return "";
+    for (int i = 0; i < 400; ++i) store.SetString("key " + std::to_string(i), std::string(50, 'v'));
+  }
+  std::string bytes = ReadFile(scratchDir + "/trivane.db");
+  if (bytes.size() < 8192) return "";
+  std::string garbage = RandomBytes(bytes.size() - 4096, 7);
+  bytes.replace(4096, garbage.size(), garbage);
+  return bytes;
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
+  ScratchFolder other;
+  std::string damagedDb = DamagedDatabase(other.Path());
+  ASSERT_FALSE(damagedDb.empty());
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"random bytes", RandomBytes(10000, 1)},
+      {"text file", "Key_Data_Coin_Now=1000\nKey_Data_Game_Level=30\n"},
+      {"database with damaged pages", damagedDb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    std::string db = dir / "trivane.db";
+    WriteFile(db, c.bytes);
+    lines.clear();
+
+    KeyValueStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(dir.Path(), error)) << error;
+    EXPECT_TRUE(Holds(db + ".corrupt-1", c.bytes)) << db + ".corrupt-1";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(LinesStartingWith("warning:").size(), 1u) << lines[0];
+    EXPECT_NE(lines[0].find(db), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(db + ".corrupt-1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("defaults"), std::string::npos) << lines[0];
+    EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 0);
+    EXPECT_TRUE(store.Keys().empty());
+
+    // The fresh database is a working one.
+    store.SetInt("Key_Data_Coin_Now", 5);
+    store.Close();
+    KeyValueStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path(), error)) << error;
+    EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 5);
+    EXPECT_EQ(lines.size(), 1u);
+  }
+}
+
+TEST_F(KeyValueStoreTest, CompanionFilesMoveAlongAndNothingIsOverwritten) {
+  std::string db = DbPath();
+  const std::string firstDb = RandomBytes(5000, 2), firstWal = RandomBytes(3000, 3),
+                    firstShm = RandomBytes(32768, 4);
+  WriteFile(db, firstDb);
+  WriteFile(db + "-wal", firstWal);
+  WriteFile(db + "-shm", firstShm);
+  {
+    KeyValueStore store;
+    OpenStore(store);
+  }
+  EXPECT_TRUE(Holds(db + ".corrupt-1", firstDb)) << db + ".corrupt-1";
+  EXPECT_TRUE(Holds(db + ".corrupt-1-wal", firstWal)) << db + ".corrupt-1-wal";
+  EXPECT_TRUE(Holds(db + ".corrupt-1-shm", firstShm)) << db + ".corrupt-1-shm";
+
+  // A second damaged file takes the first free number; a stray companion already holds number 2.
+  const std::string stray = "left here by hand";
+  WriteFile(db + ".corrupt-2-wal", stray);
+  const std::string secondDb = "not a database either";
+  WriteFile(db, secondDb);
+  lines.clear();
+  KeyValueStore store;
+  OpenStore(store);
+  EXPECT_TRUE(Holds(db + ".corrupt-3", secondDb)) << db + ".corrupt-3";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(db + ".corrupt-3"), std::string::npos) << lines[0];
+  EXPECT_TRUE(Holds(db + ".corrupt-1", firstDb)) << db + ".corrupt-1";
+  EXPECT_TRUE(Holds(db + ".corrupt-2-wal", stray)) << db + ".corrupt-2-wal";
+  EXPECT_FALSE(std::filesystem::exists(db + ".corrupt-2"));
+}
+
+TEST_F(KeyValueStoreTest, UnusableFolderFailsWithOneLine) {
+  WriteFile(folder / "file", "in place of a folder");
+  const std::string cases[] = {folder / "file", folder / "missing"};
+  for (const std::string& dir : cases) {
+    KeyValueStore store;
+    std::string error;
+    EXPECT_FALSE(store.Open(dir, error)) << dir;
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_NE(error.find(dir), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  EXPECT_TRUE(lines.empty());
+}
+
+// Makes every write to a regular file fail for one scope, the way a full disk would.
+class NoFileWrites {
+ public:
+  NoFileWrites() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileWrites() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_ = SIG_DFL;
+};
+
+TEST_F(KeyValueStoreTest, FailedWriteIsLoggedAndPlayGoesOn) {
+  KeyValueStore store;
+  OpenStore(store);
+  store.SetInt("Key_Data_Coin_Now", 10);
+  {
+    NoFileWrites full;
+    store.SetInt("Key_Data_Coin_Now", 20);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("error: could not save \"Key_Data_Coin_Now\"", 0), 0u) << lines[0];
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 20) << "the game keeps the value it set";
+
+  // Once writes work again the store carries on.
+  store.SetInt("Key_Data_Coin_Now", 30);
+  EXPECT_EQ(lines.size(), 1u);
+  store.Close();
+  KeyValueStore reopened;
+  OpenStore(reopened);
+  EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 30);
+}
+
+}  // namespace
+}  // namespace Ostrel::Engine
