@@ -23,8 +23,9 @@ class KeyValueStore {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   // Opens or creates <dataDir>/trivane.db and loads every value, replacing what the store held. A damaged
-  // database is moved aside to trivane.db.corrupt-<N> (with a warning) and a fresh one is started; false with
-  // one line in error only when no database can be created at all.
+  // database is moved aside to trivane.db.corrupt-<N> (with a warning) and a fresh one is started. False with
+  // one line in error when the folder or file cannot be used at all (missing folder, no access, disk errors);
+  // such a file is left where it is.
   bool Open(const std::string& dataDir, std::string& error);
   // Closes the database; the values already loaded stay readable, later sets stay in memory.
   void Close();
