@@ -1,11 +1,113 @@
-// Offscreen and window presenters (the renderer arrives separately; until then they refuse plainly).
+// Offscreen and window presenters: the same frames, into a framebuffer or onto the screen.
+#include <memory>
+
 #include "app/Presenters.h"
+#include "platform/AudioDevice.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/SceneRenderer.h"
+#include "platform/Window.h"
+#include "scene/BackgroundTextures.h"
 
 namespace Ostrel::Trivane::App {
 
-std::unique_ptr<IPresenter> MakeRenderedPresenter(Session&, bool window, std::string& error) {
-  error = window ? "no window support in this build yet: use --headless" : "no offscreen renderer in this build yet";
-  return nullptr;
+namespace {
+
+class OffscreenPresenter : public IPresenter {
+ public:
+  OffscreenPresenter(Session& s, std::unique_ptr<Engine::Renderer> r)
+      : session_(s), renderer_(std::move(r)), scene_(*renderer_) {}
+  void SceneReady() override { scene_.Prepare(session_.Rt()); }
+  bool Present() override {
+    scene_.Render(session_.Rt());
+    return true;
+  }
+  bool Screenshot(const std::string& path, std::string& error) override { return renderer_->SavePng(path, error); }
+  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&, const std::function<void()>&) override {
+    return true;
+  }
+  bool HasRenderer() const override { return true; }
+  bool IsWindow() const override { return false; }
+
+ private:
+  Session& session_;
+  std::unique_ptr<Engine::Renderer> renderer_;
+  Engine::SceneRenderer scene_;
+};
+
+class WindowPresenter : public IPresenter {
+ public:
+  WindowPresenter(Session& s, std::unique_ptr<Engine::Window> w, std::unique_ptr<Engine::Renderer> r)
+      : session_(s), window_(std::move(w)), renderer_(std::move(r)), scene_(*renderer_) {}
+
+  void SceneReady() override {
+    scene_.Prepare(session_.Rt());
+    auto device = std::make_unique<Engine::AudioDevice>();
+    std::string message;
+    float volume = session_.Rt().audio ? session_.Rt().audio->MasterVolume() : 1.0f;
+    if (device->Open(message)) {
+      device->SetMasterVolume(volume);
+      session_.Rt().audio = std::move(device);
+      session_.Rt().audio->PlayMusic(true);
+    } else {
+      Engine::Log::Info(message);
+    }
+  }
+  bool Present() override {
+    scene_.Render(session_.Rt());
+    window_->Swap();
+    return true;
+  }
+  bool Screenshot(const std::string& path, std::string& error) override { return renderer_->SavePng(path, error); }
+  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>& touch,
+            const std::function<void()>& escape) override {
+    Engine::Window::Event e;
+    bool open = true;
+    while (window_->Poll(e)) {
+      using T = Engine::Window::Event::Type;
+      switch (e.type) {
+        case T::Quit: open = false; break;
+        case T::Resized:
+          session_.Rt().SetScreenSize(e.width, e.height);
+          renderer_->Resize(e.width, e.height);
+          break;
+        case T::PointerDown: touch(Engine::TouchPhase::Began, {e.x, e.y}); break;
+        case T::PointerMove: touch(Engine::TouchPhase::Moved, {e.x, e.y}); break;
+        case T::PointerUp: touch(Engine::TouchPhase::Ended, {e.x, e.y}); break;
+        case T::PointerCancel: touch(Engine::TouchPhase::Canceled, {e.x, e.y}); break;
+        case T::Escape: escape(); break;
+        case T::None: break;
+      }
+    }
+    return open;
+  }
+  bool HasRenderer() const override { return true; }
+  bool IsWindow() const override { return true; }
+
+ private:
+  Session& session_;
+  std::unique_ptr<Engine::Window> window_;
+  std::unique_ptr<Engine::Renderer> renderer_;
+  Engine::SceneRenderer scene_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPresenter> MakeRenderedPresenter(Session& session, bool window, std::string& error) {
+  auto& rt = session.Rt();
+  if (!window) {
+    auto r = Engine::Renderer::CreateOffscreen(rt.time.screenWidth, rt.time.screenHeight, error);
+    if (!r) return nullptr;
+    return std::make_unique<OffscreenPresenter>(session, std::move(r));
+  }
+  auto w = std::make_unique<Engine::Window>();
+  if (!w->Open("Trivane", rt.time.screenWidth, rt.time.screenHeight, error)) return nullptr;
+  w->SetIcon(MakeAppIcon(128));
+  auto r = Engine::Renderer::CreateForWindow(*w, error);
+  if (!r) return nullptr;
+  // High-DPI screens give more pixels than points: the game's screen is the drawable.
+  rt.SetScreenSize(w->Width(), w->Height());
+  return std::make_unique<WindowPresenter>(session, std::move(w), std::move(r));
 }
 
 }  // namespace Ostrel::Trivane::App

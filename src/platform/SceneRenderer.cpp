@@ -1,0 +1,199 @@
+// Scene-to-frame translation; it reuses its buffers so a frame allocates nothing once warmed up.
+#include "platform/SceneRenderer.h"
+
+#include <algorithm>
+
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Runtime.h"
+#include "platform/WorldLabel.h"
+#include "platform/ui/UiDraw.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Ostrel::Engine {
+
+void SceneRenderer::Prepare(Runtime& rt) {
+  auto meshes = rt.resources.LoadAll<const Mesh>("Mesh");
+  std::vector<MeshId> ids;
+  std::vector<std::string> names;
+  for (auto& m : meshes) {
+    if (!m->gpuId) m->gpuId = renderer_.UploadMesh(m->data);
+    if (m->gpuId) {
+      ids.push_back(m->gpuId);
+      names.push_back(m->name);
+    }
+  }
+  if (!ids.empty()) {
+    std::vector<std::pair<Vec2, Vec2>> uv;
+    iconAtlas_ = renderer_.BuildIconAtlas(ids, 128, uv);
+    for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];
+  }
+  if (UiSystem* ui = UiSystem::Of(rt))
+    ui->measureText = [this](std::string_view text, float px, bool bold) {
+      return renderer_.MeasureText(text, px, bold);
+    };
+}
+
+TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
+  if (!t) return 0;
+  if (t->gpuId) return t->gpuId;
+  auto it = textures_.find(t.get());
+  if (it != textures_.end()) return it->second;
+  TextureId id = renderer_.UploadTexture(t->image, true, true);
+  t->gpuId = id;
+  textures_[t.get()] = id;
+  keepAlive_.push_back(t);
+  return id;
+}
+
+void SceneRenderer::AddUi(const UiDrawCommand& c) {
+  UiDraw d;
+  d.kind = c.kind == UiDrawKind::Rect ? UiDraw::Kind::Rect
+           : c.kind == UiDrawKind::Image ? UiDraw::Kind::Image
+                                         : UiDraw::Kind::Text;
+  d.x = c.x;
+  d.y = c.y;
+  d.w = c.w;
+  d.h = c.h;
+  d.color = c.color;
+  d.cornerRadius = c.cornerRadius;
+  d.rotationDegrees = c.rotationDegrees;
+  d.uvMin = c.uvMin;
+  d.uvMax = c.uvMax;
+  if (c.kind == UiDrawKind::Image) {
+    if (c.texture) {
+      d.texture = TextureOf(c.texture);
+    } else if (auto it = iconUv_.find(c.spriteName); it != iconUv_.end()) {
+      d.texture = iconAtlas_;
+      d.uvMin = it->second.first;
+      d.uvMax = it->second.second;
+    } else {
+      return;  // an icon of nothing known: draw nothing rather than a white box
+    }
+  }
+  d.fillAmount = c.fillAmount;
+  d.fillMethod = c.fillMethod;
+  d.text = c.text;
+  d.fontSize = c.fontSize;
+  d.align = c.align;
+  d.bold = c.bold;
+  d.outline = c.outline;
+  d.outlineWidth = c.outlineWidth;
+  d.shadow = c.shadow;
+  d.shadowOffset = c.shadowOffset;
+  if (c.hasClip && c.kind == UiDrawKind::Text) {
+    float cx = c.x + c.w * 0.5f, cy = c.y + c.h * 0.5f;
+    if (cx < c.clipX || cx > c.clipX + c.clipW || cy < c.clipY || cy > c.clipY + c.clipH) return;
+  }
+  frame_.ui.push_back(std::move(d));
+}
+
+void SceneRenderer::AddLabels(Runtime& rt) {
+  Camera* cam = rt.world.FindComponent<Camera>();
+  if (!cam) return;
+  float pxPerUnit = float(rt.time.screenHeight) / (2.0f * cam->orthographicSize);
+  rt.world.ForEachObject([&](GameObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    auto* label = o.GetComponent<WorldLabel>();
+    if (!label || !label->Enabled()) return;
+    Vec3 s = cam->WorldToScreenPoint(o.Position());
+    float size = label->worldSize * pxPerUnit * std::max(o.LossyScale().x, 0.0f);
+    if (size < 2) return;
+    if (label->background.a > 0) {
+      UiDraw bg;
+      bg.kind = UiDraw::Kind::Rect;
+      bg.x = s.x - size * 0.6f;
+      bg.y = s.y - size * 0.6f;
+      bg.w = bg.h = size * 1.2f;
+      bg.cornerRadius = size * 0.25f;
+      bg.color = label->background;
+      bg.shadow = {0, 0, 0, 0.25f};
+      bg.shadowOffset = {0, -size * 0.05f};
+      frame_.ui.push_back(bg);
+    }
+    if (!label->icon.empty())
+      if (auto it = iconUv_.find(label->icon); it != iconUv_.end()) {
+        UiDraw icon;
+        icon.kind = UiDraw::Kind::Image;
+        icon.x = s.x - size * 0.5f;
+        icon.y = s.y - size * 0.5f;
+        icon.w = icon.h = size;
+        icon.texture = iconAtlas_;
+        icon.uvMin = it->second.first;
+        icon.uvMax = it->second.second;
+        frame_.ui.push_back(icon);
+      }
+    if (!label->text.empty()) {
+      UiDraw t;
+      t.kind = UiDraw::Kind::Text;
+      t.x = s.x - size;
+      t.y = s.y - size * 1.15f;
+      t.w = size * 2;
+      t.h = size * 0.5f;
+      t.text = label->text;
+      t.fontSize = size * 0.42f;
+      t.color = label->textColor;
+      t.outline = {0.1f, 0.1f, 0.15f, 0.9f};
+      t.outlineWidth = std::max(1.5f, size * 0.04f);
+      frame_.ui.push_back(t);
+    }
+  });
+}
+
+void SceneRenderer::Render(Runtime& rt) {
+  frame_.instances.clear();
+  frame_.floors.clear();
+  frame_.particles.clear();
+  frame_.ui.clear();
+  frame_.clearColor = Color::Hex(0x2b3a55);
+
+  if (Camera* cam = rt.world.FindComponent<Camera>()) {
+    frame_.camera.position = cam->Owner().Position();
+    frame_.camera.rotation = cam->Owner().Rotation();
+    frame_.camera.orthographic = cam->orthographic;
+    frame_.camera.orthoHalfHeight = cam->orthographicSize;
+    frame_.camera.fovYDegrees = cam->fieldOfView;
+    frame_.camera.nearZ = cam->nearClip;
+    frame_.camera.farZ = cam->farClip;
+  }
+
+  rt.world.ForEachObject([&](GameObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* mr = o.GetComponent<MeshRenderer>(); mr && mr->Enabled()) {
+      if (mr->material && mr->material->mainTexture) {
+        // A textured surface is the playfield's floor: its top face shows the background.
+        Vec3 mn, mx;
+        mr->Bounds(mn, mx);
+        FloorDesc f;
+        f.center = {(mn.x + mx.x) * 0.5f, mx.y + 0.001f, (mn.z + mx.z) * 0.5f};
+        f.size = {mx.x - mn.x, mx.z - mn.z};
+        f.texture = TextureOf(mr->material->mainTexture);
+        f.tiles = std::max(1.0f, mr->material->tiling);
+        f.tint = mr->material->color;
+        frame_.floors.push_back(f);
+      } else if (mr->mesh && mr->tint.a > 0.001f) {
+        if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
+        DrawInstance d;
+        d.mesh = mr->mesh->gpuId;
+        d.model = o.LocalToWorld();
+        d.tint = mr->tint;
+        d.castShadows = mr->castShadows;
+        frame_.instances.push_back(d);
+      }
+    }
+    if (auto* ps = o.GetComponent<ParticleSystem>())
+      for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
+  });
+
+  AddLabels(rt);
+  if (UiSystem* ui = UiSystem::Of(rt)) {
+    uiScratch_.clear();
+    ui->CollectDraws(uiScratch_);
+    for (auto& c : uiScratch_) AddUi(c);
+  }
+  renderer_.Render(frame_);
+}
+
+}  // namespace Ostrel::Engine
