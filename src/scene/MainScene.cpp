@@ -7,7 +7,13 @@
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
+#include "game/state/UIMgr.h"
+#include "platform/ParticleSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/BackgroundTextures.h"
+#include "scene/PlayfieldScene.h"
 
 namespace Ostrel::Trivane::Scene {
 
@@ -45,14 +51,26 @@ bool BuildMainScene(Runtime& rt, std::string& /*error*/) {
   soundMgr.m_AudioMain = &music;
   soundMgr.m_AudioEffect = &effect.AddComponent<AudioSource>();
 
+  InstallUi(rt);
   GameObject& canvas = w.CreateObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<UIMgr>();
+
+  PlayfieldRefs playfield = BuildPlayfield(w);
   GameObject& popups = w.CreateObject("PopupMgr", &managers);
   popups.AddComponent<PopupMgr>().m_Canvas_Contain = ObjectRef(&canvas);
 
   GameObject& game = w.CreateObject("GameMgr", &managers);
   auto& gameMgr = game.AddComponent<GameMgr>();
-  gameMgr.m_maBG = std::make_shared<Material>();
-  gameMgr.m_maBG->name = "BG";
+  ConnectPlayfield(gameMgr, playfield);
+
+  // Particle bursts age after the tweens, so a burst started by a completion shows in the same frame.
+  rt.latePhases.push_back([&rt](float dt) {
+    rt.world.ForEachObject([dt](GameObject& o) {
+      if (auto* ps = o.GetComponent<ParticleSystem>(); ps && ps->IsAlive()) ps->Simulate(dt);
+    });
+  });
 
   managers.SetActive(true);
   return true;
