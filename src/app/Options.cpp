@@ -88,7 +88,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
     error = "--dt: expected seconds per frame above 0 and at most 1";
     return ParseResult::ExitError;
   }
-  out.dt = float(dt);
+  out.dt = dt;
   if (ads == "ready")
     out.ads = AdsMode::Ready;
   else if (ads == "none")

@@ -20,7 +20,7 @@ struct Options {
   uint64_t seed = 0;
   int screenWidth = 0;  // 0: the mode's default
   int screenHeight = 0;
-  float dt = 1.0f / 60.0f;
+  double dt = 1.0 / 60.0;
   AdsMode ads = AdsMode::Ready;
   bool drive = false;
   std::string script;

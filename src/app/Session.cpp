@@ -199,10 +199,10 @@ int Session::RunWindow() {
   auto last = Clock::now();
   while (!quitRequested) {
     auto now = Clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
+    double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    if (dt > 0.1f) dt = 0.1f;  // after a stall, play on rather than jump
-    if (dt <= 0) dt = 1.0f / 240.0f;
+    if (dt > 0.1) dt = 0.1;  // after a stall, play on rather than jump
+    if (dt <= 0) dt = 1.0 / 240.0;
     options_.dt = dt;
     if (!StepFrame()) break;
   }

@@ -40,8 +40,8 @@ void Runtime::SetScreenSize(int width, int height) {
   Camera::SetScreenSize(width, height);
 }
 
-void Runtime::Frame(float dt) {
-  time.deltaTime = dt;
+void Runtime::Frame(double dt) {
+  time.deltaTime = float(dt);
   time.frameCount += 1;
   time.time += dt;
   world.SetNow(time.time);
@@ -61,8 +61,8 @@ void Runtime::Frame(float dt) {
 
   world.RunUpdates();
   world.RunDelayedCalls(time.time);
-  tweens.Update(dt);
-  for (auto& phase : latePhases) phase(dt);
+  tweens.Update(float(dt));
+  for (auto& phase : latePhases) phase(float(dt));
   world.FlushDestroyed();
 }
 

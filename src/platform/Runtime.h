@@ -56,7 +56,7 @@ class Runtime {
 
   static constexpr int MaxFixedStepsPerFrame = 4;
 
-  void Frame(float dt);
+  void Frame(double dt);
   bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
   void SetScreenSize(int width, int height);
 
