@@ -25,8 +25,12 @@ constexpr float MaxRayLength = 1e4f;  // "infinite" rays are cut here to keep Bu
 constexpr float LinearSleep = 0.8f;   // below these speeds for SleepDelay seconds a body falls asleep
 constexpr float AngularSleep = 1.0f;
 constexpr float SleepDelay = 1.0f;
-constexpr float RollingFriction =
-    0.1f;  // lets round items stop rolling instead of crossing the field forever
+// Lets round items stop rolling instead of crossing the field forever.
+constexpr float RollingFriction = 0.1f;
+// A kinematic body's velocity comes from how far it was moved in a step; a jump across the field must not
+// hit what it lands on at hundreds of units per second.
+constexpr float MaxDriveSpeed = 15.0f;
+constexpr float MaxDriveSpin = 20.0f;
 
 void Warn(const std::string& message) { Log::Warning("physics: " + message); }
 
@@ -177,6 +181,25 @@ ShapeSet BuildShapes(const std::vector<ShapeDesc>& shapes, Vec3 scale, bool cent
   return set;
 }
 
+class FieldWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override {
+    btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+      btVector3 v = body->getLinearVelocity(), w = body->getAngularVelocity();
+      if (v.length2() > MaxDriveSpeed * MaxDriveSpeed)
+        body->setLinearVelocity(v * (MaxDriveSpeed / v.length()));
+      if (w.length2() > MaxDriveSpin * MaxDriveSpin)
+        body->setAngularVelocity(w * (MaxDriveSpin / w.length()));
+    }
+  }
+};
+
 struct PairKey {
   BodyId trigger;
   BodyId other;
@@ -253,7 +276,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  FieldWorld world{&dispatcher, &broadphase, &solver, &config};
   btVector3 gravity{0, -9.81f, 0};
 
   std::vector<Slot> slots;
@@ -262,6 +285,9 @@ struct PhysicsWorld::Impl {
   std::vector<PairKey> overlapping;  // sorted: trigger pairs overlapping after the last step
   std::vector<PairKey> found;        // scratch for the step being gathered
   std::vector<TriggerContact> enters;
+  // Triggers sleep like static scenery, so bodies asleep inside them cost nothing; one that was just placed
+  // or moved stays awake for a step to test everything it now overlaps.
+  std::vector<BodyId> wokenTriggers;
 
   Impl() {
     filter.slots = &slots;
@@ -273,6 +299,7 @@ struct PhysicsWorld::Impl {
     overlapping.reserve(256);
     found.reserve(256);
     enters.reserve(64);
+    wokenTriggers.reserve(16);
   }
 
   ~Impl() {
@@ -303,7 +330,23 @@ struct PhysicsWorld::Impl {
     else
       world.addCollisionObject(s.object.get(), group, mask);
     if (s.rigid && s.kinematic) s.rigid->setInterpolationWorldTransform(s.rigid->getWorldTransform());
+    if (s.trigger) WakeTrigger(s);
     if (!s.object->isStaticObject()) s.object->activate(true);
+  }
+
+  void WakeTrigger(Slot& s) {
+    s.object->forceActivationState(ACTIVE_TAG);
+    wokenTriggers.push_back(IdOf(s));
+  }
+
+  void SettleTriggers() {
+    for (BodyId id : wokenTriggers) {
+      uint32_t index = (id & IndexMask) - 1;
+      Slot& s = slots[index];
+      if (s.alive && s.enabled && s.generation == (id >> IndexBits))
+        s.object->forceActivationState(ISLAND_SLEEPING);
+    }
+    wokenTriggers.clear();
   }
 
   void RemoveFromWorld(Slot& s) {
@@ -455,8 +498,6 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
     s.object->setWorldTransform(transform);
-    // Kept awake so that bodies asleep inside it are still tested against it every step.
-    s.object->forceActivationState(DISABLE_DEACTIVATION);
   } else {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shape.root.get());
     info.m_startWorldTransform = transform;
@@ -540,6 +581,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vec3 position, Quat rotation) {
   }
   if (!s->enabled) return;
   w.world.updateSingleAabb(&object);
+  if (s->trigger) w.WakeTrigger(*s);
   if (!object.isStaticObject()) object.activate(true);
   if (!drive && !s->trigger) w.WakeAround(object);
 }
@@ -664,6 +706,7 @@ void PhysicsWorld::Step(float dt) {
   }
   // No sub-stepping: the caller owns the fixed step.
   w.world.stepSimulation(dt, 0, dt);
+  w.SettleTriggers();
   w.GatherTriggerEnters();
 }
 

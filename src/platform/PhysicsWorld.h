@@ -75,7 +75,8 @@ class PhysicsWorld {
   // Exactly one simulation step of dt seconds.
   void Step(float dt);
   // Trigger/body pairs that began to overlap during the last Step, ordered by trigger user, then other user.
-  // Only bodies with mass (dynamic or kinematic) enter triggers.
+  // Only bodies with mass (dynamic or kinematic) enter triggers. Overlap is tested at the poses a step starts
+  // from, so a body that moves in during one step is reported after the next.
   const std::vector<TriggerContact>& TriggerEnters() const;
 
   // Nearest hit along dir within maxDistance on bodies whose layer is in layerMask.

@@ -2,6 +2,7 @@
 // replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -249,6 +250,23 @@ TEST_F(PhysicsTriggerTest, ItemAsleepInsideDoesNotReportAgain) {
   EXPECT_EQ(more, 0u);
 }
 
+TEST_F(PhysicsTriggerTest, MovedTriggerFindsItemsAsleep) {
+  world.CreateBody(Solid(Box({8, 0.5f, 3}), {0, -0.5f, 0}, 0, 1, LayerFloor));
+  world.SetUseGravity(item, true);
+  world.SetTransform(item, {4, 0.2f, 0}, Quat::Identity());
+  StepFor(world, 100);
+  ASSERT_TRUE(world.IsSleeping(item));
+  // A tray sliding over a resting item, away, and back.
+  world.SetTransform(tray, {3.5f, 0.5f, 0}, Quat::Identity());
+  EXPECT_EQ(StepAndCount(), 1u);
+  EXPECT_EQ(StepAndCount(), 0u);
+  world.SetTransform(tray, {0, 0.5f, 0}, Quat::Identity());
+  EXPECT_EQ(StepAndCount(), 0u);
+  world.SetTransform(tray, {4, 0.5f, 0}, Quat::Identity());
+  EXPECT_EQ(StepAndCount(), 1u);
+  EXPECT_TRUE(world.IsSleeping(item)) << "a trigger does not wake what it passes";
+}
+
 TEST_F(PhysicsTriggerTest, KinematicItemsReportButStaticBodiesAndTriggersDoNot) {
   world.CreateBody(Solid(Box({0.2f, 0.2f, 0.2f}), Inside(), 0, 70));  // static
   world.CreateBody(Trigger({0.2f, 0.2f, 0.2f}, Inside(), 71));        // another trigger
@@ -452,9 +470,27 @@ TEST(PhysicsWorld, KinematicItemPushesRestingItemsAside) {
   Vec3 p = Position(world, resting);
   EXPECT_GT(p.x, 3.6f) << "pushed ahead of the dragged item";
   EXPECT_GT(p.y, 0.2f);
-  Vec3 lo, hi;
-  world.GetBounds(resting, lo, hi);
   EXPECT_LT(std::fabs(p.z), 1.0f);
+}
+
+TEST(PhysicsWorld, KinematicJumpDoesNotFlingWhatItLandsOn) {
+  PhysicsWorld world;
+  AddPlayfield(world);
+  BodyId resting = world.CreateBody(Solid(Box({0.3f, 0.3f, 0.3f}), {3, 0.3f, 5}, 1, 8, LayerItems));
+  BodyDesc d = Solid(Box({0.4f, 0.4f, 0.4f}), {-3, 0.45f, -5}, 1, 9, LayerItems);
+  d.isKinematic = true;
+  d.useGravity = false;
+  BodyId dragged = world.CreateBody(d);
+  StepFor(world, 100);
+  // Eight units in one step, ending half inside the resting item.
+  world.SetTransform(dragged, {2.5f, 0.45f, 5}, Quat::Identity());
+  float fastest = 0;
+  for (int i = 0; i < 10; ++i) {
+    world.Step(Dt);
+    fastest = std::max(fastest, world.GetVelocity(resting).Length());
+  }
+  EXPECT_GT(Position(world, resting).x, 3.1f) << "pushed out of the dragged item";
+  EXPECT_LT(fastest, 16.0f);
 }
 
 TEST(PhysicsWorld, ReplaysAreBitIdentical) {
