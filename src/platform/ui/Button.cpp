@@ -1,0 +1,10 @@
+// Button clicks.
+#include "platform/ui/Button.h"
+
+namespace Ostrel::Engine {
+
+void Button::OnPointerClick() {
+  if (interactable && IsActiveAndEnabled()) onClick.Invoke();
+}
+
+}  // namespace Ostrel::Engine
