@@ -92,7 +92,7 @@ Part MakePart(const ShapeDesc& d, Vec3 scale) {
     case ShapeKind::Box: {
       btVector3 h(size(d.halfExtents.x * s.x), size(d.halfExtents.y * s.y), size(d.halfExtents.z * s.z));
       auto box = std::make_unique<btBoxShape>(h);
-      box->setMargin(Margin(h.minAxis() == 0 ? h.x() : h.minAxis() == 1 ? h.y() : h.z()));
+      box->setMargin(Margin(std::min({h.x(), h.y(), h.z()})));
       part.volume = 8 * h.x() * h.y() * h.z();
       part.shape = std::move(box);
       break;
@@ -501,10 +501,11 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   } else {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shape.root.get());
     info.m_startWorldTransform = transform;
-    info.m_friction = desc.friction;
-    info.m_restitution = desc.restitution;
-    info.m_linearDamping = std::clamp(desc.linearDamping, 0.0f, 1.0f);
-    info.m_angularDamping = std::clamp(desc.angularDamping, 0.0f, 1.0f);
+    auto unit = [](float v, float fallback) { return Finite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback; };
+    info.m_friction = Finite(desc.friction) ? std::max(desc.friction, 0.0f) : 0.6f;
+    info.m_restitution = unit(desc.restitution, 0.1f);
+    info.m_linearDamping = unit(desc.linearDamping, 0.05f);
+    info.m_angularDamping = unit(desc.angularDamping, 0.1f);
     info.m_linearSleepingThreshold = LinearSleep;
     info.m_angularSleepingThreshold = AngularSleep;
     if (s.mass > 0) {

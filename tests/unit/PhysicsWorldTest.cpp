@@ -1,5 +1,4 @@
-// Physics world behaviour the playfield relies on: resting, triggers, ray casts, fast items, dragging,
-// replays.
+// Physics world behaviour the playfield relies on: resting, triggers, ray casts, fast items, drags, replays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,8 +238,7 @@ TEST_F(PhysicsTriggerTest, ReenablingInsideReportsAgain) {
 }
 
 TEST_F(PhysicsTriggerTest, ItemAsleepInsideDoesNotReportAgain) {
-  BodyId floor = world.CreateBody(Solid(Box({3, 0.5f, 3}), {0, -0.5f, 0}, 0, 1, LayerFloor));
-  (void)floor;
+  world.CreateBody(Solid(Box({3, 0.5f, 3}), {0, -0.5f, 0}, 0, 1, LayerFloor));
   world.SetUseGravity(item, true);
   world.SetTransform(item, {0, 0.9f, 0}, Quat::Identity());
   ASSERT_EQ(StepAndCount(), 1u);
