@@ -589,20 +589,22 @@ MeshData Croissant() {
   MeshData m;
   std::vector<Vec3> path;
   std::vector<float> radii;
-  const int n = 20;
+  // Seven rolled layers of three path segments each, every layer bulging between its seams.
+  const int layers = 7, perLayer = 3, n = layers * perLayer;
+  const float startDeg = -105.0f, spanDeg = 210.0f;
   for (int i = 0; i <= n; ++i) {
     float t = static_cast<float>(i) / n;
-    float a = (-105.0f + 210.0f * t) * Engine::Deg2Rad;
+    float a = (startDeg + spanDeg * t) * Engine::Deg2Rad;
     path.push_back({0.15f * std::sin(a), 0.0f, -0.15f * std::cos(a)});
     float bulge = std::pow(std::max(0.0f, std::sin(Pi * t)), 0.8f);
-    float ridge = 1.0f + 0.12f * std::cos(t * 2 * Pi * 3.5f);
-    radii.push_back(0.012f + 0.06f * bulge * ridge);
+    float ridge = (i % perLayer == 0) ? 0.86f : 1.04f;
+    radii.push_back(0.012f + 0.062f * bulge * ridge);
   }
   MeshData body = MB::Sweep(path, radii, Color::Hex(0xE49B43), 12);
-  PaintFaces(body, [](Vec3 c, Color) {
-    float a = std::atan2(c.x, -c.z);
-    int band = static_cast<int>(std::floor((a + 2.0f) * 3.5f * 2 / Pi * 1.0f + 0.5f));
-    return band % 2 == 0 ? Color::Hex(0xE49B43) : Color::Hex(0xF2C27A);
+  PaintFaces(body, [&](Vec3 c, Color) {
+    float deg = std::atan2(c.x, -c.z) * Engine::Rad2Deg;
+    int seg = static_cast<int>(std::floor((deg - startDeg) / spanDeg * n));
+    return (seg / perLayer) % 2 == 0 ? Color::Hex(0xE49B43) : Color::Hex(0xF2C27A);
   });
   Add(m, body);
   MB::Transform(m, {}, {}, {1, 0.7f, 1});
@@ -611,12 +613,13 @@ MeshData Croissant() {
 
 MeshData Candy() {
   MeshData m;
-  MeshData body = MB::Ellipsoid({0.075f, 0.062f, 0.062f}, Pal::HotPink, 16, 10);
+  // Striped lengthwise: built standing so that the stripes follow its slices, then laid along x.
+  MeshData body = MB::Ellipsoid({0.062f, 0.075f, 0.062f}, Pal::HotPink, 16, 10);
   PaintFaces(body, [](Vec3 c, Color) {
-    float a = std::atan2(c.z, c.y);
-    int s = static_cast<int>(std::floor((a + Pi) / (2 * Pi) * 8 + c.x * 12));
-    return s % 2 == 0 ? Pal::HotPink : Pal::White;
+    int seg = static_cast<int>(std::floor((std::atan2(c.z, c.x) + Pi) / (2 * Pi) * 16.0f));
+    return seg % 2 == 0 ? Pal::HotPink : Pal::White;
   });
+  MB::Transform(body, {}, Quat::Euler({0, 0, 90}));
   Add(m, body);
   for (int side = -1; side <= 1; side += 2) {
     Add(m, MB::Sphere(0.016f, Pal::HotPink, 8, 6, At({side * 0.082f, 0, 0})));
@@ -628,15 +631,17 @@ MeshData Candy() {
 
 MeshData Lollipop() {
   MeshData m;
-  MeshData disc = MB::Lathe({{0, 0}, {0.1f, 0}, {0.11f, 0.018f}, {0.1f, 0.036f}, {0, 0.036f}}, Pal::HotPink,
-                            18, 50, At({0, -0.018f, 0}));
-  PaintFaces(disc, [](Vec3 c, Color) {
-    Vec2 p{c.x, c.z};
-    float a = std::atan2(p.y, p.x) + p.Length() * 40.0f;
-    int s = static_cast<int>(std::floor((a + 4 * Pi) / (2 * Pi) * 6));
-    return s % 3 == 0 ? Pal::White : (s % 3 == 1 ? Pal::HotPink : Pal::Yellow);
-  });
-  Add(m, disc);
+  Add(m, MB::Lathe({{0, 0}, {0.1f, 0}, {0.11f, 0.018f}, {0.1f, 0.036f}, {0, 0.036f}}, Pal::HotPink, 18, 50,
+                   At({0, -0.018f, 0})));
+  // The swirl: a white spiral laid over the top face.
+  std::vector<Vec3> swirl;
+  for (int i = 0; i <= 54; ++i) {
+    float t = i / 54.0f;
+    float a = t * 2 * Pi * 2.75f;
+    float r = 0.012f + 0.082f * t;
+    swirl.push_back({r * std::cos(a), 0.017f, r * std::sin(a)});
+  }
+  Add(m, MB::Sweep(swirl, {0.009f}, Pal::White, 5));
   Add(m, MB::Cylinder(0.009f, 0.009f, 0.2f, Pal::White, 8, true, Along({0, 0, -0.16f}, {0, 0, -1})));
   Add(m, MB::Torus(0.02f, 0.008f, Pal::Sky, 10, 5, 360, Along({0, 0, -0.12f}, {0, 0, 1})));
   return m;
@@ -1216,21 +1221,18 @@ MeshData Shuttlecock() {
 
 MeshData RugbyBall() {
   MeshData m;
-  Add(m, MB::Lathe({{0, 0},
-                    {0.035f, 0.02f},
-                    {0.072f, 0.065f},
-                    {0.09f, 0.14f},
-                    {0.072f, 0.215f},
-                    {0.035f, 0.26f},
-                    {0, 0.28f}},
-                   Color::Hex(0xA65A2E), 16, 60, At({0, 0, 0}, {0, 0, 90}, {1, 1, 0.9f})));
+  const std::vector<Vec2> prof{{0, 0},           {0.035f, 0.02f}, {0.072f, 0.065f}, {0.09f, 0.14f},
+                               {0.072f, 0.215f}, {0.035f, 0.26f}, {0, 0.28f}};
+  // Built standing, then laid along -x.
+  const Vec3 squash{1, 1, 0.9f};
+  Add(m, MB::Lathe(prof, Color::Hex(0xA65A2E), 16, 60, At({}, {0, 0, 90}, squash)));
   Add(m, MB::RoundedBox({0.09f, 0.006f, 0.008f}, 0.003f, Pal::White, 1, At({-0.14f, 0.082f, 0})));
   for (int k = 0; k < 4; ++k)
     Add(m, MB::RoundedBox({0.008f, 0.006f, 0.03f}, 0.003f, Pal::White, 1,
                           At({-0.175f + 0.023f * k, 0.084f, 0})));
-  for (float x : {-0.05f, -0.23f})
-    Add(m, MB::Torus(ProfileRadius({{0, 0}, {0.035f, 0.02f}, {0.072f, 0.065f}, {0.09f, 0.14f}}, -x) + 0.0f,
-                     0.004f, Pal::White, 16, 4, 360, At({x, 0, 0}, {0, 0, 90}, {1, 1, 0.9f})));
+  for (float y : {0.05f, 0.23f})
+    Add(m, MB::Torus(ProfileRadius(prof, y), 0.004f, Pal::White, 16, 4, 360,
+                     At({-y, 0, 0}, {0, 0, 90}, squash)));
   return m;
 }
 
@@ -1282,7 +1284,8 @@ MeshData Mug() {
                    Pal::Teal, 20, 40));
   Add(m, MB::Cylinder(0.077f, 0.077f, 0.004f, Color::Hex(0x7A4A2A), 18, true, At({0, 0.15f, 0})));
   Add(m, Handle({0.088f, 0.095f, 0}, 0.046f, 0.014f, 210, 0, Pal::Teal));
-  Add(m, MB::Sphere(0.03f, Pal::White, 10, 6, At({0, 0.1f, -0.085f}, {}, {1, 1, 0.25f})));
+  Add(m, MB::Torus(0.09f, 0.006f, Pal::White, 20, 4, 360, At({0, 0.14f, 0})));
+  Add(m, MB::Torus(0.09f, 0.006f, Pal::White, 20, 4, 360, At({0, 0.05f, 0})));
   return m;
 }
 
@@ -1627,10 +1630,11 @@ Color DominantColor(const MeshData& mesh) {
   return best;
 }
 
-// A pale tint of the main colour; very light models get a soft sky blue so they still stand out.
+// A pale tint of the main colour; very light or very dark models get a soft blue instead.
 Color IconBackground(Color main) {
   float luma = 0.299f * main.r + 0.587f * main.g + 0.114f * main.b;
   if (luma > 0.8f) return Color::Hex(0xCFE8FF);
+  if (luma < 0.25f) return Color::Hex(0xD5EEF7);
   return Color::Lerp(main, Color(1, 1, 1, 1), 0.62f);
 }
 
