@@ -1,0 +1,194 @@
+// Picking, dragging and releasing items, and the turn flow that ends waves and levels.
+#include "game/playfield/GamePlayMgr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/Messages.h"
+#include "game/platform/AdsControl.h"
+#include "game/playfield/ItemMatch.h"
+#include "game/playfield/ReScaleSize.h"
+#include "game/playfield/TrayController.h"
+#include "game/screens/IPopUp.h"
+#include "game/screens/PopupMgr.h"
+#include "game/state/GameMgr.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PhysicsSystem.h"
+#include "platform/Rigidbody.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+using Engine::GameObject;
+using Engine::TouchPhase;
+using Engine::Vec2;
+using Engine::Vec3;
+
+GamePlayMgr::GamePlayMgr() {
+  timePerforme = 0.02f;
+  _EaseType = Engine::Ease::Linear;
+  Listen(Msg::Continue_Turn, &GamePlayMgr::Continue_Turn);
+  Listen(Msg::Complete_Turn_Play, &GamePlayMgr::Complete_Turn_Play);
+}
+
+void GamePlayMgr::OnEnable() {
+  _gamePlayConfig._isMove = false;
+  _gamePlayConfig._TransNowSelect = nullptr;
+}
+
+void GamePlayMgr::Func_Start() {
+  auto& rt = Engine::Runtime::Get();
+  numberPlay = rt.store.GetInt(Key_Number_Played, 2);
+  Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
+  AdsControl* ads = AdsControl::Instance();
+  float banner = ads ? ads->Return_Height_Banner_OnGame() : 50.0f;
+  if (ReScaleSize* layout = _reScaleSize.Get()) layout->Func_Init(camera, banner);
+  float pitch = camera ? camera->Owner().EulerAngles().x : 90.0f;
+  _angle = (90.0f - pitch) * Engine::Pi / 180.0f;
+}
+
+void GamePlayMgr::Func_Input() {
+  auto& rt = Engine::Runtime::Get();
+  if (rt.input.TouchCount() > 0 && rt.IsPointerOverUi(rt.input.GetTouch(0).position)) return;
+  Input_Mobile();
+}
+
+void GamePlayMgr::Input_Mobile() {
+  auto& input = Engine::Runtime::Get().input;
+  if (input.TouchCount() != 1) return;
+  const Engine::Touch& touch = input.GetTouch(0);
+  if (touch.phase != TouchPhase::Began) return;
+  Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
+  if (!camera) return;
+  _gamePlayConfig._ray = camera->ScreenPointToRay(touch.position);
+  Ray_Cast_Check({touch.position.x, touch.position.y, 0});
+}
+
+void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
+  GamePlayConfig& c = _gamePlayConfig;
+  Engine::RaycastResult hit;
+  bool any = Engine::Runtime::Get().physics->Raycast(c._ray, c._rangeCheck, c._layerCheck, hit) && hit.object;
+  c._raycasthit =
+      any ? PickRaycastHit{Engine::ObjectRef(hit.object), hit.point, hit.distance} : PickRaycastHit{};
+  if (!any) {
+    c._isMove = false;
+    c._TransNowSelect = nullptr;
+    return;
+  }
+  GameObject* obj = hit.object;
+  auto* item = obj->GetComponent<ItemMatch>();
+  if (!item || item->isOnTray) return;
+  auto* body = obj->GetComponent<Engine::Rigidbody>();
+  if (!body) return;
+  c._isMove = true;
+  c._RigidNow = body;
+  body->SetUseGravity(false);
+  c._TransNowSelect = obj;
+  body->SetKinematic(true);
+  RotationUpdate(obj, {0, 0, 0}, 0.1f, nullptr);
+}
+
+void GamePlayMgr::Move_Mobile() {
+  Engine::Log::Info("b");
+  auto& input = Engine::Runtime::Get().input;
+  if (input.TouchCount() == 0) return;
+  const Engine::Touch& touch = input.GetTouch(0);
+  switch (touch.phase) {
+    case TouchPhase::Moved:
+      Engine::Log::Info("Move");
+      Move_Transform({touch.position.x, touch.position.y, 0});
+      break;
+    case TouchPhase::Stationary:
+      Engine::Log::Info("Stationary");
+      Move_Transform({touch.position.x, touch.position.y, 0});
+      break;
+    case TouchPhase::Began:
+      break;
+    case TouchPhase::Ended:
+    case TouchPhase::Canceled:
+      Engine::Log::Info("End");
+      Event_End_Move(touch.deltaPosition);
+      break;
+  }
+}
+
+void GamePlayMgr::Move_Transform(Vec3 posMoveTo) {
+  Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
+  ReScaleSize* layout = _reScaleSize.Get();
+  GameObject* held = _gamePlayConfig._TransNowSelect.Get();
+  if (!camera || !layout || !held) return;
+  const float height = _gamePlayConfig._heightMove;
+  Vec3 p = camera->ScreenToWorldPoint({posMoveTo.x, posMoveTo.y, 0});
+  float d = std::tan(_angle) * (p.y - height) + 0.15f;
+  Vec3 target = layout->Return_Pos_Move({p.x, height, p.z + d});
+  MoveToPos(held, target, nullptr);
+}
+
+void GamePlayMgr::Event_End_Move(Vec2 /*deltaPos*/) {
+  _gamePlayConfig._isMove = false;
+  if (Engine::Rigidbody* body = _gamePlayConfig._RigidNow.Get()) {
+    body->SetUseGravity(true);
+    body->SetKinematic(false);
+  }
+}
+
+void GamePlayMgr::Func_Check_Complete() {
+  if (m_Level_List_Items.empty())
+    Invoke(Msg::Complete_Turn_Play, 0.5f);
+  else
+    Invoke(Msg::Continue_Turn, 1.5f);
+}
+
+void GamePlayMgr::Continue_Turn() {
+  numberComplete += 1;
+  if (numberComplete % 3 != 0) {
+    Engine::Log::Info("Continue");
+    Continue_Turn_Next();
+    return;
+  }
+  Engine::Log::Info("Show Ads");
+  numberComplete = 1;
+  if (AdsControl* ads = AdsControl::Instance())
+    ads->Show_Interstitial([this] { Continue_Turn_Next(); });
+  else
+    Continue_Turn_Next();
+}
+
+void GamePlayMgr::Continue_Turn_Next() {
+  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (TrayController* row = _gamePlayConfig._trayController.Get())
+    row->Func_Start(std::clamp(int(m_Level_List_Items.size()), 1, 4));
+  if (PopupMgr* popups = PopupMgr::Instance())
+    if (GameObject* hud = popups->_Hud_Play.Get())
+      for (auto& component : hud->Components())
+        if (auto* popup = dynamic_cast<IPopUp*>(component.get())) {
+          popup->Init();
+          break;
+        }
+}
+
+void GamePlayMgr::Complete_Turn_Play() {
+  GameMgr* game = GameMgr::Instance();
+  if (game && game->_gameDataMgr) game->_gameDataMgr->Event_Level_Complete.Invoke();
+  if (game) {
+    game->isPlay = false;
+    game->isCountTime = false;
+  }
+  numberPlay -= 1;
+  numberComplete = 1;
+  auto& store = Engine::Runtime::Get().store;
+  bool rated = game && game->_gameSettingMgr && game->_gameSettingMgr->_isRated;
+  PopupMgr* popups = PopupMgr::Instance();
+  if (numberPlay <= 0 && !rated) {
+    Engine::Log::Info("Ahihi");
+    numberPlay = 5;
+    if (popups) popups->Func_Open_Popup(popups->_Popup_Rate, PopupMgr::Key_Pop_Up_Rate, nullptr);
+    store.SetInt(Key_Number_Played, numberPlay);
+  } else {
+    if (popups) popups->Func_Open_Popup(popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
+    store.SetInt(Key_Number_Played, numberPlay);
+  }
+}
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,52 @@
+// The playfield's controller: one-time preparation of the playfield, picking an item with one finger,
+// carrying it at a fixed height and letting it fall, and the turn flow between waves and at the level's end.
+#pragma once
+
+#include <vector>
+
+#include "foundation/BehaviourController.h"
+#include "game/playfield/GamePlayConfig.h"
+#include "game/playfield/TurnTray.h"
+#include "game/state/IStart.h"
+#include "platform/Math.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class ReScaleSize;
+
+class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, public IStart {
+ public:
+  static constexpr const char* Key_Number_Played = "Key_Number_Played";
+
+  GamePlayConfig _gamePlayConfig;
+  Engine::Ref<ReScaleSize> _reScaleSize;
+  int numberPlay = 0;
+  int numberComplete = 1;
+  std::vector<TurnTray> m_Level_List_Items;
+  float _angle = 0;
+
+  GamePlayMgr();
+  void OnEnable() override;
+
+  // Preparing the playfield, at the first level start.
+  void Func_Start() override;
+
+  // Picking and carrying.
+  void Func_Input();
+  void Input_Mobile();
+  void Ray_Cast_Check(Engine::Vec3 posInput);
+  void Move_Mobile();
+  void Move_Transform(Engine::Vec3 posMoveTo);
+  void Event_End_Move(Engine::Vec2 deltaPos);
+
+  // The turn flow.
+  void Func_Check_Complete();
+  void Continue_Turn();
+  void Complete_Turn_Play();
+
+ private:
+  void Continue_Turn_Next();
+};
+
+}  // namespace Ostrel::Trivane

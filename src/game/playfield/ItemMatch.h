@@ -1,0 +1,31 @@
+// An item on the playfield: knows whether a tray has accepted it, its measured footprint, its kind's icon,
+// and how it reacts to a tray's verdict (knocked back, or flown into the tray).
+#pragma once
+
+#include "foundation/BehaviourController.h"
+#include "platform/Rigidbody.h"
+#include "platform/Sprite.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class ItemMatch : public OstrelBase::Base::Controller::BehaviourController {
+ public:
+  Engine::Ref<Engine::Rigidbody> _rigidAttack;
+  bool isOnTray = false;
+  float sizeItemX = 0;
+  float sizeItemZ = 0;
+  Engine::Sprite m_SpriteOffItem;
+
+  ItemMatch();
+  void Start() override;
+  void OnDisable() override;
+
+  void Func_Tray_Action(bool refused, const Engine::ObjectRef& tray);
+
+ private:
+  void Measure();
+  bool measured_ = false;
+};
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,49 @@
+// Fits the playfield to the screen once: finds the floor under two screen corners, moves the walls, the lid
+// and the tray row onto that rectangle, and then answers where items spawn and where a dragged item may go.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Camera.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/PhysicsTypes.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class TrayController;
+
+class ReScaleSize : public Engine::Component {
+ public:
+  Engine::ObjectRef m_Col_Top;
+  Engine::ObjectRef m_Col_Bot;
+  Engine::ObjectRef m_Col_Right;
+  Engine::ObjectRef m_Col_Left;
+  Engine::ObjectRef m_Col_Height;
+  uint32_t _layerCheck = Engine::LayerBit(Engine::LayerFloor);
+  Engine::Ref<TrayController> _trayController;
+  float _DefaultWidth = 1.0f;
+  Engine::Vec3 bottom_Left;
+  Engine::Vec3 top_Right;
+  float zAxis = 0;
+  float _distance = 0;
+
+  // A margin beyond the walls' inner faces inside which an item still counts as on the playfield.
+  static constexpr float Lost_Margin = 0.5f;
+  // Below this world height an item has fallen through the floor.
+  static constexpr float Lost_Height = -1.0f;
+
+  void Func_Init(Engine::Camera* _mainCamera, float heightBanner);
+  void Func_Get_Position(Engine::Camera* _mainCamera, float heightBanner);
+  void Func_Change_Pos();
+  Engine::Vec3 Return_Position_Object_Spawn(int numberIndex);
+  Engine::Vec3 Return_Pos_Move(Engine::Vec3 posInput) const;
+
+  // Whether the fitting has run (the corners span a rectangle).
+  bool Return_Is_Fitted() const;
+  // Whether an item at that position is still inside the walls and above the floor.
+  bool Return_Is_In_Playfield(Engine::Vec3 pos) const;
+};
+
+}  // namespace Ostrel::Trivane

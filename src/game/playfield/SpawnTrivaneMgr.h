@@ -1,0 +1,50 @@
+// Makes each level: draws its turns from the item catalogue, throws their items onto the playfield, and keeps
+// every item it has made (on the playfield, accepted by trays, or pooled for the next level).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class GamePlayMgr;
+
+class SpawnTrivaneMgr : public Engine::Component {
+ public:
+  static constexpr int Max_Obj_Spawer = 100;
+  static constexpr const char* Path_Match_Object = "MatchObject";
+
+  Engine::ObjectRef m_Trans_Content_3D;
+  Engine::Ref<GamePlayMgr> _gamePlayMgr;
+  std::vector<Engine::ObjectRef> m_List_Object_Pooling;  // a set: each item at most once
+  std::vector<std::shared_ptr<Engine::Prefab>> _array_Match_Object;
+  std::vector<Engine::ObjectRef> m_listNowMatch;
+  std::vector<Engine::ObjectRef> m_listMatched;
+  std::vector<std::string> m_listNameObjectCreated;
+
+  void Spawn_Object_Match(int number);
+  void Load_Resource();
+  void Func_Reset();
+  Engine::GameObject* Get_Pool_Object(const std::string& nameItem);
+  void Add_Pool_Object(Engine::GameObject* objAdd);
+  void Remove_Match_Object(Engine::GameObject* objRemove);
+  Engine::GameObject* Get_Object_With_Name(const std::string& name) const;
+  std::vector<Engine::GameObject*> Get_Array_Object_With_Name(const std::string& name, int number) const;
+
+  // Puts every item that has left the playfield (through the floor or past a wall) back over it.
+  void Func_Return_Lost_Object();
+  void Update() override;
+
+  // Every item this spawner has made, pooled or not.
+  std::size_t Return_Number_Object_Created() const { return numberCreated_; }
+
+ private:
+  std::size_t numberCreated_ = 0;
+};
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,182 @@
+// Tray lid, acceptance rules, claiming a turn, and completion with its coins.
+#include "game/playfield/TrayItemCheck.h"
+
+#include "game/Messages.h"
+#include "game/playfield/GamePlayMgr.h"
+#include "game/playfield/ItemMatch.h"
+#include "game/playfield/SpawnTrivaneMgr.h"
+#include "game/playfield/TrayController.h"
+#include "game/screens/PopupMgr.h"
+#include "game/state/EffectControl.h"
+#include "game/state/GameDataMgr.h"
+#include "game/state/GameMgr.h"
+#include "game/state/SoundMgr.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody.h"
+
+namespace Ostrel::Trivane {
+
+using Engine::GameObject;
+using Engine::ObjectRef;
+using Engine::Vec3;
+
+namespace {
+SpawnTrivaneMgr* Spawner() {
+  GameMgr* game = GameMgr::Instance();
+  return game ? game->_spawnTrivaneMgr.Get() : nullptr;
+}
+}  // namespace
+
+TrayItemCheck::TrayItemCheck() {
+  _EaseType = Engine::Ease::Linear;
+  Listen(Msg::Add_Object_To_Tray, &TrayItemCheck::Add_Object_To_Tray);
+}
+
+GameObject* TrayItemCheck::Label() const { return Owner().Child(0); }
+GameObject* TrayItemCheck::Lid() const { return Owner().Child(1); }
+
+void TrayItemCheck::Awake() {
+  _trans = ObjectRef(&Owner());
+  if (!m_TrayController)
+    for (GameObject* p = Owner().Parent(); p; p = p->Parent())
+      if (auto* row = p->GetComponent<TrayController>()) {
+        m_TrayController = row;
+        break;
+      }
+}
+
+void TrayItemCheck::SetCounterText() {
+  if (Engine::WorldLabel* text = m_Number_Text.Get())
+    text->text = std::to_string(Number_Now_Object) + "/" + std::to_string(Number_Object_To_Complete);
+}
+
+void TrayItemCheck::Func_Set_Up_Start(const std::string& itemMatchName, int numberComplete) {
+  if (!_trans) _trans = ObjectRef(&Owner());
+  ++setupSerial_;
+  isComplete = false;
+  _StartSort = false;
+  if (GameObject* label = Label()) label->SetLocalScale({0, 0, 0});
+  m_Object_OnTray.clear();
+  Number_Now_Object = 0;
+  Name_Object_In_Tray = Trim(itemMatchName);
+  Number_Object_To_Complete = numberComplete;
+  SetCounterText();
+}
+
+void TrayItemCheck::Effect_Show() {
+  _StartSort = true;
+  if (Engine::Collider* solid = _meshCollider.Get()) solid->SetEnabled(false);
+  const Vec3 pos = Owner().Position();
+  if (GameObject* lid = Lid()) {
+    lid->SetPosition(pos + m_DefaultPos);
+    if (GameObject* label = Label()) label->SetLocalScale({0, 0, 0});
+    ScaleTo(lid, {0, 0, 0}, 0.5f, nullptr);
+    MoveToPos(lid, pos + m_OpenPos, 0.5f, nullptr);
+  } else if (GameObject* label = Label()) {
+    label->SetLocalScale({0, 0, 0});
+  }
+}
+
+bool TrayItemCheck::Func_Can_Input_To_Tray(const std::string& objName) const {
+  if (Name_Object_In_Tray.empty()) return true;
+  return Name_Object_In_Tray == Trim(objName);
+}
+
+bool TrayItemCheck::Check_InputTray(GameObject& other) const {
+  const std::string& name = other.Name();
+  auto* item = other.GetComponent<ItemMatch>();
+  if (!Func_Can_Input_To_Tray(name) || (item && item->isOnTray)) return false;
+  if (Number_Now_Object < Number_Object_To_Complete) return true;
+  TrayController* row = m_TrayController.Get();
+  if (Number_Object_To_Complete <= 0 && row && row->Return_Can_Input(name)) return true;
+  return false;
+}
+
+void TrayItemCheck::OnTriggerEnter(GameObject& other) {
+  if (!other.CompareTag("3D")) return;
+  auto* body = other.GetComponent<Engine::Rigidbody>();
+  if (!body || body->IsKinematic()) return;
+  if (Check_InputTray(other) && _StartSort)
+    Action_With_Object(other);
+  else
+    other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
+}
+
+void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
+  TrayController* row = m_TrayController.Get();
+  int count = row ? row->Return_Number_Complete(objCheck.Name(), &Owner()) : -1;
+  if (count != -1) {
+    Name_Object_In_Tray = Trim(objCheck.Name());
+    Number_Object_To_Complete = count;
+    if (auto* item = objCheck.GetComponent<ItemMatch>())
+      if (Engine::WorldLabel* icon = m_Icon_Image.Get()) icon->icon = item->m_SpriteOffItem.name;
+    const float s = Label_Scale;
+    ScaleTo(Label(), {s, s, s}, 0.25f, nullptr);
+  }
+  objCheck.SendMessage(Msg::Func_Tray_Action, false, ObjectRef(&Owner()));
+  ScaleUpdate(&objCheck, {1, 1, 1}, 0.25f, nullptr);
+  Number_Now_Object += 1;
+  SetCounterText();
+  m_Object_OnTray.emplace_back(&objCheck);
+  if (SpawnTrivaneMgr* spawner = Spawner()) spawner->Remove_Match_Object(&objCheck);
+  if (Number_Now_Object == Number_Object_To_Complete) Complete_Box();
+  GameMgr* game = GameMgr::Instance();
+  if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart)
+    game->_gameSettingMgr->Event_Tutorial_Done.Invoke();
+  if (game && !game->m_Action_UseHint.Empty()) game->m_Action_UseHint.Invoke();
+}
+
+void TrayItemCheck::Complete_Box() {
+  isComplete = true;
+  if (Engine::Collider* solid = _meshCollider.Get()) solid->SetEnabled(true);
+  GameMgr* game = GameMgr::Instance();
+  GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
+  if (EffectControl* effect = play ? play->_gamePlayConfig._effectControl.Get() : nullptr) {
+    effect->Owner().SetPosition(Owner().Position());  // the burst rises from the tray that completed
+    effect->Play_Effect();
+  }
+  if (SoundMgr* sound = SoundMgr::Instance()) sound->Play(sound->m_ClipEffect_Success);
+
+  GameObject* lid = Lid();
+  const Vec3 closed = Owner().Position() + m_DefaultPos;
+  const uint64_t serial = setupSerial_;
+  auto closedDone = [this, serial] {
+    if (serial != setupSerial_) return;
+    SpawnTrivaneMgr* spawner = Spawner();
+    for (auto& ref : m_Object_OnTray)
+      if (GameObject* item = ref.Get()) {
+        item->SetActive(false);
+        if (spawner) spawner->Add_Pool_Object(item);
+      }
+    m_Object_OnTray.clear();
+    if (GameObject* parent = Owner().Parent())
+      parent->SendMessage(Msg::Func_Check_Complete_Turn, ObjectRef(&Owner()));
+    if (GameMgr* g = GameMgr::Instance()) g->m_Number_Earn_Coin += 2;
+    if (PopupMgr* popups = PopupMgr::Instance())
+      if (GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Show_Coin_Reward);
+  };
+  if (lid) {
+    ScaleTo(lid, {1, 1, 1}, 0.5f, nullptr);
+    MoveToPos(lid, closed, 0.5f, closedDone);
+  } else {
+    closedDone();
+  }
+}
+
+void TrayItemCheck::Add_Object_To_Tray(const ObjectRef& objAdd) {
+  GameObject* item = objAdd.Get();
+  if (!item) return;
+  m_Object_OnTray.push_back(objAdd);
+  if (SpawnTrivaneMgr* spawner = Spawner()) spawner->Remove_Match_Object(item);
+}
+
+void TrayItemCheck::Remove_Object_On_Tray() {
+  SpawnTrivaneMgr* spawner = Spawner();
+  for (auto& ref : m_Object_OnTray)
+    if (GameObject* item = ref.Get()) {
+      item->SetActive(false);
+      if (spawner) spawner->Add_Pool_Object(item);
+    }
+}
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,332 @@
+// Builds the playfield: assets of the items and trays, the camera, floor, walls, lid, tray row and the
+// playfield's managers, wired the way the game expects them.
+#include "scene/PlayfieldScene.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/playfield/GamePlayMgr.h"
+#include "game/playfield/ItemMatch.h"
+#include "game/playfield/ReScaleSize.h"
+#include "game/playfield/SpawnTrivaneMgr.h"
+#include "game/playfield/TrayController.h"
+#include "game/playfield/TrayItemCheck.h"
+#include "game/state/EffectControl.h"
+#include "game/state/GameMgr.h"
+#include "platform/Collider.h"
+#include "platform/GameObject.h"
+#include "platform/MeshBuilder.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Rigidbody.h"
+#include "platform/Runtime.h"
+#include "platform/WorldLabel.h"
+#include "scene/ItemCatalogue.h"
+
+namespace Ostrel::Trivane {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float CameraDistance = 30.0f;  // from the camera to the floor point at the screen's centre
+constexpr float WallHeight = 10.0f;      // walls stand on the floor once fitted; the lid rests on their tops
+constexpr float WallStartY = 3.0f;       // the fitting raises every wall by 2
+constexpr float FloorSize = 60.0f;
+constexpr float RowHeight = 0.2f;
+// The row's depth puts the drag area's near limit (half of it beyond the row's base point) over the middle of
+// the trays, which stand from the base point one tray depth farther.
+constexpr float RowDepth = TrayDepth + 1.0f;
+constexpr float RimThickness = 0.08f;
+
+// Objects are built inactive, so that colliders make their bodies only once their shapes are set; the
+// children of an inactive object are made with plain CreateObject and wake with it.
+GameObject& MakeObject(World& w, const std::string& name, GameObject* parent) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetActive(false);
+  return o;
+}
+
+std::shared_ptr<const Mesh> MakeMesh(MeshData data, const std::string& name) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = name;
+  data.name = name;
+  data.Bounds(mesh->boundsMin, mesh->boundsMax);
+  mesh->data = std::move(data);
+  return mesh;
+}
+
+ShapeDesc Box(Vec3 center, Vec3 size) {
+  ShapeDesc s;
+  s.kind = ShapeKind::Box;
+  s.center = center;
+  s.halfExtents = size * 0.5f;
+  return s;
+}
+
+MeshRenderer& AddRenderer(GameObject& o, std::shared_ptr<const Mesh> mesh, Color tint = {1, 1, 1, 1}) {
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.mesh = std::move(mesh);
+  r.tint = tint;
+  return r;
+}
+
+Collider& AddStaticBox(GameObject& o, Vec3 size, int layer) {
+  o.SetLayer(layer);
+  auto& c = o.AddComponent<Collider>();
+  c.shapes = {Box({}, size)};
+  return c;
+}
+
+// The tray's floor plate and its four rims, as drawn and as collided with.
+std::vector<std::pair<Vec3, Vec3>> TrayParts() {
+  const float w = TrayWidth, h = TrayHeight, d = TrayDepth, t = RimThickness;
+  return {
+      {{0, -h / 2 + t / 2, 0}, {w, t, d}},          // floor plate
+      {{0, 0, -d / 2 + t / 2}, {w, h, t}},          // near rim
+      {{0, 0, d / 2 - t / 2}, {w, h, t}},           // far rim
+      {{-w / 2 + t / 2, 0, 0}, {t, h, d - 2 * t}},  // left rim
+      {{w / 2 - t / 2, 0, 0}, {t, h, d - 2 * t}},   // right rim
+  };
+}
+
+GameObject& BuildItem(World& w, GameObject* parent, const ItemKind& kind,
+                      const std::shared_ptr<const Mesh>& mesh) {
+  GameObject& item = MakeObject(w, kind.name, parent);
+  item.SetTag("3D");
+  item.SetLayer(LayerItems);
+  AddRenderer(item, mesh);
+  item.AddComponent<Rigidbody>();
+  auto& collider = item.AddComponent<Collider>();
+  collider.shapes = kind.collider;
+  auto& match = item.AddComponent<ItemMatch>();
+  match.m_SpriteOffItem.name = kind.name;
+  match.m_SpriteOffItem.texture = nullptr;  // the renderer makes the icon from the kind's mesh
+  return item;
+}
+
+}  // namespace
+
+float PlayfieldOrthographicSize(int screenWidth, int screenHeight) {
+  float aspect =
+      screenWidth > 0 && screenHeight > 0 ? float(screenWidth) / float(screenHeight) : 9.0f / 16.0f;
+  return PlayfieldViewWidth * 0.5f / aspect;
+}
+
+void RegisterPlayfieldAssets(Resources& resources) {
+  const auto& catalogue = ItemCatalogue();
+  if (catalogue.empty() ||
+      resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue.front().name))
+    return;
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const ItemKind& kind = catalogue[i];
+    auto mesh = MakeMesh(kind.mesh, kind.name);
+    resources.Add<Mesh>("Mesh/" + kind.name, std::const_pointer_cast<Mesh>(mesh));
+    auto prefab = std::make_shared<Prefab>();
+    prefab->name = kind.name;
+    prefab->build = [i, mesh](World& w, GameObject* parent) -> GameObject& {
+      return BuildItem(w, parent, ItemCatalogue()[i], mesh);
+    };
+    resources.Add<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + kind.name, prefab);
+  }
+}
+
+std::shared_ptr<Prefab> MakeTrayPrefab() {
+  MeshData body;
+  const Color trayColor = Color::Hex(0xF4EDE1);
+  for (auto& [center, size] : TrayParts())
+    MeshBuilder::Append(body, MeshBuilder::Box(size, trayColor, MeshTransform{center, {}, {1, 1, 1}}));
+  auto trayMesh = MakeMesh(std::move(body), "Tray_Item");
+  auto lidMesh = MakeMesh(
+      MeshBuilder::RoundedBox({TrayWidth + 0.1f, 0.08f, TrayDepth + 0.1f}, 0.03f, Color::Hex(0x7FB8E6)),
+      "Tray_Lid");
+
+  auto prefab = std::make_shared<Prefab>();
+  prefab->name = "Tray_Item";
+  prefab->build = [trayMesh, lidMesh](World& w, GameObject* parent) -> GameObject& {
+    const float h = TrayHeight;
+    GameObject& tray = MakeObject(w, "Tray_Item", parent);
+    tray.SetLayer(LayerTrays);
+    AddRenderer(tray, trayMesh);
+    // The trigger reaches from the tray's floor up to below the drag height, so a released item enters it as
+    // it falls, never while it is carried.
+    auto& trigger = tray.AddComponent<Collider>();
+    trigger.isTrigger = true;
+    trigger.collidesWith = LayerBit(LayerItems);
+    trigger.shapes = {Box({0, 0.625f, 0}, {TrayWidth, 1.75f, TrayDepth})};
+    auto& check = tray.AddComponent<TrayItemCheck>();
+    check.m_DefaultPos = {0, h / 2 + 0.04f, 0};
+    check.m_OpenPos = {0, 1.4f, 0.5f};
+
+    GameObject& label = w.CreateObject("Label", &tray);
+    label.SetLocalPosition({0, -h / 2, -TrayDepth / 2 - 0.4f});
+    label.SetLocalScale({0, 0, 0});
+    auto& text = label.AddComponent<WorldLabel>();
+    text.worldSize = 0.8f / TrayItemCheck::Label_Scale;  // 0.8 world units at the label's shown scale
+    text.textColor = Color(1, 1, 1, 1);
+    text.background = Color(0.1f, 0.12f, 0.2f, 0.55f);
+
+    GameObject& lid = w.CreateObject("Lid", &tray);
+    lid.SetLocalPosition(check.m_DefaultPos);
+    AddRenderer(lid, lidMesh).castShadows = false;
+
+    GameObject& solid = w.CreateObject("Body", &tray);
+    solid.SetLayer(LayerTrays);
+    auto& solidCollider = solid.AddComponent<Collider>();
+    for (auto& [center, size] : TrayParts()) solidCollider.shapes.push_back(Box(center, size));
+
+    // Closes the tray's top once it is complete, keeping further items out.
+    GameObject& cover = w.CreateObject("Cover", &tray);
+    cover.SetLayer(LayerTrays);
+    auto& coverCollider = cover.AddComponent<Collider>();
+    coverCollider.shapes = {Box({0, h / 2 + 0.05f, 0}, {TrayWidth, 0.1f, TrayDepth})};
+    coverCollider.SetEnabled(false);
+
+    check.m_Number_Text = &text;
+    check.m_Icon_Image = &text;
+    check._meshCollider = &coverCollider;
+    return tray;
+  };
+  return prefab;
+}
+
+PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
+  Runtime& rt = Runtime::Get();
+  RegisterPlayfieldAssets(rt.resources);
+  PlayfieldRefs refs;
+  if (!background) {
+    background = std::make_shared<Material>();
+    background->name = "BG";
+  }
+  refs.background = background;
+
+  // Camera: tilted, orthographic, centred on the world origin of the floor.
+  GameObject& camObj = MakeObject(w, "Main Camera", nullptr);
+  camObj.SetEulerAngles({PlayfieldCameraPitch, 0, 0});
+  camObj.SetPosition(Vec3{0, 0, 0} - camObj.Forward() * CameraDistance);
+  auto& camera = camObj.AddComponent<Camera>();
+  camera.orthographic = true;
+  camera.orthographicSize = PlayfieldOrthographicSize(rt.time.screenWidth, rt.time.screenHeight);
+  camera.nearClip = 0.3f;
+  camera.farClip = 100.0f;
+  refs.camera = &camera;
+
+  GameObject& root = MakeObject(w, "Playfield", nullptr);
+  refs.root = &root;
+
+  GameObject& floor = w.CreateObject("Floor", &root);
+  floor.SetPosition({0, -0.5f, 0});
+  auto& floorRenderer =
+      AddRenderer(floor, MakeMesh(MeshBuilder::Box({FloorSize, 1, FloorSize}, {1, 1, 1}), "Floor"));
+  floorRenderer.material = background;
+  floorRenderer.castShadows = false;
+  AddStaticBox(floor, {FloorSize, 1, FloorSize}, LayerFloor);
+  refs.floor = &floor;
+
+  const Color wallColor = Color::Hex(0xC9B79C);
+  auto longWall = MakeMesh(MeshBuilder::Box({16, WallHeight, 1}, wallColor), "Wall_Long");
+  auto sideWall = MakeMesh(MeshBuilder::Box({1, WallHeight, FloorSize}, wallColor), "Wall_Side");
+  GameObject& top = w.CreateObject("m_Col_Top", &root);
+  top.SetPosition({0, WallStartY, FloorSize / 4});
+  AddRenderer(top, longWall).castShadows = false;
+  AddStaticBox(top, {16, WallHeight, 1}, LayerWalls);
+  // The near wall stands between the camera and the trays, so it is never drawn: it has a collider only.
+  GameObject& bot = w.CreateObject("m_Col_Bot", &root);
+  bot.SetPosition({0, WallStartY, -FloorSize / 4});
+  AddStaticBox(bot, {16, WallHeight, 1}, LayerWalls);
+  GameObject& right = w.CreateObject("m_Col_Right", &root);
+  right.SetPosition({PlayfieldViewWidth, WallStartY, 0});
+  AddRenderer(right, sideWall).castShadows = false;
+  AddStaticBox(right, {1, WallHeight, FloorSize}, LayerWalls);
+  GameObject& left = w.CreateObject("m_Col_Left", &root);
+  left.SetPosition({-PlayfieldViewWidth, WallStartY, 0});
+  AddRenderer(left, sideWall).castShadows = false;
+  AddStaticBox(left, {1, WallHeight, FloorSize}, LayerWalls);
+  // The lid keeps items from leaving over the walls; undrawn, so it never hides the playfield.
+  GameObject& lid = w.CreateObject("m_Col_Height", &root);
+  lid.SetPosition({0, WallHeight + WallStartY, 0});
+  AddStaticBox(lid, {1, 1, 1}, LayerWalls);
+
+  // The tray row with its base and the template tray.
+  GameObject& rowObj = w.CreateObject("TrayController", &root);
+  AddRenderer(rowObj,
+              MakeMesh(MeshBuilder::Box({PlayfieldViewWidth + 4, RowHeight, RowDepth}, Color::Hex(0x8A6A4F)),
+                       "Tray_Row"))
+      .castShadows = false;
+  auto& row = rowObj.AddComponent<TrayController>();
+  row._distance = 0.25f;
+  row.m_Prefab_Tray_Item = MakeTrayPrefab();
+  rt.resources.Add<Prefab>("Playfield/Tray_Item", row.m_Prefab_Tray_Item);
+  GameObject& templ = row.m_Prefab_Tray_Item->build(w, &rowObj);
+  row.m_Defaut_Tray_Item = &templ;
+  refs.trayController = &row;
+
+  GameObject& content = w.CreateObject("Content_3D", &root);
+  refs.content3D = &content;
+
+  GameObject& effectObj = w.CreateObject("EffectControl", &root);
+  auto& effect = effectObj.AddComponent<EffectControl>();
+  GameObject& par1 = w.CreateObject("Particle_1", &effectObj);
+  auto& confetti = par1.AddComponent<ParticleSystem>();
+  confetti.burstCount = 28;
+  confetti.startSpeed = 5.0f;
+  confetti.spread = 0.6f;
+  confetti.palette = {Color::Hex(0xFF5A5F), Color::Hex(0xFFC93F), Color::Hex(0x4DC3FF), Color::Hex(0x7ED957),
+                      Color::Hex(0xC77DFF)};
+  GameObject& par2 = w.CreateObject("Particle_2", &effectObj);
+  par2.SetLocalPosition({0, 0.3f, 0});
+  auto& sparkle = par2.AddComponent<ParticleSystem>();
+  sparkle.burstCount = 16;
+  sparkle.startSpeed = 2.5f;
+  sparkle.startSize = 0.15f;
+  sparkle.lifetime = 0.6f;
+  sparkle.gravity = -2.0f;
+  sparkle.startColor = Color(1, 1, 0.85f, 1);
+  sparkle.endColor = Color(1, 0.9f, 0.5f, 0);
+  effect._par_1 = &confetti;
+  effect._par_2 = &sparkle;
+  refs.effectControl = &effect;
+
+  GameObject& managerObj = w.CreateObject("GamePlayMgr", &root);
+  auto& layout = managerObj.AddComponent<ReScaleSize>();
+  layout.m_Col_Top = &top;
+  layout.m_Col_Bot = &bot;
+  layout.m_Col_Right = &right;
+  layout.m_Col_Left = &left;
+  layout.m_Col_Height = &lid;
+  layout._layerCheck = LayerBit(LayerFloor);
+  layout._trayController = &row;
+  layout._DefaultWidth = 1.0f;
+  refs.reScaleSize = &layout;
+
+  auto& play = managerObj.AddComponent<GamePlayMgr>();
+  play._gamePlayConfig._mainCamera = &camera;
+  play._gamePlayConfig._heightMove = 2.5f;
+  play._gamePlayConfig._layerCheck = LayerBit(LayerItems);
+  play._gamePlayConfig._rangeCheck = 100.0f;
+  play._gamePlayConfig._trayController = &row;
+  play._gamePlayConfig._effectControl = &effect;
+  play._reScaleSize = &layout;
+  refs.gamePlayMgr = &play;
+
+  auto& spawner = managerObj.AddComponent<SpawnTrivaneMgr>();
+  spawner.m_Trans_Content_3D = &content;
+  spawner._gamePlayMgr = &play;
+  refs.spawnTrivaneMgr = &spawner;
+
+  camObj.SetActive(true);
+  root.SetActive(true);
+  return refs;
+}
+
+void ConnectPlayfield(GameMgr& gameMgr, const PlayfieldRefs& refs) {
+  gameMgr._gamePlayMgr = refs.gamePlayMgr;
+  gameMgr._spawnTrivaneMgr = refs.spawnTrivaneMgr;
+  gameMgr._trayController = refs.trayController;
+  gameMgr.m_maBG = refs.background;
+  if (gameMgr.m_maBG && gameMgr._gameDataMgr)
+    gameMgr.m_maBG->mainTexture = gameMgr._gameDataMgr->m_Background_Now;
+}
+
+}  // namespace Ostrel::Trivane

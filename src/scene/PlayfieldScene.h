@@ -1,0 +1,58 @@
+// The playfield part of the scene: the item and tray assets, the tilted camera, floor, walls, lid, tray row,
+// spawner, controller and completion effect, built and wired together.
+#pragma once
+
+#include <memory>
+
+#include "platform/Camera.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace Ostrel::Trivane {
+
+class EffectControl;
+class GameMgr;
+class GamePlayMgr;
+class ReScaleSize;
+class SpawnTrivaneMgr;
+class TrayController;
+
+// The camera looks down at this pitch (degrees) and always shows this many world units across the screen.
+constexpr float PlayfieldCameraPitch = 60.0f;
+constexpr float PlayfieldViewWidth = 10.0f;
+// The tray every wave is made of, in world units: width (x), height, depth (z).
+constexpr float TrayWidth = 2.0f;
+constexpr float TrayHeight = 0.5f;
+constexpr float TrayDepth = 1.6f;
+
+struct PlayfieldRefs {
+  Engine::Ref<Engine::Camera> camera;
+  Engine::Ref<GamePlayMgr> gamePlayMgr;
+  Engine::Ref<SpawnTrivaneMgr> spawnTrivaneMgr;
+  Engine::Ref<TrayController> trayController;
+  Engine::Ref<ReScaleSize> reScaleSize;
+  Engine::Ref<EffectControl> effectControl;
+  Engine::ObjectRef root;  // "Playfield": parent of everything below but the camera
+  Engine::ObjectRef floor;
+  Engine::ObjectRef content3D;                   // parent of every item
+  std::shared_ptr<Engine::Material> background;  // drawn on the floor
+};
+
+// Half the view height that shows PlayfieldViewWidth across a screen of that size.
+float PlayfieldOrthographicSize(int screenWidth, int screenHeight);
+
+// One mesh "Mesh/<kind>" and one item template "MatchObject/<kind>" per kind of the catalogue; a second call
+// adds nothing.
+void RegisterPlayfieldAssets(Engine::Resources& resources);
+
+// The template of every tray: trigger volume, solid body, cover, lid, and the label with icon and counter.
+std::shared_ptr<Engine::Prefab> MakeTrayPrefab();
+
+// Registers the assets and builds the playfield into the world, every object active and wired. The camera's
+// projection is fitted to the runtime's screen size at this moment. With no material given, one is made.
+PlayfieldRefs BuildPlayfield(Engine::World& world, std::shared_ptr<Engine::Material> background = nullptr);
+
+// Points the game manager at the playfield's components and background material.
+void ConnectPlayfield(GameMgr& gameMgr, const PlayfieldRefs& refs);
+
+}  // namespace Ostrel::Trivane
