@@ -2,6 +2,7 @@
 #include "game/platform/AdsControl.h"
 
 #include "game/platform/Admob.h"
+#include "platform/Log.h"
 
 namespace Ostrel::Trivane {
 
@@ -13,6 +14,7 @@ void AdsControl::Show_Reward(std::function<void()> actionCallback) {
   if (_ads) _ads->Show_Reward(std::move(actionCallback));
 }
 void AdsControl::Show_Interstitial(std::function<void()> actionCallback) {
+  Engine::Log::Info("Show Inter");
   if (_ads)
     _ads->Show_Interstitial(std::move(actionCallback));
   else if (actionCallback)

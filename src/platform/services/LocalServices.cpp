@@ -1,0 +1,22 @@
+// Wiring of the local services into a runtime.
+#include "platform/services/LocalServices.h"
+
+#include <memory>
+
+#include "platform/Runtime.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/UrlOpener.h"
+
+namespace Ostrel::Engine {
+
+void InstallLocalServices(Runtime& rt, const LocalServicesConfig& config) {
+  auto ads = LocalRewardedVideoService::Install(
+      rt, LocalRewardedVideoSettings::ForRun(config.adsMode, config.windowed, config.stepped));
+  (void)ads;
+  std::string folder = config.dataFolder.empty() ? std::string(".") : config.dataFolder;
+  rt.SetService<IAnalyticsService>(
+      std::make_shared<LocalAnalyticsService>(folder + "/" + LocalAnalyticsService::FileName));
+  rt.SetService<IUrlOpener>(std::make_shared<DesktopUrlOpener>(config.windowed));
+}
+
+}  // namespace Ostrel::Engine
