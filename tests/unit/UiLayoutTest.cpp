@@ -302,3 +302,26 @@ TEST_F(UiLayoutTest, GridFillsRowsAndScrollViewClipsAndDrags) {
   // Cells scrolled out of the view take no touches.
   EXPECT_EQ(ui.ClickTargetAt(ui.ScreenCenterOf(*cells[6])), nullptr);
 }
+
+TEST_F(UiLayoutTest, ClippedImagesShowOnlyTheirPartInsideTheView) {
+  rt.SetScreenSize(1080, 1920);
+  GameObject& view =
+      UiBuild::ScrollGrid(rt.world, canvas, "List", Place::At(Anchors::Center(), {0, 0}, {1000, 400}),
+                          "Content", {400, 400}, 1, {0, 0});
+  auto tex = std::make_shared<Texture>();
+  tex->image.width = tex->image.height = 4;
+  GameObject& thumb = UiBuild::Image(rt.world, view.Find("Content"), "bg1", Place{}, Sprite{"bg1", tex});
+  thumb.GetComponent<Image>()->shadow = {0, 0, 0, 0.5f};
+  UiBuild::Text(rt.world, &thumb, "Label", Place::At(Anchors::Bottom(), {0, 10}, {300, 60}), "$500");
+  Frame();
+  // Padding 20 at the top leaves the image's bottom 20 units below the view: only its top 380 units show.
+  auto d = Draws();
+  ASSERT_EQ(d.size(), 1u);  // the label's centre is outside the view, so it goes too
+  const UiDrawCommand& c = d[0];
+  EXPECT_TRUE(c.hasClip);
+  EXPECT_NEAR(c.y, 960 - 200, 1e-2f);
+  EXPECT_NEAR(c.h, 380, 1e-2f);
+  EXPECT_NEAR(c.uvMin.y, 0, 1e-5f);
+  EXPECT_NEAR(c.uvMax.y, 380.0f / 400.0f, 1e-5f);
+  EXPECT_EQ(c.shadow.a, 0);
+}

@@ -28,6 +28,7 @@ UiDrawCommand Graphic::Base(UiDrawKind kind, const GraphicPlacement& p) const {
   if (shadow.a > 0) {
     cmd.shadow = FadeBy(shadow, p.tint.a);
     cmd.shadowOffset = shadowOffset * p.unitScale;
+    cmd.shadowBlur = shadowBlur * p.unitScale;
   }
   return cmd;
 }

@@ -33,6 +33,7 @@ class Graphic : public Component {
   bool raycastTarget = true;
   Color shadow{0, 0, 0, 0};  // drop shadow colour; alpha 0: none
   Vec2 shadowOffset{0, -8};  // canvas units
+  float shadowBlur = 12;     // canvas units
 
   // Adds this graphic's commands; placement.tint is already part of the colours it must use.
   virtual void AppendDraws(const GraphicPlacement& placement, std::vector<UiDrawCommand>& out) const = 0;
@@ -66,6 +67,7 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   std::shared_ptr<const Texture> texture;
+  // The shown region: x, y is its top-left corner in texture coordinates (v = 0 the top row), w, h its size.
   Rect uvRect{0, 0, 1, 1};
   float cornerRadius = 0;
 

@@ -19,6 +19,7 @@ void StylePanel(Engine::Image& img, const PanelStyle& s) {
   img.cornerRadius = s.cornerRadius;
   img.shadow = s.shadow;
   img.shadowOffset = s.shadowOffset;
+  img.shadowBlur = s.shadowBlur;
   img.raycastTarget = s.raycastTarget;
 }
 

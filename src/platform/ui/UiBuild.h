@@ -50,6 +50,7 @@ struct PanelStyle {
   float cornerRadius = 0;
   Color shadow{0, 0, 0, 0};
   Vec2 shadowOffset{0, -8};
+  float shadowBlur = 12;
   bool raycastTarget = true;
 };
 

@@ -27,6 +27,7 @@ struct UiDrawCommand {
 
   std::shared_ptr<const Texture> texture;
   std::string spriteName;
+  // Texture coordinates with v = 0 the top row of the image: uvMin is the region's top-left corner.
   Vec2 uvMin{0, 0}, uvMax{1, 1};
 
   // 0 horizontal (from the left), 1 vertical (from the bottom), 2 radial (from the top, clockwise).
@@ -42,9 +43,10 @@ struct UiDrawCommand {
 
   Color shadow{0, 0, 0, 0};  // drop shadow under the rect, image or text; alpha 0: none
   Vec2 shadowOffset{0, 0};   // pixels
+  float shadowBlur = 0;      // pixels, rects and images
 
-  // Scroll views clip their content: draw only inside this screen rect when hasClip is set. Rects and images
-  // are already trimmed to it; text is only dropped when its centre leaves it.
+  // Scroll views clip their content: the part inside this screen rect is what should show. Upright rects and
+  // images are already trimmed to it (losing their shadow); text is dropped once its centre leaves it.
   bool hasClip = false;
   float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
 };

@@ -74,8 +74,8 @@ GraphicPlacement PlacementOf(const UiNodeState& s) {
   return p;
 }
 
-// Gives the commands of a clipped element the clip; trims square rects and images to it, drops what falls
-// entirely outside (text: whose centre does).
+// Clips the commands of an element inside a scroll view: upright rects and images are trimmed to the clip
+// (their shadow would leak past it, so it goes), text stays while its centre is inside, the rest is dropped.
 void ClipCommands(std::vector<UiDrawCommand>& out, std::size_t from, const Rect& clip) {
   std::size_t keep = from;
   for (std::size_t i = from; i < out.size(); ++i) {
@@ -86,20 +86,26 @@ void ClipCommands(std::vector<UiDrawCommand>& out, std::size_t from, const Rect&
       visible = clip.Contains(r.Center());
     } else {
       visible = r.Overlaps(clip);
-      bool trim = visible && c.rotationDegrees == 0 && c.cornerRadius == 0 && c.fillAmount >= 1;
+      Rect t = Rect::Intersect(r, clip);
+      // A partly filled image keeps its shape; trimming it would change what the fill means.
+      bool trim = visible && !(t == r) && c.rotationDegrees == 0 && c.fillAmount >= 1;
       if (trim) {
-        Rect t = Rect::Intersect(r, clip);
         if (c.kind == UiDrawKind::Image && r.w > 0 && r.h > 0) {
           Vec2 du = c.uvMax - c.uvMin;
-          Vec2 lo{c.uvMin.x + du.x * (t.x - r.x) / r.w, c.uvMin.y + du.y * (t.y - r.y) / r.h};
-          Vec2 hi{c.uvMin.x + du.x * (t.x + t.w - r.x) / r.w, c.uvMin.y + du.y * (t.y + t.h - r.y) / r.h};
-          c.uvMin = lo;
-          c.uvMax = hi;
+          float u0 = c.uvMin.x + du.x * (t.x - r.x) / r.w;
+          float u1 = c.uvMin.x + du.x * (t.x + t.w - r.x) / r.w;
+          // v runs down the image: the top edge is uvMin.y.
+          float v0 = c.uvMin.y + du.y * (r.y + r.h - (t.y + t.h)) / r.h;
+          float v1 = c.uvMin.y + du.y * (r.y + r.h - t.y) / r.h;
+          c.uvMin = {u0, v0};
+          c.uvMax = {u1, v1};
         }
         c.x = t.x;
         c.y = t.y;
         c.w = t.w;
         c.h = t.h;
+        c.cornerRadius = std::min(c.cornerRadius, std::min(t.w, t.h) * 0.5f);
+        c.shadow.a = 0;
       }
     }
     if (!visible) continue;
