@@ -26,6 +26,7 @@ struct GraphicPlacement {
   Color tint{1, 1, 1, 1};  // alpha of groups and animators, button tints
 };
 
+// One graphic per object: the interface draws and hit-tests the first one it finds on an object.
 class Graphic : public Component {
  public:
   Color color{1, 1, 1, 1};
