@@ -127,6 +127,14 @@ GameObject* GameObject::Find(std::string_view path) const {
   return const_cast<GameObject*>(cur == this ? nullptr : cur);
 }
 
+void GameObject::SetAsLastSibling() {
+  auto& v = Parent() ? Parent()->children_ : world_->roots_;
+  auto it = std::find(v.begin(), v.end(), handle_);
+  if (it == v.end()) return;
+  v.erase(it);
+  v.push_back(handle_);
+}
+
 bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
   for (GameObject* p = Parent(); p; p = p->Parent())
     if (p == &ancestor) return true;

@@ -54,6 +54,8 @@ class GameObject {
   // Descendant by relative path of names joined with "/" ("Lid/Label"); nullptr when absent.
   GameObject* Find(std::string_view path) const;
   bool IsDescendantOf(const GameObject& ancestor) const;
+  // Moves this object to the end of its parent's children (drawn in front of its siblings).
+  void SetAsLastSibling();
   // Full path from the root, names joined with "/".
   std::string Path() const;
 

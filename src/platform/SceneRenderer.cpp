@@ -66,9 +66,11 @@ void SceneRenderer::AddUi(const UiDrawCommand& c) {
     if (c.texture) {
       d.texture = TextureOf(c.texture);
     } else if (auto it = iconUv_.find(c.spriteName); it != iconUv_.end()) {
+      // The command's uv (0..1, trimmed by clipping) maps into the icon's cell of the atlas.
+      Vec2 a = it->second.first, b = it->second.second;
       d.texture = iconAtlas_;
-      d.uvMin = it->second.first;
-      d.uvMax = it->second.second;
+      d.uvMin = {a.x + (b.x - a.x) * c.uvMin.x, a.y + (b.y - a.y) * c.uvMin.y};
+      d.uvMax = {a.x + (b.x - a.x) * c.uvMax.x, a.y + (b.y - a.y) * c.uvMax.y};
     } else {
       return;  // an icon of nothing known: draw nothing rather than a white box
     }
@@ -83,6 +85,7 @@ void SceneRenderer::AddUi(const UiDrawCommand& c) {
   d.outlineWidth = c.outlineWidth;
   d.shadow = c.shadow;
   d.shadowOffset = c.shadowOffset;
+  d.shadowBlur = c.shadowBlur;
   if (c.hasClip && c.kind == UiDrawKind::Text) {
     float cx = c.x + c.w * 0.5f, cy = c.y + c.h * 0.5f;
     if (cx < c.clipX || cx > c.clipX + c.clipW || cy < c.clipY || cy > c.clipY + c.clipH) return;
