@@ -1,0 +1,280 @@
+// The JSON line driver from outside: the snapshot, stepping, finding objects, bad lines and scripts.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "E2eSupport.h"
+
+namespace TrivaneE2e {
+namespace {
+
+TEST(Snapshot, FreshSaveHasTheContractFieldsAndDefaults) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  json s = State(game);
+  auto problems = SnapshotProblems(s, false);
+  EXPECT_TRUE(problems.empty()) << JoinLines(problems) << s.dump();
+  EXPECT_EQ(s.value("ok", false), true);
+  EXPECT_EQ(s.value("level", -1), 0);
+  EXPECT_EQ(s.value("coins", -1), 0);
+  EXPECT_EQ(s.value("earned", -1), 0);
+  EXPECT_EQ(s.value("isPlay", true), false);
+  EXPECT_EQ(s["settings"],
+            json({{"music", true}, {"vibration", true}, {"rated", false}, {"tutorial", true}}));
+  EXPECT_EQ(s.value("background", ""), "bg1");
+  EXPECT_EQ(s["boosters"], json({{"hand", 0}, {"magnet", 0}, {"freeze", 0}}));
+  EXPECT_DOUBLE_EQ(s.value("timeLeft", 0.0), 60.0);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+TEST(Snapshot, HudAdsAndStoreParts) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  json s = State(game);
+  if (!s.contains("hud") && !s.contains("ads") && !s.contains("store")) E2E_SKIP_IF(ScreensMissing(game));
+  auto problems = SnapshotProblems(s, true);
+  EXPECT_TRUE(problems.empty()) << JoinLines(problems) << s.dump();
+  // A fresh save owns exactly the default background, and it is the current one.
+  int current = 0;
+  for (auto& entry : s.value("store", json::array())) {
+    current += entry.value("current", false);
+    if (entry.value("name", "") == "bg1") {
+      EXPECT_TRUE(entry.value("unlocked", false)) << entry.dump();
+      EXPECT_TRUE(entry.value("current", false)) << entry.dump();
+    } else {
+      EXPECT_FALSE(entry.value("unlocked", true)) << entry.dump();
+    }
+  }
+  EXPECT_EQ(current, 1) << s["store"].dump();
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+struct StepCase {
+  const char* label;
+  std::vector<std::string> dtArgs;
+  double dt;
+};
+
+class StepAdvances : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepAdvances, FrameAndTimeByFramesTimesDt) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, GetParam().dtArgs)));
+  const double dt = GetParam().dt;
+  json s0 = State(game);
+  long long frame = s0.value("frame", -1LL);
+  double time = s0.value("time", -1.0);
+  for (long long n : {0LL, 1LL, 59LL, 600LL}) {
+    SCOPED_TRACE("step " + std::to_string(n));
+    json a = Step(game, n);
+    EXPECT_EQ(a.value("frame", -1LL), frame + n) << a.dump();
+    EXPECT_NEAR(a.value("time", -1.0), time + double(n) * dt, 1e-3) << a.dump();
+    json s = State(game);
+    EXPECT_EQ(s.value("frame", -1LL), frame + n) << "state agrees with step";
+    EXPECT_NEAR(s.value("time", -1.0), time + double(n) * dt, 1e-3);
+    frame += n;
+    time += double(n) * dt;
+  }
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepAdvances,
+                         ::testing::Values(StepCase{"DefaultDt", {}, 1.0 / 60.0},
+                                           StepCase{"Dt0_05", {"--dt", "0.05"}, 0.05}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                           return std::string(info.param.label);
+                         });
+
+TEST(Driver, BadLinesAnswerAnErrorAndChangeNothing) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Data_Coin_Now=25"})));
+  Step(game, 30);
+  const std::string shot = data.File("shot.png");
+  const std::string megabyte = R"({"cmd":"step","frames":1,"pad":")" + std::string(1 << 20, 'x') + R"("})";
+
+  struct Case {
+    const char* label;
+    std::string line;
+    const char* errorMentions;  // a word the error text must contain, or null
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "this is not json", nullptr},
+      {"truncated JSON", R"({"cmd":"step","frames":)", nullptr},
+      {"a JSON array", R"([{"cmd":"step","frames":1}])", nullptr},
+      {"a number", "42", nullptr},
+      {"a string", R"("state")", nullptr},
+      {"null", "null", nullptr},
+      {"an object without cmd", R"({"frames":3})", "cmd"},
+      {"cmd not a string", R"({"cmd":7})", "cmd"},
+      {"unknown command", R"({"cmd":"jump"})", "jump"},
+      {"step without frames", R"({"cmd":"step"})", "frames"},
+      {"frames as a string", R"({"cmd":"step","frames":"3"})", "frames"},
+      {"negative frames", R"({"cmd":"step","frames":-1})", "frames"},
+      {"a float frame count", R"({"cmd":"step","frames":2.5})", "frames"},
+      {"touch with a bad phase", R"({"cmd":"touch","phase":"pressed","x":100,"y":100})", "phase"},
+      {"touch without phase", R"({"cmd":"touch","x":100,"y":100})", "phase"},
+      {"touch without x", R"({"cmd":"touch","phase":"began","y":100})", "x"},
+      {"tap with x as a string", R"({"cmd":"tap","x":"100","y":100})", "x"},
+      {"tap without y", R"({"cmd":"tap","x":100})", "y"},
+      {"drag with from not a pair", R"({"cmd":"drag","from":[100],"to":[200,200],"frames":5})", "from"},
+      {"drag with from a string", R"({"cmd":"drag","from":"100,100","to":[200,200],"frames":5})", "from"},
+      {"drag with to of three", R"({"cmd":"drag","from":[100,100],"to":[200,200,1],"frames":5})", "to"},
+      {"drag with frames 0", R"({"cmd":"drag","from":[100,100],"to":[200,200],"frames":0})", "frames"},
+      {"drag without frames", R"({"cmd":"drag","from":[100,100],"to":[200,200]})", "frames"},
+      {"find without name", R"({"cmd":"find"})", "name"},
+      {"find with name a number", R"({"cmd":"find","name":3})", "name"},
+      {"press without path", R"({"cmd":"press"})", "path"},
+      {"press with a path matching nothing", R"({"cmd":"press","path":"Hud_Play/E2e_No_Such_Button"})",
+       nullptr},
+      {"ads with a bad event", R"({"cmd":"ads","event":"clicked"})", "event"},
+      {"ads without event", R"({"cmd":"ads"})", "event"},
+      {"screenshot in --headless", json({{"cmd", "screenshot"}, {"path", shot}}).dump(), "renderer"},
+      {"a line of 1 MB", megabyte, nullptr},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    json before = State(game);
+    json answer = game.SendLine(c.line);
+    EXPECT_EQ(answer.value("ok", true), false) << answer.dump().substr(0, 300);
+    ASSERT_TRUE(answer.contains("error") && answer["error"].is_string()) << answer.dump().substr(0, 300);
+    EXPECT_FALSE(answer["error"].get<std::string>().empty());
+    if (c.errorMentions) {
+      EXPECT_NE(answer["error"].get<std::string>().find(c.errorMentions), std::string::npos)
+          << "error should mention \"" << c.errorMentions << "\": " << answer["error"];
+    }
+    json after = State(game);
+    EXPECT_EQ(before, after) << "the bad line changed the game";
+  }
+  EXPECT_FALSE(std::filesystem::exists(shot));
+
+  // The game goes on as before: stepping still counts from where it was, and quit exits cleanly.
+  json s = State(game);
+  json a = Step(game, 1);
+  EXPECT_EQ(a.value("frame", -1LL), s.value("frame", -1LL) + 1);
+  EXPECT_EQ(State(game).value("coins", -1), 25);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+TEST(Driver, FindNamesObjectsWithPathActivityAndPoints) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  json a = game.Send({{"cmd", "find"}, {"name", "GameMgr"}});
+  ASSERT_EQ(a.value("ok", false), true) << a.dump();
+  ASSERT_TRUE(a["objects"].is_array()) << a.dump();
+  ASSERT_FALSE(a["objects"].empty()) << a.dump();
+  for (auto& o : a["objects"]) {
+    ASSERT_TRUE(o["path"].is_string()) << o.dump();
+    std::string path = o["path"];
+    EXPECT_TRUE(path == "GameMgr" || (path.size() > 8 && path.compare(path.size() - 8, 8, "/GameMgr") == 0))
+        << "the path ends with the object's own name: " << path;
+    EXPECT_TRUE(o["active"].is_boolean()) << o.dump();
+    EXPECT_TRUE(o["world"].is_array() && o["world"].size() == 3) << o.dump();
+    EXPECT_TRUE(o["screen"].is_array() && o["screen"].size() == 2) << o.dump();
+  }
+
+  json none = game.Send({{"cmd", "find"}, {"name", "E2e_No_Object_Has_This_Name"}});
+  EXPECT_EQ(none, json({{"ok", true}, {"objects", json::array()}}));
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+TEST(Driver, StandardOutputCarriesOnlyAnswers) {
+  TempDir data;
+  // A mix that makes the game log: bad lines, stepping through start-up, presses, a search, a screenshot
+  // refusal.
+  std::vector<std::string> commands = {R"({"cmd":"state"})",
+                                       "garbage",
+                                       R"({"cmd":"step","frames":300})",
+                                       R"({"cmd":"press","path":"Hud_Play/m_Play"})",
+                                       R"({"cmd":"step","frames":120})",
+                                       R"({"cmd":"tap","x":540,"y":900})",
+                                       R"({"cmd":"drag","from":[540,900],"to":[540,300],"frames":6})",
+                                       R"({"cmd":"find","name":"GameMgr"})",
+                                       R"({"cmd":"screenshot","path":"/dev/null"})",
+                                       R"({"cmd":"ads","event":"loaded"})",
+                                       R"({"cmd":"state"})"};
+  std::string input;
+  for (auto& c : commands) input += c + "\n";
+  Launch launch;
+  launch.args = HeadlessArgs(data, {"--drive"});
+  launch.stdinText = input;
+  RunResult r = RunGame(launch);
+  // The end of the input ends the run like a quit.
+  ASSERT_FALSE(r.timedOut) << r.Describe();
+  EXPECT_EQ(r.exitCode, 0) << r.Describe();
+  auto lines = r.OutLines();
+  ASSERT_EQ(lines.size(), commands.size()) << "one answer per command:\n" << r.Describe();
+  for (auto& line : lines) {
+    json j = json::parse(line, nullptr, false);
+    EXPECT_TRUE(j.is_object() && j.contains("ok") && j["ok"].is_boolean()) << "not an answer: " << line;
+  }
+}
+
+// Writes `lines` to a script file in `dir` and returns its path.
+std::string WriteScript(const TempDir& dir, const std::vector<std::string>& lines) {
+  std::string path = dir.File("script.jsonl");
+  std::ofstream out(path);
+  for (auto& l : lines) out << l << "\n";
+  return path;
+}
+
+TEST(Script, RunsEveryLineAndTheSameSeedGivesTheSameRun) {
+  TempDir scripts;
+  std::vector<std::string> lines = {
+      R"({"cmd":"step","frames":300})",
+      R"({"cmd":"press","path":"Hud_Play/m_Play"})",
+      R"({"cmd":"step","frames":90})",
+      "",  // blank lines are skipped, not answered
+      R"({"cmd":"drag","from":[300,1000],"to":[300,400],"frames":8})",
+      R"({"cmd":"tap","x":700,"y":1200})",
+      "not json",
+      R"({"cmd":"touch","phase":"began","x":500,"y":1100})",
+      R"({"cmd":"touch","phase":"moved","x":520,"y":700})",
+      R"({"cmd":"touch","phase":"ended","x":520,"y":500})",
+      R"({"cmd":"step","frames":240})",
+      R"({"cmd":"state"})",
+  };
+  std::string script = WriteScript(scripts, lines);
+  std::size_t commands = 0;
+  for (auto& l : lines) commands += !l.empty();
+
+  std::vector<RunResult> runs;
+  for (int i = 0; i < 2; ++i) {
+    TempDir data;
+    Launch launch;
+    launch.args = {"--headless", "--seed", "5", "--data-dir", data.Path(), "--script", script};
+    runs.push_back(RunGame(launch));
+    const RunResult& r = runs.back();
+    ASSERT_EQ(r.exitCode, 0) << r.Describe();
+    auto out = r.OutLines();
+    ASSERT_EQ(out.size(), commands) << r.Describe();
+    for (auto& line : out) EXPECT_TRUE(json::parse(line, nullptr, false).is_object()) << line;
+    EXPECT_EQ(json::parse(out[5]).value("ok", true), false) << "the bad line is answered with an error";
+    // Input commands run their own frames, so the final frame follows from the answers before it.
+    EXPECT_EQ(json::parse(out[9]).value("frame", -1), json::parse(out[8]).value("frame", -2) + 240);
+    EXPECT_EQ(json::parse(out.back()).value("frame", -1), json::parse(out[9]).value("frame", -2));
+  }
+  EXPECT_EQ(json::parse(runs[0].OutLines().back()), json::parse(runs[1].OutLines().back()))
+      << "same seed and script, different final snapshot";
+  EXPECT_EQ(runs[0].out, runs[1].out) << "same seed and script, different answers";
+}
+
+TEST(Script, MissingScriptFileFailsWithOneLine) {
+  TempDir data;
+  Launch launch;
+  launch.args = HeadlessArgs(data, {"--script", data.File("no-such-script.jsonl")});
+  RunResult r = RunGame(launch);
+  EXPECT_GT(r.exitCode, 0) << r.Describe();
+  EXPECT_TRUE(r.out.empty()) << r.Describe();
+  int mentions = 0;
+  for (auto& l : r.ErrLines()) mentions += l.find("no-such-script.jsonl") != std::string::npos;
+  EXPECT_EQ(mentions, 1) << r.Describe();
+}
+
+}  // namespace
+}  // namespace TrivaneE2e

@@ -1,0 +1,216 @@
+// Command-line options and data folders as seen from outside: exit status, the one-line reasons, recovery.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "E2eSupport.h"
+
+namespace TrivaneE2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The files in `dir` whose names start with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+RunResult RunArgs(std::vector<std::string> args, double timeout = 30) {
+  Launch launch;
+  launch.args = std::move(args);
+  launch.timeoutSeconds = timeout;
+  return RunGame(launch);
+}
+
+TEST(Options, HelpExitsZeroAndListsEveryOption) {
+  RunResult r = RunArgs({"--help"});
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  for (const char* option :
+       {"--headless", "--offscreen", "--screenshot", "--record", "--data-dir", "--seed", "--screen", "--dt",
+        "--ads", "--drive", "--script", "--bot", "--levels", "--frames", "--set", "--help"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from --help:\n" << r.out;
+}
+
+TEST(Options, HelpWinsOverOtherOptions) {
+  TempDir data;
+  RunResult r = RunArgs({"--headless", "--frames", "10", "--data-dir", data.File("d"), "--help"});
+  EXPECT_EQ(r.exitCode, 0) << r.Describe();
+  EXPECT_NE(r.out.find("--data-dir"), std::string::npos) << r.Describe();
+}
+
+struct BadOption {
+  const char* label;
+  std::vector<std::string> args;
+};
+
+class BadOptions : public ::testing::TestWithParam<BadOption> {};
+
+TEST_P(BadOptions, ExitNonZeroWithOneLineReasonAndTouchNothing) {
+  TempDir scratch;
+  std::string data = scratch.File("data");
+  std::vector<std::string> args{"--headless", "--frames", "5", "--data-dir", data};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  RunResult r = RunArgs(args);
+  EXPECT_FALSE(r.timedOut) << r.Describe();
+  EXPECT_GT(r.exitCode, 0) << r.Describe();
+  EXPECT_EQ(r.signal, 0) << r.Describe();
+  EXPECT_EQ(r.ErrLines().size(), 1u) << r.Describe();
+  EXPECT_TRUE(r.out.empty()) << r.Describe();
+  // Options are checked before anything is opened, so a rejected run leaves no saved data behind.
+  EXPECT_FALSE(fs::exists(data + "/trivane.db")) << r.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOptions,
+    ::testing::Values(
+        BadOption{"UnknownOption", {"--no-such-option"}},
+        BadOption{"ScreenWithoutHeight", {"--screen", "540x"}},
+        BadOption{"ScreenNotNumbers", {"--screen", "widexhigh"}},
+        BadOption{"ScreenZero", {"--screen", "0x0"}}, BadOption{"ScreenNegative", {"--screen", "-540x960"}},
+        BadOption{"AdsUnknownMode", {"--ads", "sometimes"}}, BadOption{"AdsEmpty", {"--ads="}},
+        BadOption{"SetUnknownKey", {"--set", "Key_No_Such_Thing=1"}},
+        BadOption{"SetUnknownKeyAfterAGoodOne", {"--set", "Key_Data_Coin_Now=5", "--set", "Bogus=1"}},
+        BadOption{"SetWithoutEquals", {"--set", "Key_Data_Coin_Now"}},
+        BadOption{"SetWithoutKey", {"--set", "=5"}}, BadOption{"DtNotANumber", {"--dt", "fast"}},
+        BadOption{"DtNegative", {"--dt", "-0.5"}}, BadOption{"SeedNotANumber", {"--seed", "abc"}},
+        BadOption{"FramesNotANumber", {"--frames", "many"}}, BadOption{"OptionMissingItsValue", {"--seed"}}),
+    [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.label); });
+
+TEST(Options, HeadlessFramesRunsAndCreatesAMissingDataFolder) {
+  TempDir scratch;
+  std::string data = scratch.File("nested/new");
+  RunResult r = RunArgs({"--headless", "--frames", "600", "--data-dir", data});
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  EXPECT_TRUE(fs::is_directory(data)) << r.Describe();
+  EXPECT_TRUE(r.out.empty()) << "a frames run prints nothing on standard output:\n" << r.Describe();
+}
+
+TEST(Options, EqualsFormIsAccepted) {
+  TempDir data;
+  RunResult r = RunArgs({"--headless", "--frames=30", "--dt=0.05", "--seed=3", "--data-dir=" + data.Path()});
+  EXPECT_EQ(r.exitCode, 0) << r.Describe();
+}
+
+TEST(DataFolder, UnusableFolderFailsWithOneLine) {
+  TempDir scratch;
+  std::string file = scratch.File("plain-file");
+  WriteBytes(file, "not a folder\n");
+  for (const std::string& dir : {file, file + "/below"}) {
+    RunResult r = RunArgs({"--headless", "--frames", "5", "--data-dir", dir});
+    EXPECT_GT(r.exitCode, 0) << dir << "\n" << r.Describe();
+    EXPECT_EQ(r.signal, 0) << r.Describe();
+    auto lines = r.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << dir << "\n" << r.Describe();
+    EXPECT_NE(lines[0].find(file), std::string::npos) << "the reason names the folder: " << lines[0];
+  }
+  EXPECT_EQ(ReadBytes(file), "not a folder\n");
+}
+
+struct Garbage {
+  const char* label;
+  std::string bytes;
+};
+
+std::string NoiseBytes(std::size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (auto& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 16);
+  }
+  return s;
+}
+
+class DamagedDatabase : public ::testing::TestWithParam<Garbage> {};
+
+TEST_P(DamagedDatabase, StartsFreshAndKeepsTheDamagedFileAside) {
+  TempDir data;
+  const std::string garbage = GetParam().bytes;
+  WriteBytes(data.File("trivane.db"), garbage);
+
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  json s = State(game);
+  EXPECT_EQ(s.value("level", -1), 0) << s.dump();
+  EXPECT_EQ(s.value("coins", -1), 0) << s.dump();
+  EXPECT_EQ(s.value("background", ""), "bg1") << s.dump();
+  EXPECT_EQ(game.Quit(), 0);
+
+  auto aside = FilesStartingWith(data.Path(), "trivane.db.corrupt");
+  ASSERT_EQ(aside.size(), 1u) << "expected one kept-aside copy of the damaged database";
+  EXPECT_TRUE(ReadBytes(data.File(aside[0])) == garbage) << aside[0] << " differs from the damaged file";
+
+  int mentions = 0;
+  for (auto& line : SplitLines(game.Stderr())) mentions += line.find(aside[0]) != std::string::npos;
+  EXPECT_EQ(mentions, 1) << "one line on standard error says where the damaged file went:\n" << game.Stderr();
+
+  // The fresh database is sound: a second start keeps what the first saved and sets nothing else aside.
+  GameProcess again;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(again, HeadlessArgs(data, {"--set", "Key_Data_Coin_Now=77"})));
+  EXPECT_EQ(State(again).value("coins", -1), 77);
+  EXPECT_EQ(again.Quit(), 0);
+  GameProcess third;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(third, HeadlessArgs(data)));
+  EXPECT_EQ(State(third).value("coins", -1), 77);
+  EXPECT_EQ(third.Quit(), 0);
+  EXPECT_EQ(FilesStartingWith(data.Path(), "trivane.db.corrupt").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDatabase,
+    ::testing::Values(Garbage{"Noise", NoiseBytes(8192, 7)},
+                      Garbage{"Text", std::string("this is not a database\n")},
+                      // A valid header over broken pages gets past the first look at the file.
+                      Garbage{"HeaderThenNoise",
+                              std::string("SQLite format 3\0", 16) + NoiseBytes(8176, 11)}),
+    [](const ::testing::TestParamInfo<Garbage>& info) { return std::string(info.param.label); });
+
+TEST(DataFolder, SecondGameOnTheSameFolderLeavesAtOnce) {
+  TempDir data;
+  GameProcess first;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(first, HeadlessArgs(data, {"--set", "Key_Data_Coin_Now=42"})));
+  json before = Step(first, 10);
+  ASSERT_TRUE(before.value("ok", false));
+
+  for (auto extra :
+       std::vector<std::vector<std::string>>{{"--frames", "600"}, {"--set", "Key_Data_Coin_Now=1"}}) {
+    std::vector<std::string> args{"--headless", "--data-dir", data.Path()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (extra[0] == "--set") args.insert(args.end(), {"--frames", "600"});
+    RunResult second = RunArgs(args, 10);
+    EXPECT_FALSE(second.timedOut) << second.Describe();
+    EXPECT_GT(second.exitCode, 0) << second.Describe();
+    EXPECT_LT(second.seconds, 5.0) << second.Describe();
+    auto lines = second.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << second.Describe();
+    EXPECT_NE(lines[0].find(data.Path()), std::string::npos) << "the message names the folder: " << lines[0];
+  }
+
+  // The first game is unharmed, and the refused --set did not reach its store.
+  json s = State(first);
+  EXPECT_EQ(s.value("frame", -1), 10) << s.dump();
+  EXPECT_EQ(s.value("coins", -1), 42) << s.dump();
+  EXPECT_TRUE(Step(first, 5).value("ok", false));
+  EXPECT_EQ(first.Quit(), 0);
+
+  GameProcess after;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(after, HeadlessArgs(data)));
+  EXPECT_EQ(State(after).value("coins", -1), 42);
+  EXPECT_EQ(after.Quit(), 0);
+}
+
+}  // namespace
+}  // namespace TrivaneE2e
