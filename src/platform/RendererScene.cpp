@@ -1,0 +1,510 @@
+// The 3D passes: instanced draw groups, the fitted shadow map, lit meshes and floors, particles and mesh
+// icons.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/Window.h"
+#include "platform/render/RendererImpl.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/Transforms.h"
+
+namespace Ostrel::Engine {
+
+using namespace Render;
+
+namespace {
+
+void Grow(Vec3& mn, Vec3& mx, Vec3 p) {
+  mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
+  mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+}
+
+void Corners(Vec3 mn, Vec3 mx, Vec3 out[8]) {
+  for (int i = 0; i < 8; ++i) out[i] = {(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+}
+
+// World-space bounds of model-space bounds under a transform.
+void TransformBounds(const Mat4& m, Vec3 mn, Vec3 mx, Vec3& outMin, Vec3& outMax) {
+  Vec3 c[8];
+  Corners(mn, mx, c);
+  outMin = outMax = m.TransformPoint(c[0]);
+  for (int i = 1; i < 8; ++i) Grow(outMin, outMax, m.TransformPoint(c[i]));
+}
+
+void PushInstance(std::vector<float>& data, const Mat4& model, Color tint) {
+  data.insert(data.end(), model.m, model.m + 16);
+  data.insert(data.end(), {tint.r, tint.g, tint.b, tint.a});
+}
+
+}  // namespace
+
+SceneView Renderer::Impl::MakeView(const CameraDesc& camera, float aspect) {
+  SceneView v;
+  v.view = ViewMatrix(camera);
+  v.proj = ProjectionMatrix(camera, aspect);
+  v.viewProj = v.proj * v.view;
+  v.position = camera.position;
+  v.forward = camera.rotation.Normalized() * Vec3{0, 0, 1};
+  v.orthographic = camera.orthographic;
+  return v;
+}
+
+void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& view) {
+  mainGroups.clear();
+  shadowGroups.clear();
+  instanceData.clear();
+  hasCasters = hasScene = false;
+
+  for (const FloorDesc& f : frame.floors) {
+    if (f.size.x <= 0 || f.size.y <= 0) continue;
+    DrawGroup g;
+    g.mesh = floorMesh;
+    g.first = instanceData.size() / 20;
+    g.count = 1;
+    g.texture = f.texture;
+    float shortSide = std::min(f.size.x, f.size.y);
+    float tiles = f.tiles > 0 ? f.tiles : 1;
+    g.uvScale = {f.size.x / shortSide * tiles, f.size.y / shortSide * tiles};
+    PushInstance(instanceData, Mat4::TRS(f.center, Quat::Identity(), {f.size.x, 1, f.size.y}), f.tint);
+    mainGroups.push_back(g);
+    Vec3 half{f.size.x * 0.5f, 0, f.size.y * 0.5f};
+    if (!hasScene) sceneMin = sceneMax = f.center;
+    hasScene = true;
+    Grow(sceneMin, sceneMax, f.center - half);
+    Grow(sceneMin, sceneMax, f.center + half);
+  }
+
+  struct Item {
+    size_t index;
+    MeshId mesh;
+    bool mirrored;
+    float depth;
+  };
+  std::vector<Item> solid, blended, casters;
+  for (size_t i = 0; i < frame.instances.size(); ++i) {
+    const DrawInstance& d = frame.instances[i];
+    auto it = meshes.find(d.mesh);
+    if (it == meshes.end() || d.tint.a <= 0.001f) continue;
+    Vec3 mn, mx;
+    TransformBounds(d.model, it->second.boundsMin, it->second.boundsMax, mn, mx);
+    if (!hasScene) sceneMin = sceneMax = mn;
+    hasScene = true;
+    Grow(sceneMin, sceneMax, mn);
+    Grow(sceneMin, sceneMax, mx);
+    Vec3 centre = (mn + mx) * 0.5f;
+    Item item{i, d.mesh, Determinant3(d.model) < 0, (centre - view.position).Dot(view.forward)};
+    (d.tint.a < 0.999f ? blended : solid).push_back(item);
+    if (d.castShadows) {
+      if (!hasCasters) casterMin = casterMax = mn;
+      hasCasters = true;
+      Grow(casterMin, casterMax, mn);
+      Grow(casterMin, casterMax, mx);
+      casters.push_back(item);
+    }
+  }
+  std::stable_sort(solid.begin(), solid.end(), [](const Item& a, const Item& b) {
+    return a.mesh != b.mesh ? a.mesh < b.mesh : a.mirrored < b.mirrored;
+  });
+  // See-through instances go far to near; neighbours of one mesh still share a call.
+  std::stable_sort(blended.begin(), blended.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::stable_sort(casters.begin(), casters.end(),
+                   [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+
+  auto emit = [&](const std::vector<Item>& items, bool isBlended, bool splitMirrored,
+                  std::vector<DrawGroup>& out) {
+    for (const Item& item : items) {
+      bool mirrored = splitMirrored && item.mirrored;
+      if (out.empty() || out.back().mesh != item.mesh || out.back().mirrored != mirrored ||
+          out.back().blended != isBlended || out.back().texture != 0 ||
+          out.back().first + out.back().count != instanceData.size() / 20) {
+        DrawGroup g;
+        g.mesh = item.mesh;
+        g.first = instanceData.size() / 20;
+        g.mirrored = mirrored;
+        g.blended = isBlended;
+        out.push_back(g);
+      }
+      const DrawInstance& d = frame.instances[item.index];
+      PushInstance(instanceData, d.model, d.tint);
+      ++out.back().count;
+    }
+  };
+  // Solid meshes before the floors so the floor's covered pixels fail the depth test early.
+  std::vector<DrawGroup> floorGroups;
+  floorGroups.swap(mainGroups);
+  emit(solid, false, true, mainGroups);
+  mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
+  emit(blended, true, true, mainGroups);
+  emit(casters, false, false, shadowGroups);
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
+               GL_STREAM_DRAW);
+  if (!instanceData.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)),
+                    instanceData.data());
+}
+
+bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
+  if (frame.shadowStrength <= 0 || shadowGroups.empty() || !hasCasters || !hasScene) return false;
+  const CameraDesc& cam = frame.camera;
+  const float aspect = static_cast<float>(targets.width) / static_cast<float>(targets.height);
+  Quat q = cam.rotation.Normalized();
+  Vec3 right = q * Vec3{1, 0, 0}, up = q * Vec3{0, 1, 0}, fwd = q * Vec3{0, 0, 1};
+
+  // The visible part of the view volume: its depth is limited to where the scene is.
+  Vec3 sc[8];
+  Corners(sceneMin, sceneMax, sc);
+  float zNear = cam.farZ, zFar = cam.nearZ;
+  for (const Vec3& p : sc) {
+    float z = (p - cam.position).Dot(fwd);
+    zNear = std::min(zNear, z);
+    zFar = std::max(zFar, z);
+  }
+  zNear = std::clamp(zNear, cam.nearZ, cam.farZ);
+  zFar = std::clamp(zFar, cam.nearZ, cam.farZ);
+  if (zFar <= zNear) return false;
+
+  Vec3 lr, lu, lf;
+  LightAxes(frame.lightDirection, lr, lu, lf);
+  auto toLight = [&](Vec3 p) { return Vec3{p.Dot(lr), p.Dot(lu), p.Dot(lf)}; };
+  Vec3 fMin, fMax;
+  bool first = true;
+  for (int i = 0; i < 8; ++i) {
+    float z = (i & 4) ? zFar : zNear;
+    float hh = cam.orthographic ? cam.orthoHalfHeight : z * std::tan(cam.fovYDegrees * Deg2Rad * 0.5f);
+    float hw = hh * aspect;
+    Vec3 p = cam.position + right * ((i & 1) ? hw : -hw) + up * ((i & 2) ? hh : -hh) + fwd * z;
+    Vec3 l = toLight(p);
+    if (first) fMin = fMax = l;
+    first = false;
+    Grow(fMin, fMax, l);
+  }
+  Vec3 sMin, sMax;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 l = toLight(sc[i]);
+    if (i == 0) sMin = sMax = l;
+    Grow(sMin, sMax, l);
+  }
+  float minX = std::max(fMin.x, sMin.x), maxX = std::min(fMax.x, sMax.x);
+  float minY = std::max(fMin.y, sMin.y), maxY = std::min(fMax.y, sMax.y);
+  if (maxX <= minX || maxY <= minY) return false;
+  // A little margin so PCF taps at the edge still land inside, then snap to texels against shimmering.
+  float pad = std::max(maxX - minX, maxY - minY) * 0.02f + 0.05f;
+  minX -= pad;
+  maxX += pad;
+  minY -= pad;
+  maxY += pad;
+  float texelX = (maxX - minX) / static_cast<float>(shadowSize);
+  float texelY = (maxY - minY) / static_cast<float>(shadowSize);
+  minX = std::floor(minX / texelX) * texelX;
+  maxX = std::ceil(maxX / texelX) * texelX;
+  minY = std::floor(minY / texelY) * texelY;
+  maxY = std::ceil(maxY / texelY) * texelY;
+  float minZ = sMin.z - 1.0f, maxZ = sMax.z + 1.0f;
+
+  lightViewProj = OrthoBox(minX, maxX, minY, maxY, minZ, maxZ) * BasisView(lr, lu, lf, Vec3{});
+  shadowNormalOffset = 1.5f * std::max(texelX, texelY);
+  shadowTexel = 1.0f / static_cast<float>(shadowSize);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces cast so open or thin meshes shadow too; the offset keeps lit faces from shadowing themselves.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depthProgram);
+  glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
+  for (const DrawGroup& g : shadowGroups) {
+    const GpuMesh& m = meshes.at(g.mesh);
+    glBindVertexArray(m.vao);
+    BindInstances(g.first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(g.count));
+    ++drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(0);
+  return true;
+}
+
+void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool withShadows) {
+  glUseProgram(litProgram);
+  glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, view.viewProj.m);
+  glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+  glUniform1f(lit.normalOffset, withShadows ? shadowNormalOffset : 0.0f);
+  glUniform1i(lit.shadowMap, 1);
+  glUniform1i(lit.texture, 0);
+  glUniform1i(lit.useShadow, withShadows ? 1 : 0);
+  glUniform1f(lit.shadowStrength, withShadows ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform2f(lit.shadowTexel, shadowTexel, shadowTexel);
+  Vec3 l = light.toLight.Normalized();
+  glUniform3f(lit.toLight, l.x, l.y, l.z);
+  glUniform3f(lit.lightColor, light.lightColor.r, light.lightColor.g, light.lightColor.b);
+  glUniform3f(lit.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+  glUniform3f(lit.cameraPos, view.position.x, view.position.y, view.position.z);
+  glUniform3f(lit.cameraForward, view.forward.x, view.forward.y, view.forward.z);
+  glUniform1i(lit.orthographic, view.orthographic ? 1 : 0);
+  glUniform1f(lit.specular, 0.22f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+}
+
+void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flippedY) {
+  bool blending = false;
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const DrawGroup& g : groups) {
+    const GpuMesh& m = meshes.at(g.mesh);
+    if (g.blended != blending) {
+      blending = g.blended;
+      if (blending) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+    }
+    // Outward faces are clockwise on screen; a mirrored model or a flipped projection turns that around.
+    glFrontFace((g.mirrored != flippedY) ? GL_CCW : GL_CW);
+    const GpuTexture* tex = g.texture ? FindTexture(g.texture) : nullptr;
+    glUniform1i(lit.useTexture, tex ? 1 : 0);
+    glUniform2f(lit.uvScale, g.uvScale.x, g.uvScale.y);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->name : whiteTexture);
+    // The floor is a single-sided quad the camera may see from below when tilted oddly: draw both faces.
+    if (g.mesh == floorMesh)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    glBindVertexArray(m.vao);
+    BindInstances(g.first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(g.count));
+    ++drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CCW);
+}
+
+void Renderer::Impl::DrawParticles(const FrameDesc& frame, const SceneView& view) {
+  if (frame.particles.empty()) return;
+  std::vector<size_t> order(frame.particles.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  auto depth = [&](size_t i) { return (frame.particles[i].position - view.position).Dot(view.forward); };
+  // Alpha-blended sprites far to near, then the additive ones (whose order does not matter).
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    bool addA = frame.particles[a].additive, addB = frame.particles[b].additive;
+    if (addA != addB) return !addA;
+    return !addA && depth(a) > depth(b);
+  });
+  particleData.clear();
+  size_t alphaCount = 0;
+  for (size_t i : order) {
+    const Particle& p = frame.particles[i];
+    if (!p.additive) ++alphaCount;
+    particleData.insert(particleData.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
+                                             p.color.g, p.color.b, p.color.a});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData.size() * sizeof(float)),
+               particleData.data(), GL_STREAM_DRAW);
+  glUseProgram(particleProgram);
+  glUniformMatrix4fv(particleView, 1, GL_FALSE, view.view.m);
+  glUniformMatrix4fv(particleProj, 1, GL_FALSE, view.proj.m);
+  glBindVertexArray(particleVao);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  auto draw = [&](size_t first, size_t count, bool additive) {
+    if (!count) return;
+    if (additive)
+      glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLuint a = 1; a <= 2; ++a)
+      glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            reinterpret_cast<const void*>((first * 8 + (a - 1) * 4) * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+    ++drawCalls;
+  };
+  draw(0, alphaCount, false);
+  draw(alphaCount, order.size() - alphaCount, true);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::Render(const FrameDesc& frame) {
+  Impl& r = *impl_;
+  r.context->MakeCurrent();
+  r.EnsureWindowSize();
+  r.drawCalls = 0;
+  if (!r.targets.drawFbo) return;
+  const int w = r.targets.width, h = r.targets.height;
+  SceneView view = Impl::MakeView(frame.camera, static_cast<float>(w) / static_cast<float>(h));
+
+  r.PrepareInstances(frame, view);
+  bool shadows = r.RenderShadowMap(frame);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, r.targets.drawFbo);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Lighting light;
+  light.toLight = -frame.lightDirection;
+  light.lightColor = frame.lightColor;
+  light.ambient = frame.ambientColor;
+  light.shadowStrength = frame.shadowStrength;
+  if (!r.mainGroups.empty()) {
+    r.UseLit(view, light, shadows);
+    r.DrawGroups(r.mainGroups, false);
+  }
+  r.DrawParticles(frame, view);
+  r.DrawUi(frame.ui, w, h);
+
+  r.targets.Resolve();
+  if (r.context->TargetWindow()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.targets.resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  r.hasFrame = true;
+}
+
+TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellPixels,
+                                   std::vector<std::pair<Vec2, Vec2>>& uvRects) {
+  Impl& r = *impl_;
+  uvRects.clear();
+  if (meshIds.empty()) return 0;
+  r.context->MakeCurrent();
+  GLint maxTex = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  const int limit = std::min(static_cast<int>(maxTex), 4096);
+  const int n = static_cast<int>(meshIds.size());
+  const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  const int rows = (n + cols - 1) / cols;
+  int cell = std::clamp(cellPixels, 8, limit / std::max(cols, rows));
+  if (cell != cellPixels)
+    Log::Warning("icon cells of " + std::to_string(cellPixels) + " pixels made " + std::to_string(cell));
+  const int width = cols * cell, height = rows * cell;
+
+  Targets target;
+  std::string error;
+  if (!target.Create(width, height, r.wantSamples, error)) {
+    Log::Error("icon atlas: " + error);
+    return 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target.drawFbo);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Lighting light;
+  light.toLight = -Vec3{-0.4f, -1.0f, 0.5f};
+  light.lightColor = {1, 0.97f, 0.92f, 1};
+  light.ambient = {0.52f, 0.54f, 0.6f, 1};
+  // A three-quarter view from above, the way items are seen on the playfield.
+  const Quat view = Quat::Euler({22, -28, 0});
+  const Vec3 right = view * Vec3{1, 0, 0}, up = view * Vec3{0, 1, 0}, fwd = view * Vec3{0, 0, 1};
+  // Rendered upside down so the texture's first row is the top of the picture, like an uploaded image.
+  Mat4 flip;
+  flip.At(1, 1) = -1;
+
+  for (int i = 0; i < n; ++i) {
+    const int col = i % cols, row = i / cols;
+    uvRects.push_back(
+        {Vec2{static_cast<float>(col * cell) / width, static_cast<float>(row * cell) / height},
+         Vec2{static_cast<float>((col + 1) * cell) / width, static_cast<float>((row + 1) * cell) / height}});
+    auto it = r.meshes.find(meshIds[i]);
+    if (it == r.meshes.end()) continue;
+    const GpuMesh& m = it->second;
+    Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+    Vec3 c[8];
+    Corners(m.boundsMin, m.boundsMax, c);
+    float extent = 0, depth = 0;
+    for (const Vec3& p : c) {
+      Vec3 d = p - centre;
+      extent = std::max({extent, std::fabs(d.Dot(right)), std::fabs(d.Dot(up))});
+      depth = std::max(depth, std::fabs(d.Dot(fwd)));
+    }
+    extent = std::max(extent * 1.1f, 1e-3f);
+    CameraDesc cam;
+    cam.rotation = view;
+    cam.position = centre - fwd * (depth + 1.0f);
+    cam.orthographic = true;
+    cam.orthoHalfHeight = extent;
+    cam.nearZ = 0.5f;
+    cam.farZ = 2.0f * depth + 1.5f;
+    SceneView sv = Impl::MakeView(cam, 1.0f);
+    sv.proj = flip * sv.proj;
+    sv.viewProj = sv.proj * sv.view;
+
+    r.instanceData.clear();
+    PushInstance(r.instanceData, Mat4{}, Color{1, 1, 1, 1});
+    glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.instanceData.size() * sizeof(float)),
+                 r.instanceData.data(), GL_STREAM_DRAW);
+    glViewport(col * cell, row * cell, cell, cell);
+    r.UseLit(sv, light, false);
+    DrawGroup g;
+    g.mesh = meshIds[i];
+    g.count = 1;
+    r.DrawGroups({g}, true);
+  }
+
+  // Copy into a mipmapped texture so icons stay smooth when drawn smaller than a cell.
+  GpuTexture atlas;
+  atlas.width = width;
+  atlas.height = height;
+  atlas.premultiplied = true;
+  const int levels = 1 + static_cast<int>(std::floor(std::log2(static_cast<float>(std::max(width, height)))));
+  glGenTextures(1, &atlas.name);
+  glBindTexture(GL_TEXTURE_2D, atlas.name);
+  glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLuint copyFbo = 0;
+  glGenFramebuffers(1, &copyFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlas.name, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.drawFbo);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &copyFbo);
+  glBindTexture(GL_TEXTURE_2D, atlas.name);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  target.Destroy();
+
+  TextureId id = r.nextTexture++;
+  r.textures[id] = atlas;
+  return id;
+}
+
+}  // namespace Ostrel::Engine

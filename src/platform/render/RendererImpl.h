@@ -1,0 +1,146 @@
+// The renderer's GPU state, shared by its scene, UI and resource code.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Renderer.h"
+#include "platform/render/Gl.h"
+#include "platform/render/GlContext.h"
+
+namespace Ostrel::Engine {
+
+namespace Render {
+
+// Vertices are interleaved position, normal, colour, uv (12 floats).
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  Vec3 boundsMin, boundsMax;
+};
+
+struct GpuTexture {
+  GLuint name = 0;
+  int width = 0, height = 0;
+  bool premultiplied = false;
+};
+
+// Colour and depth targets of one size; draw is multisampled when samples > 1 and then resolved into resolve.
+struct Targets {
+  int width = 0, height = 0, samples = 1;
+  GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;
+  GLuint resolveFbo = 0, resolveColor = 0;  // resolveColor is a texture
+  bool Create(int w, int h, int wantSamples, std::string& error);
+  void Destroy();
+  void Resolve() const;
+};
+
+// One view of the 3D scene: matrices plus what the lit shader needs about the eye.
+struct SceneView {
+  Mat4 view, proj, viewProj;
+  Vec3 position, forward;
+  bool orthographic = true;
+};
+
+struct LitUniforms {
+  GLint viewProj, lightViewProj, normalOffset, uvScale, shadowMap, texture, useTexture, useShadow,
+      shadowStrength, shadowTexel, toLight, lightColor, ambient, cameraPos, cameraForward, orthographic,
+      specular;
+};
+
+// A run of instances of one mesh in the instance buffer, drawn with one instanced call.
+struct DrawGroup {
+  MeshId mesh = 0;
+  size_t first = 0, count = 0;
+  bool mirrored = false;  // negative-determinant model matrices: the winding seen on screen flips
+  bool blended = false;
+  TextureId texture = 0;  // floors
+  Vec2 uvScale{1, 1};
+};
+
+struct Lighting {
+  Vec3 toLight{0.4f, 1, -0.5f};
+  Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.4f, 1};
+  float shadowStrength = 0;
+};
+
+struct UiVertex {
+  float x, y, u, v;
+  float color[4];
+  float color2[4];
+  float shape[4];
+  float params[4];
+  float params2[4];
+};
+
+}  // namespace Render
+
+struct Renderer::Impl {
+  std::unique_ptr<Render::GlContext> context;
+  Render::Targets targets;
+  int wantSamples = 4;
+
+  GLuint litProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0;
+  Render::LitUniforms lit{};
+  GLint depthLightViewProj = -1;
+  GLint particleView = -1, particleProj = -1;
+  GLint uiScreen = -1, uiImage = -1, uiFont = -1;
+
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  int shadowSize = 1024;
+
+  GLuint instanceVbo = 0;
+  GLuint particleVao = 0, particleQuadVbo = 0, particleVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiIndexQuads = 0;
+  GLuint fontTexture = 0;
+  bool fontTried = false;
+  GLuint whiteTexture = 0;
+
+  std::unordered_map<MeshId, Render::GpuMesh> meshes;
+  std::unordered_map<TextureId, Render::GpuTexture> textures;
+  MeshId nextMesh = 1;
+  TextureId nextTexture = 1;
+  MeshId floorMesh = 0;
+
+  std::vector<Render::DrawGroup> mainGroups, shadowGroups;
+  Vec3 casterMin, casterMax, sceneMin, sceneMax;
+  bool hasCasters = false, hasScene = false;
+  Mat4 lightViewProj;
+  float shadowNormalOffset = 0;
+  float shadowTexel = 0;
+
+  int drawCalls = 0;
+  bool hasFrame = false;
+
+  // Scratch buffers kept between frames to avoid reallocating.
+  std::vector<float> instanceData;
+  std::vector<float> particleData;
+  std::vector<Render::UiVertex> uiVertices;
+
+  bool Init(std::string& error);
+  void Release();
+  void EnsureWindowSize();
+
+  MeshId AddMesh(const MeshData& mesh, const std::vector<Vec2>* uvs);
+  // Points the instance attributes of the bound VAO at the instance buffer, starting at the given instance.
+  void BindInstances(size_t firstInstance);
+  static Render::SceneView MakeView(const CameraDesc& camera, float aspect);
+  const Render::GpuTexture* FindTexture(TextureId id) const;
+
+  // Scene passes (RendererScene.cpp).
+  // Sorts the frame's floors and instances into draw groups and uploads the instance buffer.
+  void PrepareInstances(const FrameDesc& frame, const Render::SceneView& view);
+  // Draws the shadow casters into the shadow map; false when nothing casts a shadow.
+  bool RenderShadowMap(const FrameDesc& frame);
+  void UseLit(const Render::SceneView& view, const Render::Lighting& light, bool withShadows);
+  void DrawGroups(const std::vector<Render::DrawGroup>& groups, bool flippedY);
+  void DrawParticles(const FrameDesc& frame, const Render::SceneView& view);
+  // UI pass (RendererUi.cpp).
+  bool EnsureFont();
+  void DrawUi(const std::vector<UiDraw>& ui, int width, int height);
+};
+
+}  // namespace Ostrel::Engine

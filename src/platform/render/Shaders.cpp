@@ -1,0 +1,236 @@
+// The renderer's shaders: lit and shadowed meshes, the shadow depth pass, soft particles and the UI.
+#include "platform/render/Shaders.h"
+
+namespace Ostrel::Engine::Render::Shaders {
+
+const char* const LitVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_tint;
+layout(location = 8) in vec2 a_uv;
+uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
+uniform float u_normalOffset;
+uniform vec2 u_uvScale;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec4 v_light;
+out vec2 v_uv;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // Inverse-transpose of a rotation-and-scale matrix without building it: divide by the squared axis scales.
+  vec3 scale2 = vec3(dot(a_model0.xyz, a_model0.xyz), dot(a_model1.xyz, a_model1.xyz), dot(a_model2.xyz, a_model2.xyz));
+  vec3 n = normalize(mat3(model) * (a_normal / max(scale2, vec3(1e-8))));
+  v_world = world.xyz;
+  v_normal = n;
+  v_color = a_color * a_tint;
+  v_uv = a_uv * u_uvScale;
+  v_light = u_lightViewProj * vec4(world.xyz + n * u_normalOffset, 1.0);
+  gl_Position = u_viewProj * world;
+}
+)";
+
+const char* const LitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2DShadow u_shadowMap;
+uniform sampler2D u_texture;
+uniform int u_useTexture;
+uniform int u_useShadow;
+uniform float u_shadowStrength;
+uniform vec2 u_shadowTexel;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec3 u_cameraPos;
+uniform vec3 u_cameraForward;
+uniform int u_orthographic;
+uniform float u_specular;
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec4 v_light;
+in vec2 v_uv;
+out vec4 o_color;
+
+float ShadowLight() {
+  if (u_useShadow == 0) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // 3x3 texel footprint: four comparison taps, each filtered bilinearly over 2x2 texels by the hardware.
+  float z = p.z - 0.0006;
+  vec2 o = u_shadowTexel * 0.5;
+  float sum = texture(u_shadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+              texture(u_shadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+  return sum * 0.25;
+}
+
+void main() {
+  vec4 base = v_color;
+  if (u_useTexture != 0) base *= texture(u_texture, v_uv);
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toEye = u_orthographic != 0 ? -u_cameraForward : normalize(u_cameraPos - v_world);
+  float ndl = max(dot(n, u_toLight), 0.0);
+  // Faces turned away from the light get no key light, so their shadow lookup can be skipped.
+  float lit = ndl > 0.0 ? mix(1.0, ShadowLight(), u_shadowStrength) : 1.0;
+  // Hemisphere ambient: cool from above, warmer and darker from the ground.
+  vec3 sky = u_ambient * 1.12;
+  vec3 ground = u_ambient * vec3(0.62, 0.56, 0.50);
+  vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
+  vec3 h = normalize(u_toLight + toEye);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * u_specular * lit * step(0.0, dot(n, u_toLight));
+  float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * 0.16;
+  vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit) + u_lightColor * spec + sky * rim * base.rgb;
+  // Soft shoulder instead of a hard clip so bright colours keep their hue.
+  color = color / (1.0 + max(color - 0.85, 0.0) * 0.6);
+  o_color = vec4(color, base.a);
+}
+)";
+
+const char* const DepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+uniform mat4 u_lightViewProj;
+void main() {
+  gl_Position = u_lightViewProj * mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
+}
+)";
+
+const char* const DepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const ParticleVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_center;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+  vec4 p = u_view * vec4(a_center.xyz, 1.0);
+  p.xy += a_corner * a_center.w * 0.5;
+  v_corner = a_corner;
+  v_color = a_color;
+  gl_Position = u_proj * p;
+}
+)";
+
+const char* const ParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_corner;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+  float r = length(v_corner);
+  float a = 1.0 - smoothstep(0.25, 1.0, r);
+  a *= a * v_color.a;
+  o_color = vec4(v_color.rgb * a, a);
+}
+)";
+
+const char* const UiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_color2;
+layout(location = 4) in vec4 a_shape;
+layout(location = 5) in vec4 a_params;
+layout(location = 6) in vec4 a_params2;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_color2;
+out vec4 v_shape;
+flat out vec4 v_params;
+flat out vec4 v_params2;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_color2 = a_color2;
+  v_shape = a_shape;
+  v_params = a_params;
+  v_params2 = a_params2;
+  gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Modes: 0 rounded rect, 1 image, 2 text (distance-field glyph), 3 soft shadow of a rounded rect.
+const char* const UiFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_image;
+uniform sampler2D u_font;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_color2;
+in vec4 v_shape;
+flat in vec4 v_params;
+flat in vec4 v_params2;
+out vec4 o_color;
+
+float RoundRect(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+float FillMask(vec2 p, vec2 halfSize) {
+  float amount = v_params.z;
+  if (amount >= 1.0) return 1.0;
+  if (amount <= 0.0) return 0.0;
+  int method = int(v_params.w + 0.5);
+  if (method == 0) return clamp((amount * 2.0 * halfSize.x) - (p.x + halfSize.x) + 0.5, 0.0, 1.0);
+  if (method == 1) return clamp((amount * 2.0 * halfSize.y) - (p.y + halfSize.y) + 0.5, 0.0, 1.0);
+  // Radial: angle from the top, clockwise, as a fraction of a turn.
+  float turn = atan(p.x, p.y) / 6.28318530718;
+  if (turn < 0.0) turn += 1.0;
+  return clamp((amount - turn) * 6.28318530718 * length(p) + 0.5, 0.0, 1.0);
+}
+
+void main() {
+  int mode = int(v_params.y + 0.5);
+  vec2 p = v_shape.xy;
+  vec2 halfSize = v_shape.zw;
+  float radius = v_params.x;
+  vec4 tint = vec4(v_color.rgb * v_color.a, v_color.a);
+  if (mode == 2) {
+    float pxPerTexel = v_params2.x;
+    float d = (texture(u_font, v_uv).r - 0.50196) * 15.9375 * pxPerTexel;
+    float fill = clamp(d + 0.5, 0.0, 1.0);
+    float width = v_params2.y;
+    vec4 outline = vec4(v_color2.rgb * v_color2.a, v_color2.a);
+    float edge = width > 0.0 ? clamp(d + width + 0.5, 0.0, 1.0) : 0.0;
+    o_color = tint * fill + outline * edge * (1.0 - fill * tint.a);
+    return;
+  }
+  float d = RoundRect(p, halfSize, radius);
+  if (mode == 3) {
+    float blur = max(v_params2.x, 0.5);
+    float a = 1.0 - smoothstep(-blur, blur, d);
+    o_color = tint * a * FillMask(p, halfSize);
+    return;
+  }
+  float cover = clamp(0.5 - d, 0.0, 1.0) * FillMask(p, halfSize);
+  vec4 c = tint;
+  if (mode == 1) {
+    vec4 t = texture(u_image, v_uv);
+    if (v_params2.z < 0.5) t.rgb *= t.a;
+    c = t * tint;
+  }
+  o_color = c * cover;
+}
+)";
+
+}  // namespace Ostrel::Engine::Render::Shaders
