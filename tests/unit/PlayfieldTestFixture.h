@@ -27,6 +27,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
+#include "platform/PhysicsSystem.h"
 #include "platform/Rigidbody.h"
 #include "platform/Runtime.h"
 #include "scene/PlayfieldScene.h"
@@ -224,6 +225,8 @@ class Finger {
 
   // Every that many moves the hand hint is asked for (0: never).
   int hintEvery = 0;
+  // Try the trays from the right: where a kind may go to several trays, this finds the one the rules forgot.
+  bool rightmostFirst = false;
   int moves = 0;
   int hints = 0;
 
@@ -286,9 +289,9 @@ class Finger {
 
   // The tray that takes an item of that kind now, or nullptr.
   GameObject* TrayFor(const std::string& kind) {
-    auto& records = f_.Row().m_List_Tray_Content_Now;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-      TrayItemCheck* t = f_.Tray(k);
+    const std::size_t n = f_.Row().m_List_Tray_Content_Now.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      TrayItemCheck* t = f_.Tray(rightmostFirst ? n - 1 - i : i);
       if (!t || t->isComplete) continue;
       int room = t->Number_Object_To_Complete - t->Number_Now_Object - PendingFor(&t->Owner());
       if (!t->Name_Object_In_Tray.empty()) {

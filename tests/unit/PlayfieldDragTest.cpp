@@ -1,0 +1,136 @@
+// Picking an item with one finger, carrying it at the drag height inside the drag area, and letting it fall.
+#include "PlayfieldTestFixture.h"
+
+namespace PlayfieldTesting {
+namespace {
+
+class PlayfieldDrag : public PlayfieldFixture {
+ public:
+  void SetUp() override {
+    PlayfieldFixture::SetUp();
+    Build();
+    StartLevel();
+    Seconds(2.5f);
+  }
+  // An item no other item covers as the camera sees it.
+  GameObject* Reachable() {
+    for (GameObject* o : LiveItems()) {
+      RaycastResult hit;
+      if (rt->physics->Raycast(Cam().ScreenPointToRay(ScreenOf(o->Position())), 100, LayerBit(LayerItems),
+                               hit) &&
+          hit.object == o)
+        return o;
+    }
+    return nullptr;
+  }
+  GamePlayConfig& Config() { return Play()._gamePlayConfig; }
+  Vec3 ExpectedTarget(Vec2 finger) {
+    Vec3 p = Cam().ScreenToWorldPoint({finger.x, finger.y, 0});
+    float h = Config()._heightMove;
+    return Layout().Return_Pos_Move({p.x, h, p.z + std::tan(Play()._angle) * (p.y - h) + 0.15f});
+  }
+  void Touch(TouchPhase phase, Vec2 at, int frames = 1) {
+    rt->input.QueueTouch(phase, at);
+    Frames(frames);
+  }
+};
+
+TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
+  GameObject* item = Reachable();
+  ASSERT_NE(item, nullptr);
+  Touch(TouchPhase::Began, ScreenOf(item->Position()));
+  ASSERT_TRUE(Config()._isMove);
+  EXPECT_EQ(Config()._TransNowSelect.Get(), item);
+  auto* body = item->GetComponent<Rigidbody>();
+  EXPECT_TRUE(body->IsKinematic());
+  EXPECT_FALSE(body->UseGravity());
+  Frames(7);
+  EXPECT_EQ(item->EulerAngles(), (Vec3{0, 0, 0}));
+
+  const ReScaleSize& l = Layout();
+  const Vec2 middle = CarryPointOver({0, 0, (l.bottom_Left.z + l.top_Right.z) / 2});
+  // Each frame's short move starts from where the last one got to, so the item closes in over a few frames.
+  Touch(TouchPhase::Moved, middle, 10);
+  Vec3 target = ExpectedTarget(middle);
+  EXPECT_NEAR(item->Position().x, target.x, 1e-3f);
+  EXPECT_NEAR(item->Position().y, Config()._heightMove, 1e-3f);
+  EXPECT_NEAR(item->Position().z, target.z, 1e-3f);
+  // The carried item shows under the finger.
+  Vec2 shown = ScreenOf(item->Position());
+  EXPECT_NEAR(shown.x, middle.x, 1.0f);
+  EXPECT_NEAR(shown.y, middle.y, 20.0f);
+  // A finger held still keeps it there.
+  Frames(10);
+  EXPECT_GE(CountLog("Stationary"), 9);
+  EXPECT_NEAR(item->Position().z, target.z, 1e-3f);
+
+  // Beyond the far corner and toward the bottom of the screen it stops at the drag area's edges.
+  Touch(TouchPhase::Moved, {float(rt->time.screenWidth) * 2, float(rt->time.screenHeight) * 2}, 10);
+  EXPECT_NEAR(item->Position().x, l.top_Right.x, 1e-3f);
+  EXPECT_NEAR(item->Position().z, l.top_Right.z - l._distance, 1e-3f);
+  Touch(TouchPhase::Moved, {-500, -500}, 10);
+  EXPECT_NEAR(item->Position().x, l.bottom_Left.x, 1e-3f);
+  EXPECT_NEAR(item->Position().z, l.bottom_Left.z + l.zAxis / 2, 1e-3f);
+
+  Touch(TouchPhase::Moved, middle, 3);
+  const float heldY = item->Position().y;
+  Touch(TouchPhase::Ended, middle);
+  EXPECT_FALSE(Config()._isMove);
+  EXPECT_FALSE(body->IsKinematic());
+  EXPECT_TRUE(body->UseGravity());
+  EXPECT_EQ(Config()._TransNowSelect.Get(), item) << "still names the dropped item";
+  Seconds(0.3f);
+  EXPECT_LT(item->Position().y, heldY - 0.2f) << "it falls";
+  EXPECT_EQ(CountLog("End"), 1);
+  EXPECT_GE(CountLog("b"), 30);
+}
+
+TEST_F(PlayfieldDrag, TouchesThatMustNotPick) {
+  GameObject* item = Reachable();
+  ASSERT_NE(item, nullptr);
+  const Vec2 at = ScreenOf(item->Position());
+  // Two fingers.
+  rt->input.SetExtraTouches(1);
+  Touch(TouchPhase::Began, at);
+  EXPECT_FALSE(Config()._isMove);
+  Touch(TouchPhase::Ended, at);
+  rt->input.SetExtraTouches(0);
+  // Over a button.
+  rt->pointerOverUi = [](Vec2) { return true; };
+  Touch(TouchPhase::Began, at);
+  EXPECT_FALSE(Config()._isMove);
+  Touch(TouchPhase::Ended, at);
+  rt->pointerOverUi = nullptr;
+  // A touch that did not begin this frame.
+  Touch(TouchPhase::Moved, at);
+  EXPECT_FALSE(Config()._isMove);
+  Touch(TouchPhase::Ended, at);
+  // Nothing under the finger forgets the last pick.
+  Touch(TouchPhase::Began, at);
+  ASSERT_TRUE(Config()._isMove);
+  Touch(TouchPhase::Ended, at);
+  EXPECT_EQ(Config()._TransNowSelect.Get(), item);
+  const Vec2 floorOnly = ScreenOf({Layout().bottom_Left.x + 0.05f, 0, Layout().bottom_Left.z + 0.05f});
+  Touch(TouchPhase::Began, floorOnly);
+  EXPECT_FALSE(Config()._isMove);
+  EXPECT_EQ(Config()._TransNowSelect.Get(), nullptr);
+  Touch(TouchPhase::Ended, floorOnly);
+  // Leaving play stops picking.
+  game->isPlay = false;
+  Touch(TouchPhase::Began, at);
+  EXPECT_FALSE(Config()._isMove);
+}
+
+TEST_F(PlayfieldDrag, ActivationForgetsTheHeldItem) {
+  GameObject* item = Reachable();
+  ASSERT_NE(item, nullptr);
+  Touch(TouchPhase::Began, ScreenOf(item->Position()));
+  ASSERT_TRUE(Config()._isMove);
+  Play().Owner().SetActive(false);
+  Play().Owner().SetActive(true);
+  EXPECT_FALSE(Config()._isMove);
+  EXPECT_EQ(Config()._TransNowSelect.Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace PlayfieldTesting

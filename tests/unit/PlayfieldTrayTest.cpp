@@ -1,0 +1,269 @@
+// The tray row and its trays: waves arriving, acceptance and refusal, claims, hint pre-sets and the wave's
+// exit.
+#include "PlayfieldTestFixture.h"
+#include "platform/ObjectTweens.h"
+
+namespace PlayfieldTesting {
+namespace {
+
+class PlayfieldTrays : public PlayfieldFixture {
+ public:
+  // Level started, items at rest, the first wave open.
+  void Ready(Options o = {}) {
+    Build(o);
+    StartLevel();
+    Seconds(2);
+    ASSERT_TRUE(WaitWaveOpen());
+  }
+  GameObject* FirstLive(const std::string& kind) {
+    std::vector<GameObject*> items = LiveItems(kind);
+    return items.empty() ? nullptr : items.front();
+  }
+  // Drops an item of that kind into tray k and waits for the verdict; the item actually carried.
+  GameObject* Drop(const std::string& kind, std::size_t k) {
+    GameObject* item = FirstLive(kind);
+    if (!item) return nullptr;
+    GameObject* held = DragTo(item, Tray(k)->Owner().Position());
+    Seconds(0.6f);
+    return held;
+  }
+  std::string TurnName(std::size_t i) { return Play().m_Level_List_Items[i].nameItem; }
+  // Puts every item of each turn straight into its own tray in one frame, as a magnet would.
+  void FillAllTraysAtOnce() {
+    std::vector<TurnTray> turns = Play().m_Level_List_Items;
+    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size() && k < turns.size(); ++k)
+      for (GameObject* item : LiveItems(turns[k].nameItem)) Tray(k)->Action_With_Object(*item);
+  }
+};
+
+TEST_F(PlayfieldTrays, AWaveOfFourSlidesInFromTheRightAndOpens) {
+  Build();
+  StartLevel();
+  TrayController& row = Row();
+  ASSERT_EQ(row.m_List_Tray_Content_Now.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(Tray(k)->Owner().Name(), "Tray_Item_" + std::to_string(k));
+    EXPECT_FALSE(Tray(k)->_StartSort) << "arrives closed";
+    EXPECT_GT(Tray(k)->Owner().Position().x, Layout().top_Right.x) << "enters from beyond the right end";
+  }
+  Seconds(4 * 0.15f + 0.05f);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(Tray(k)->_StartSort) << k;
+  const float pitch = TrayWidth + row._distance;
+  for (std::size_t k = 0; k < 4; ++k) {
+    Vec3 p = Tray(k)->Owner().Position();
+    EXPECT_NEAR(p.x, row.pos_Center.x + (float(k) - 1.5f) * pitch, 1e-4f);
+    EXPECT_NEAR(p.z, row.pos_Center.z, 1e-4f);
+  }
+  EXPECT_EQ(row.m_litTray_Instatiate.size(), 4u);
+  // Odd and even waves centre on the row.
+  std::vector<Vec3> one = row.Return_Pos_Move_To(1), three = row.Return_Pos_Move_To(3);
+  EXPECT_EQ(one[0], row.pos_Center);
+  EXPECT_EQ(three[1], row.pos_Center);
+  EXPECT_NEAR(three[2].x - three[0].x, 2 * pitch, 1e-4f);
+  std::vector<Vec3> two = row.Return_Pos_Move_To(2);
+  EXPECT_NEAR(two[0].x, row.pos_Center.x - pitch / 2, 1e-4f);
+}
+
+TEST_F(PlayfieldTrays, TheFirstItemClaimsTheTrayAndOthersOfItsKindFollow) {
+  Ready();
+  const TurnTray turn = Play().m_Level_List_Items[1];
+  GameObject* item = Drop(turn.nameItem, 0);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->Name(), turn.nameItem) << "the touch picked another item";
+  TrayItemCheck& tray = *Tray(0);
+  EXPECT_TRUE(item->GetComponent<ItemMatch>()->isOnTray);
+  EXPECT_EQ(tray.Name_Object_In_Tray, turn.nameItem);
+  EXPECT_EQ(tray.Number_Now_Object, 1);
+  EXPECT_EQ(tray.Number_Object_To_Complete, turn.numberItem);
+  EXPECT_EQ(tray.m_Number_Text->text, "1/" + std::to_string(turn.numberItem));
+  EXPECT_EQ(tray.m_Icon_Image->icon, turn.nameItem);
+  EXPECT_NEAR(tray.Owner().Child(0)->LocalScale().x, TrayItemCheck::Label_Scale, 1e-9f);
+  EXPECT_EQ(Row().m_List_Tray_Content_Now[0].Name_In_Tray_Now, turn.nameItem);
+  // The claim took exactly that turn off the list.
+  for (const TurnTray& t : Play().m_Level_List_Items) EXPECT_NE(t.nameItem, turn.nameItem);
+  EXPECT_EQ(Play().m_Level_List_Items.size(), 3u);
+  // The item rests inside the tray at normal size.
+  Vec3 p = item->Position(), t = tray.Owner().Position();
+  EXPECT_EQ(item->LocalScale(), (Vec3{1, 1, 1}));
+  EXPECT_LT(std::fabs(p.x - t.x), TrayWidth / 2);
+  EXPECT_LT(std::fabs(p.z - t.z), TrayDepth / 2);
+  EXPECT_LT(p.y, t.y + TrayHeight);
+  // Items in a tray cannot be picked up again.
+  rt->input.QueueTouch(TouchPhase::Began, ScreenOf(p));
+  Frames(1);
+  EXPECT_FALSE(Play()._gamePlayConfig._isMove);
+  rt->input.QueueTouch(TouchPhase::Ended, ScreenOf(p));
+  Frames(1);
+  // The same kind is refused by another empty tray of the wave.
+  GameObject* again = Drop(turn.nameItem, 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->GetComponent<ItemMatch>()->isOnTray);
+  EXPECT_EQ(Tray(1)->Number_Now_Object, 0);
+}
+
+TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
+  Ready();
+  const std::string a = TurnName(0), b = TurnName(1);
+  ASSERT_NE(Drop(a, 0), nullptr);
+  ASSERT_EQ(Tray(0)->Name_Object_In_Tray, a);
+  GameObject* item = FirstLive(b);
+  ASSERT_NE(item, nullptr);
+  GameObject* held = DragTo(item, Tray(0)->Owner().Position());
+  ASSERT_EQ(held, item);
+  // Knocked back as it falls in: up and away from the row.
+  bool knocked = false;
+  for (int i = 0; i < 40 && !knocked; ++i) {
+    Frames(1);
+    Vec3 v = item->GetComponent<Rigidbody>()->Velocity();
+    knocked = v.z > 2.0f;
+  }
+  EXPECT_TRUE(knocked);
+  Seconds(2);
+  EXPECT_FALSE(item->GetComponent<ItemMatch>()->isOnTray);
+  EXPECT_EQ(Tray(0)->Number_Now_Object, 1);
+  EXPECT_TRUE(item->ActiveInHierarchy());
+  EXPECT_TRUE(Layout().Return_Is_In_Playfield(item->Position()));
+  EXPECT_GT(item->Position().z, Tray(0)->Owner().Position().z + TrayDepth / 2)
+      << "landed back on the playfield";
+  bool live = false;
+  for (GameObject* o : LiveItems()) live = live || o == item;
+  EXPECT_TRUE(live);
+}
+
+TEST_F(PlayfieldTrays, ACompleteTrayClosesThenPaysAndPoolsItsItems) {
+  Ready();
+  const TurnTray turn = Play().m_Level_List_Items[0];
+  std::vector<GameObject*> items = LiveItems(turn.nameItem);
+  for (GameObject* item : items) Tray(0)->Action_With_Object(*item);
+  TrayItemCheck& tray = *Tray(0);
+  EXPECT_TRUE(tray.isComplete);
+  EXPECT_TRUE(tray._meshCollider->Enabled());
+  EXPECT_EQ(audio->Count("success"), 1);
+  EXPECT_EQ(refs.effectControl->_par_1->playCount, 1);
+  Seconds(0.3f);
+  EXPECT_EQ(game->m_Number_Earn_Coin, 0) << "coins wait for the lid";
+  EXPECT_TRUE(items.front()->ActiveSelf());
+  Seconds(0.3f);
+  EXPECT_EQ(game->m_Number_Earn_Coin, 2);
+  EXPECT_EQ(hud->coinRewards, 1);
+  EXPECT_TRUE(Row().m_List_Tray_Content_Now[0].Is_Complete);
+  for (GameObject* item : items) EXPECT_FALSE(item->ActiveSelf());
+  EXPECT_EQ(Spawner().m_List_Object_Pooling.size(), items.size());
+  // Further items are refused.
+  Vec3 p = tray.Owner().Position();
+  EXPECT_FALSE(tray.Check_InputTray(*LiveItems().front()));
+  EXPECT_EQ(tray.Owner().Child(1)->LocalScale(), (Vec3{1, 1, 1}));
+  EXPECT_NEAR(tray.Owner().Child(1)->Position().y, p.y + tray.m_DefaultPos.y, 1e-4f);
+}
+
+TEST_F(PlayfieldTrays, TraysClosingTogetherEndTheWaveOnce) {
+  // Level 0: all four turns fit the first wave, so the wave's end is the level's end.
+  Ready();
+  FillAllTraysAtOnce();
+  Seconds(3);
+  EXPECT_EQ(audio->Count("win"), 1);
+  EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
+  EXPECT_EQ(game->m_Number_Earn_Coin, 8);
+  EXPECT_FALSE(game->isPlay);
+  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 0), 1);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FALSE(Tray(k)->Owner().ActiveSelf());
+}
+
+TEST_F(PlayfieldTrays, TraysClosingTogetherBringOneNextWave) {
+  Ready({.level = 1});  // six turns: a wave of four, then a wave of two
+  const int initsBefore = hud->inits;
+  FillAllTraysAtOnce();
+  Seconds(0.55f);
+  EXPECT_FALSE(game->isCountTime) << "the clock stops when the wave is done";
+  Seconds(3);
+  EXPECT_EQ(audio->Count("win"), 1);
+  EXPECT_EQ(CountLog("Continue") + CountLog("Show Ads"), 1);
+  EXPECT_EQ(hud->inits, initsBefore + 1);
+  EXPECT_TRUE(game->isCountTime);
+  ASSERT_EQ(Row().m_List_Tray_Content_Now.size(), 2u);
+  EXPECT_EQ(Row().m_litTray_Instatiate.size(), 4u);
+  EXPECT_TRUE(WaveOpen());
+  EXPECT_EQ(Play().m_Level_List_Items.size(), 2u);
+}
+
+TEST_F(PlayfieldTrays, AHintPresetHoldsItsKindForItsTray) {
+  Ready({.tutorial = false});
+  const TurnTray turn = Play().m_Level_List_Items[0];
+  TrayItemCheck* hinted = Row().Return_Tray_Not_Complete();
+  ASSERT_EQ(hinted, Tray(0));
+  EXPECT_EQ(hinted->Name_Object_In_Tray, turn.nameItem);
+  EXPECT_EQ(hinted->Number_Object_To_Complete, turn.numberItem);
+  EXPECT_TRUE(hinted->_StartSort) << "an open tray stays open";
+  EXPECT_EQ(Play().m_Level_List_Items.size(), 4u) << "the turn is claimed only when an item lands";
+  EXPECT_EQ(Row().Return_Tray_Not_Complete(), hinted) << "asked again, the same tray";
+  // Another empty tray refuses the hinted kind, so its items cannot be split between two trays.
+  EXPECT_FALSE(Row().Return_Can_Input(turn.nameItem));
+  GameObject* stray = Drop(turn.nameItem, 1);
+  ASSERT_NE(stray, nullptr);
+  ASSERT_EQ(stray->Name(), turn.nameItem);
+  EXPECT_FALSE(stray->GetComponent<ItemMatch>()->isOnTray);
+  EXPECT_EQ(Tray(1)->Number_Now_Object, 0);
+  // The hinted tray takes it and claims the turn.
+  GameObject* item = Drop(turn.nameItem, 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->GetComponent<ItemMatch>()->isOnTray);
+  EXPECT_EQ(Tray(0)->Number_Now_Object, 1);
+  EXPECT_EQ(Row().m_List_Tray_Content_Now[0].Name_In_Tray_Now, turn.nameItem);
+  EXPECT_EQ(Play().m_Level_List_Items.size(), 3u);
+}
+
+TEST_F(PlayfieldTrays, LevelsWithHintsStayFinishable) {
+  for (uint64_t seed : {3u, 11u, 23u}) {
+    Build({.seed = seed, .level = 2, .tutorial = false});
+    StartLevel();
+    const int turns = int(Play().m_Level_List_Items.size());
+    Seconds(2);
+    Finger finger(*this);
+    finger.hintEvery = 2;
+    finger.rightmostFirst = true;
+    finger.PlayLevel(60 * 90);
+    EXPECT_GT(finger.hints, 0);
+    EXPECT_FALSE(game->isPlay) << "seed " << seed << " not finished";
+    EXPECT_EQ(game->m_Number_Earn_Coin, 2 * turns) << "seed " << seed;
+  }
+}
+
+TEST_F(PlayfieldTrays, AMagnetPullIntoAnEmptyTrayFillsItFromThePresetTurn) {
+  Ready({.tutorial = false});
+  const TurnTray turn = Play().m_Level_List_Items[0];
+  // What the magnet booster does: the first incomplete tray, pre-set, then the missing items flown over it.
+  TrayItemCheck* tray = Row().Return_Tray_Not_Complete();
+  ASSERT_NE(tray, nullptr);
+  ASSERT_EQ(tray->Name_Object_In_Tray, turn.nameItem);
+  std::vector<GameObject*> pull = Spawner().Get_Array_Object_With_Name(
+      tray->Name_Object_In_Tray, tray->Number_Object_To_Complete - tray->Number_Now_Object);
+  ASSERT_EQ(int(pull.size()), turn.numberItem);
+  Vec3 lo, hi;
+  tray->Owner().GetComponent<MeshRenderer>()->Bounds(lo, hi);
+  const Vec3 over = tray->Owner().Position() + Vec3{0, hi.y - lo.y, 0};
+  for (GameObject* item : pull) {
+    tray->Owner().SendMessage(Msg::Add_Object_To_Tray, ObjectRef(item));
+    EXPECT_EQ(Spawner().Get_Object_With_Name(turn.nameItem) == item, false) << "no longer live";
+    ObjectTweens::Move(*item, over, 0.25f, Ease::Linear, nullptr);
+    Seconds(0.3f);
+  }
+  Seconds(0.8f);
+  EXPECT_TRUE(tray->isComplete);
+  EXPECT_EQ(tray->Number_Now_Object, turn.numberItem);
+  EXPECT_EQ(game->m_Number_Earn_Coin, 2);
+  for (GameObject* item : pull) EXPECT_FALSE(item->ActiveSelf());
+  EXPECT_EQ(Spawner().m_List_Object_Pooling.size(), pull.size()) << "each item pooled once";
+}
+
+TEST_F(PlayfieldTrays, DuringTheTutorialTheHintTrayIsLeftEmpty) {
+  Ready({.tutorial = true});
+  TrayItemCheck* hinted = Row().Return_Tray_Not_Complete();
+  ASSERT_EQ(hinted, Tray(0));
+  EXPECT_EQ(hinted->Name_Object_In_Tray, "");
+  // The first accepted item ends the tutorial.
+  ASSERT_NE(Drop(TurnName(0), 0), nullptr);
+  EXPECT_FALSE(game->_gameSettingMgr->_isTutorialStart);
+}
+
+}  // namespace
+}  // namespace PlayfieldTesting
