@@ -12,9 +12,13 @@ namespace TrivaneE2e {
 
 using nlohmann::json;
 
-// The options nearly every driven test runs with: no window, a fixed seed, its own data folder.
+// The options nearly every driven test runs with: no window, a fixed seed (unless `extra` gives one), its own
+// data folder.
 inline std::vector<std::string> HeadlessArgs(const TempDir& data, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args{"--headless", "--seed", "1", "--data-dir", data.Path()};
+  std::vector<std::string> args{"--headless", "--data-dir", data.Path()};
+  bool seeded = false;
+  for (auto& a : extra) seeded |= a == "--seed" || a.rfind("--seed=", 0) == 0;
+  if (!seeded) args.insert(args.end(), {"--seed", "1"});
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
@@ -46,12 +50,24 @@ inline bool IsNotAvailable(const json& answer) {
          answer.value("error", std::string()).find("not available") != std::string::npos;
 }
 
-// Empty when the screens (press) work; otherwise why a test of them has to wait. The probe path matches
-// nothing, so once press exists it answers a plain "no such element" and changes nothing.
+// Empty when the game's screens work; otherwise why a test of them has to wait: press still answers "not
+// available", or no screen has been made even after the first frame (start-up always opens the splash). The
+// probe path matches nothing, so it changes nothing once press exists.
 inline std::string ScreensMissing(GameProcess& game) {
   json a = game.Send({{"cmd", "press"}, {"path", "E2e_Probe_Matches_Nothing"}});
   if (IsNotAvailable(a))
     return "screens are not in the game yet: press answers \"" + a.value("error", "") + "\"";
+  json s = game.Send({{"cmd", "state"}});
+  if (s.value("frame", 0) == 0) {
+    game.Send({{"cmd", "step"}, {"frames", 1}});
+    s = game.Send({{"cmd", "state"}});
+  }
+  if (s.contains("screens") && s["screens"].is_array() && s["screens"].empty()) {
+    std::string why = "no screen exists after the first frame";
+    for (auto& line : SplitLines(game.Stderr()))
+      if (line.find("screen") != std::string::npos) why += "; the game said: " + line;
+    return why;
+  }
   return {};
 }
 
