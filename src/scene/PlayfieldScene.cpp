@@ -1,5 +1,4 @@
-// Builds the playfield: assets of the items and trays, the camera, floor, walls, lid, tray row and the
-// playfield's managers, wired the way the game expects them.
+// Builds the playfield's assets, camera, floor, walls, lid, tray row and managers, wired together.
 #include "scene/PlayfieldScene.h"
 
 #include <algorithm>

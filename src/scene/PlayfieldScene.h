@@ -1,5 +1,4 @@
-// The playfield part of the scene: the item and tray assets, the tilted camera, floor, walls, lid, tray row,
-// spawner, controller and completion effect, built and wired together.
+// The playfield part of the scene: item and tray assets, camera, walls, tray row and managers.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,4 @@
-// Level generation, the item pool across level starts, finding items by kind, and items kept on the
-// playfield.
+// Level generation, the item pool across level starts, finding items by kind, lost items put back.
 #include <set>
 
 #include "PlayfieldTestFixture.h"

@@ -1,5 +1,4 @@
-// The tray row and its trays: waves arriving, acceptance and refusal, claims, hint pre-sets and the wave's
-// exit.
+// Tray row and trays: arrival, acceptance and refusal, claims, hint pre-sets and the wave's exit.
 #include "PlayfieldTestFixture.h"
 #include "platform/ObjectTweens.h"
 

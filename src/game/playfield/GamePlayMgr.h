@@ -1,5 +1,4 @@
-// The playfield's controller: one-time preparation of the playfield, picking an item with one finger,
-// carrying it at a fixed height and letting it fall, and the turn flow between waves and at the level's end.
+// The playfield's controller: preparing the playfield, picking and carrying items, and the turn flow.
 #pragma once
 
 #include <vector>

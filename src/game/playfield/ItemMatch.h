@@ -1,5 +1,4 @@
-// An item on the playfield: knows whether a tray has accepted it, its measured footprint, its kind's icon,
-// and how it reacts to a tray's verdict (knocked back, or flown into the tray).
+// An item on the playfield: its tray state, measured footprint, icon, and its reaction to a tray's verdict.
 #pragma once
 
 #include "foundation/BehaviourController.h"

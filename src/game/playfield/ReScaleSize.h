@@ -1,5 +1,4 @@
-// Fits the playfield to the screen once: finds the floor under two screen corners, moves the walls, the lid
-// and the tray row onto that rectangle, and then answers where items spawn and where a dragged item may go.
+// Fits walls, lid and tray row to the screen once, then answers where items spawn and may be dragged.
 #pragma once
 
 #include <cstdint>

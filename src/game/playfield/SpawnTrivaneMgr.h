@@ -1,5 +1,4 @@
-// Makes each level: draws its turns from the item catalogue, throws their items onto the playfield, and keeps
-// every item it has made (on the playfield, accepted by trays, or pooled for the next level).
+// Makes each level's turns and items from the catalogue and keeps every item it made, pooled for reuse.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,4 @@
-// The tray row: owns and reuses the trays, brings each wave in from the right, records the turn each tray has
-// claimed, and once every tray of the wave has closed sends the wave out to the left and reports to the turn
-// flow.
+// The tray row: reuses the trays, brings waves in and out, and records the turn each tray has claimed.
 #pragma once
 
 #include <cstdint>

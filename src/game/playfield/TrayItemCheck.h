@@ -1,6 +1,4 @@
-// One tray of the row: opens its lid on arrival, accepts or refuses the items that fall into it, claims its
-// kind's turn with the first one, and closes, pools its items and pays two coins when it holds the whole
-// count.
+// One tray: opens on arrival, accepts or refuses falling items, claims a turn, and closes and pays when full.
 #pragma once
 
 #include <cstdint>
