@@ -72,7 +72,7 @@ bool Session::Start(std::string& error) {
 
   presenter_ = MakePresenter(*this, error);
   if (!presenter_) return false;
-  InstallServices(*this);
+  if (!InstallServices(*this, error)) return false;
   if (!Scene::BuildMainScene(rt, error)) return false;
   presenter_->SceneReady();
   return true;

@@ -41,6 +41,7 @@ class Session {
 
   Engine::Runtime& Rt() { return *runtime_; }
   const Options& Opts() const { return options_; }
+  const std::string& DataPath() const { return folder_->Path(); }
   // Every input goes through here so that it is recorded.
   void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
   // One frame of `dt` game seconds, then presentation; false when the window asked to close.
