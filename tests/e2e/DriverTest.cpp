@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "E2eSupport.h"
 
@@ -56,6 +57,8 @@ struct StepCase {
   std::vector<std::string> dtArgs;
   double dt;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.label; }
 
 class StepAdvances : public ::testing::TestWithParam<StepCase> {};
 
@@ -215,6 +218,82 @@ TEST(Driver, StandardOutputCarriesOnlyAnswers) {
   }
 }
 
+TEST(Driver, InputCommandsRunTheirOwnFrames) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  long long frame = State(game).value("frame", -1LL);
+  json a = game.Send({{"cmd", "touch"}, {"phase", "began"}, {"x", 100}, {"y", 100}});
+  EXPECT_EQ(a.value("frame", -1LL), frame + 1) << "touch runs one frame: " << a.dump();
+  a = game.Send({{"cmd", "touch"}, {"phase", "ended"}, {"x", 100}, {"y", 100}});
+  EXPECT_EQ(a.value("frame", -1LL), frame + 2) << a.dump();
+  a = game.Send({{"cmd", "tap"}, {"x", 200}, {"y", 300}});
+  EXPECT_EQ(a.value("frame", -1LL), frame + 4) << "tap runs two frames: " << a.dump();
+  a = game.Send({{"cmd", "drag"}, {"from", {100, 100}}, {"to", {500, 900}}, {"frames", 10}});
+  long long dragFrames = a.value("frame", -1LL) - (frame + 4);
+  EXPECT_GE(dragFrames, 10) << "a drag moves over its frames: " << a.dump();
+  EXPECT_LE(dragFrames, 12) << "plus at most its begin and end: " << a.dump();
+  EXPECT_EQ(State(game).value("frame", -1LL), a.value("frame", -2LL)) << "the answer's frame is the game's";
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+TEST(Driver, LogLinesAlsoGoToTheDataFolder) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
+  Step(game, 300);
+  game.Send({{"cmd", "press"}, {"path", "Hud_Play/m_Play"}});
+  Step(game, 120);
+  EXPECT_EQ(game.Quit(), 0);
+  auto logged = SplitLines(game.Stderr());
+  if (logged.empty()) GTEST_SKIP() << "the game logged nothing in this run";
+  std::string files;
+  for (auto& e : std::filesystem::directory_iterator(data.Path()))
+    if (e.path().extension() == ".log") files += ReadFile(e.path().string());
+  ASSERT_FALSE(files.empty()) << "no log file in the data folder";
+  for (auto& line : logged) EXPECT_NE(files.find(line), std::string::npos) << "not in the log file: " << line;
+}
+
+// Width and height from a PNG's header, or {0, 0} when the bytes are not a PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& path) {
+  const std::string b = ReadFile(path);
+  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
+    return {0, 0};
+  auto be32 = [&](std::size_t at) {
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(Screenshot, OffscreenFramesAndTheCommandWriteScreenSizedPngs) {
+  TempDir data;
+  Launch frames;
+  frames.args = {"--offscreen",           "--screen",   "270x480",     "--frames", "5", "--screenshot",
+                 data.File("frames.png"), "--data-dir", data.File("a")};
+  frames.timeoutSeconds = 60;
+  RunResult r = RunGame(frames);
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  EXPECT_EQ(PngSize(data.File("frames.png")), std::make_pair(270u, 480u));
+
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(
+      StartDriven(game, {"--offscreen", "--screen", "270x480", "--seed", "1", "--data-dir", data.File("b")}));
+  game.answerTimeoutSeconds = 60;
+  Step(game, 3);
+  json a = game.Send({{"cmd", "screenshot"}, {"path", data.File("drive.png")}});
+  EXPECT_EQ(a, json({{"ok", true}, {"path", data.File("drive.png")}}));
+  EXPECT_EQ(PngSize(data.File("drive.png")), std::make_pair(270u, 480u));
+
+  // A path that cannot be written is an error, and the game goes on.
+  json before = State(game);
+  a = game.Send({{"cmd", "screenshot"}, {"path", data.File("no-such-folder/x.png")}});
+  EXPECT_EQ(a.value("ok", true), false) << a.dump();
+  EXPECT_EQ(State(game), before);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 // Writes `lines` to a script file in `dir` and returns its path.
 std::string WriteScript(const TempDir& dir, const std::vector<std::string>& lines) {
   std::string path = dir.File("script.jsonl");
@@ -262,6 +341,30 @@ TEST(Script, RunsEveryLineAndTheSameSeedGivesTheSameRun) {
   EXPECT_EQ(json::parse(runs[0].OutLines().back()), json::parse(runs[1].OutLines().back()))
       << "same seed and script, different final snapshot";
   EXPECT_EQ(runs[0].out, runs[1].out) << "same seed and script, different answers";
+}
+
+TEST(Script, OffscreenRunsTheSameGameAsHeadless) {
+  TempDir scripts;
+  std::string script =
+      WriteScript(scripts, {
+                               R"({"cmd":"step","frames":300})",
+                               R"({"cmd":"press","path":"Hud_Play/m_Play"})",
+                               R"({"cmd":"step","frames":60})",
+                               R"({"cmd":"drag","from":[75,250],"to":[135,75],"frames":8})",
+                               R"({"cmd":"step","frames":120})",
+                               R"({"cmd":"state"})",
+                           });
+  std::vector<std::string> outs;
+  for (const char* mode : {"--headless", "--offscreen"}) {
+    TempDir data;
+    Launch launch;
+    launch.args = {mode, "--screen", "270x480", "--seed", "4", "--data-dir", data.Path(), "--script", script};
+    launch.timeoutSeconds = 60;
+    RunResult r = RunGame(launch);
+    ASSERT_EQ(r.exitCode, 0) << mode << "\n" << r.Describe();
+    outs.push_back(r.out);
+  }
+  EXPECT_EQ(outs[0], outs[1]) << "rendering changed the game";
 }
 
 TEST(Script, MissingScriptFileFailsWithOneLine) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ inline void StartDriven(GameProcess& game, const std::vector<std::string>& args,
   launch.args = args;
   launch.env = env;
   ASSERT_TRUE(game.Start(launch, error)) << error;
+}
+
+// Every byte of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline json State(GameProcess& game) {

@@ -124,6 +124,8 @@ struct SplashCase {
   double earliest, latest;  // seconds of game time within which the start panel must appear
 };
 
+void PrintTo(const SplashCase& c, std::ostream* os) { *os << c.label; }
+
 class Splash : public ::testing::TestWithParam<SplashCase> {};
 
 TEST_P(Splash, ThenTheStartPanel) {

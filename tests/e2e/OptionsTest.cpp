@@ -1,7 +1,6 @@
 // Command-line options and data folders as seen from outside: exit status, the one-line reasons, recovery.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "E2eSupport.h"
 
@@ -9,11 +8,6 @@ namespace TrivaneE2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -56,6 +50,8 @@ struct BadOption {
   const char* label;
   std::vector<std::string> args;
 };
+
+void PrintTo(const BadOption& c, std::ostream* os) { *os << c.label; }
 
 class BadOptions : public ::testing::TestWithParam<BadOption> {};
 
@@ -117,7 +113,7 @@ TEST(DataFolder, UnusableFolderFailsWithOneLine) {
     ASSERT_EQ(lines.size(), 1u) << dir << "\n" << r.Describe();
     EXPECT_NE(lines[0].find(file), std::string::npos) << "the reason names the folder: " << lines[0];
   }
-  EXPECT_EQ(ReadBytes(file), "not a folder\n");
+  EXPECT_EQ(ReadFile(file), "not a folder\n");
 }
 
 struct Garbage {
@@ -133,6 +129,8 @@ std::string NoiseBytes(std::size_t n, unsigned seed) {
   }
   return s;
 }
+
+void PrintTo(const Garbage& c, std::ostream* os) { *os << c.label; }
 
 class DamagedDatabase : public ::testing::TestWithParam<Garbage> {};
 
@@ -151,7 +149,7 @@ TEST_P(DamagedDatabase, StartsFreshAndKeepsTheDamagedFileAside) {
 
   auto aside = FilesStartingWith(data.Path(), "trivane.db.corrupt");
   ASSERT_EQ(aside.size(), 1u) << "expected one kept-aside copy of the damaged database";
-  EXPECT_TRUE(ReadBytes(data.File(aside[0])) == garbage) << aside[0] << " differs from the damaged file";
+  EXPECT_TRUE(ReadFile(data.File(aside[0])) == garbage) << aside[0] << " differs from the damaged file";
 
   int mentions = 0;
   for (auto& line : SplitLines(game.Stderr())) mentions += line.find(aside[0]) != std::string::npos;
