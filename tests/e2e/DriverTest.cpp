@@ -345,15 +345,14 @@ TEST(Script, RunsEveryLineAndTheSameSeedGivesTheSameRun) {
 
 TEST(Script, OffscreenRunsTheSameGameAsHeadless) {
   TempDir scripts;
-  std::string script =
-      WriteScript(scripts, {
-                               R"({"cmd":"step","frames":300})",
-                               R"({"cmd":"press","path":"Hud_Play/m_Play"})",
-                               R"({"cmd":"step","frames":60})",
-                               R"({"cmd":"drag","from":[75,250],"to":[135,75],"frames":8})",
-                               R"({"cmd":"step","frames":120})",
-                               R"({"cmd":"state"})",
-                           });
+  std::string script = WriteScript(scripts, {
+                                                R"({"cmd":"step","frames":300})",
+                                                R"({"cmd":"press","path":"Hud_Play/m_Play"})",
+                                                R"({"cmd":"step","frames":60})",
+                                                R"({"cmd":"drag","from":[75,250],"to":[135,75],"frames":8})",
+                                                R"({"cmd":"step","frames":120})",
+                                                R"({"cmd":"state"})",
+                                            });
   std::vector<std::string> outs;
   for (const char* mode : {"--headless", "--offscreen"}) {
     TempDir data;

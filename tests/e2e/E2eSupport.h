@@ -79,14 +79,6 @@ inline std::string ScreensMissing(GameProcess& game) {
   return {};
 }
 
-// Empty when the manual rewarded-video service works (only meaningful with --ads manual).
-inline std::string AdsMissing(GameProcess& game) {
-  json a = game.Send({{"cmd", "ads"}, {"event", "failed"}});
-  if (IsNotAvailable(a))
-    return "rewarded videos are not in the game yet: ads answers \"" + a.value("error", "") + "\"";
-  return {};
-}
-
 #define E2E_SKIP_IF(reasonExpr)                        \
   do {                                                 \
     std::string e2eReason = reasonExpr;                \
