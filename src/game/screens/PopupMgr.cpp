@@ -7,7 +7,8 @@
 
 namespace Ostrel::Trivane {
 
-void PopupMgr::Func_Open_Popup(Engine::ObjectRef& slot, const std::string& key, std::function<void()> callback) {
+void PopupMgr::Func_Open_Popup(Engine::ObjectRef& slot, const std::string& key,
+                               std::function<void()> callback) {
   Engine::GameObject* screen = slot.Get();
   if (!screen) {
     auto prefab = Engine::Runtime::Get().resources.Load<Engine::Prefab>(key);

@@ -1,4 +1,5 @@
-// Opens every screen by key: creates it from its asset on first use, keeps it in a slot, prepares and shows it.
+// Opens every screen by key: creates it from its asset on first use, keeps it in a slot, prepares and shows
+// it.
 #pragma once
 
 #include <functional>

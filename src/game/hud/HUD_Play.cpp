@@ -1,0 +1,425 @@
+// The wave clock, the play screen's buttons, the coin pop and the three boosters with the tutorial hand.
+#include "game/hud/HUD_Play.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/Messages.h"
+#include "game/hud/HintButton.h"
+#include "game/platform/AdsControl.h"
+#include "game/playfield/GamePlayMgr.h"
+#include "game/playfield/SpawnTrivaneMgr.h"
+#include "game/playfield/TrayController.h"
+#include "game/playfield/TrayItemCheck.h"
+#include "game/screens/HUD_Store.h"
+#include "game/screens/PopupMgr.h"
+#include "game/state/GameConfigMgr.h"
+#include "game/state/GameMgr.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Rigidbody.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Animator.h"
+
+namespace Ostrel::Trivane {
+
+using Engine::GameObject;
+using Engine::ObjectRef;
+using Engine::Vec3;
+
+namespace {
+bool Tutorial(const GameMgr* game) {
+  return game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart;
+}
+
+TrayController* Row(GameMgr* game) {
+  if (!game) return nullptr;
+  if (TrayController* row = game->_trayController.Get()) return row;
+  if (GamePlayMgr* play = game->_gamePlayMgr.Get()) return play->_gamePlayConfig._trayController.Get();
+  return nullptr;
+}
+
+void Open(Engine::ObjectRef PopupMgr::*slot, const char* key) {
+  if (PopupMgr* popups = PopupMgr::Instance()) popups->Func_Open_Popup(popups->*slot, key, nullptr);
+}
+
+void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
+  if (button) button->Owner().SetActive(active);
+}
+}  // namespace
+
+HUD_Play::HUD_Play() {
+  Listen(Msg::Revive_Level, &HUD_Play::Revive_Level);
+  Listen(Msg::Show_Coin_Reward, &HUD_Play::Show_Coin_Reward);
+  Listen(Msg::Hint_Hand_Tutorial, &HUD_Play::Hint_Hand_Tutorial);
+  Listen(Msg::Continue_Time, &HUD_Play::Continue_Time);
+}
+
+void HUD_Play::Awake() {
+  if (m_Play) m_Play->AddListener([this] { Click_Start(); });
+  if (m_Btn_Hint_Hand) m_Btn_Hint_Hand->AddListener([this] { Click_Hint_Hand(); });
+  if (m_Btn_Hint_Magnet) m_Btn_Hint_Magnet->AddListener([this] { Click_Hint_Magnet(); });
+  if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener([this] { Click_Hint_Time(); });
+  if (m_Btn_Pause) m_Btn_Pause->AddListener([this] { Pause_Game(); });
+  if (m_Btn_Shop) m_Btn_Shop->AddListener([this] { Click_Shop(); });
+  GameMgr* game = GameMgr::Instance();
+  if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart) {
+    game->_gameSettingMgr->Event_Tutorial_Done.Add(this, &HUD_Play::Event_Tutorial);
+    tutorialSubscribed_ = true;
+  }
+  if (game && game->_gameDataMgr) HUD_Store::Func_Check_Background(*game->_gameDataMgr);
+}
+
+void HUD_Play::OnEnable() {
+  gameMgr_ = GameMgr::Instance();
+  Event_Change_BG("");
+  if (gameMgr_ && gameMgr_->_gameDataMgr) {
+    gameMgr_->_gameDataMgr->Event_BG_Change.Add(this, &HUD_Play::Event_Change_BG);
+    bgSubscribed_ = true;
+  }
+}
+
+void HUD_Play::OnDisable() {
+  // At shutdown the game manager may already be gone.
+  if (bgSubscribed_ && gameMgr_ && gameMgr_->_gameDataMgr)
+    gameMgr_->_gameDataMgr->Event_BG_Change.Remove(this, &HUD_Play::Event_Change_BG);
+  bgSubscribed_ = false;
+}
+
+void HUD_Play::Event_Change_BG(const std::string&) {
+  GameMgr* game = gameMgr_ ? gameMgr_.Get() : GameMgr::Instance();
+  if (m_rawImage_Bg && game && game->_gameDataMgr)
+    m_rawImage_Bg->texture = game->_gameDataMgr->m_Background_Now;
+}
+
+void HUD_Play::Event_Tutorial() {
+  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (GameObject* hand = m_Image_HandHelp.Get()) hand->SetActive(false);
+}
+
+std::string HUD_Play::Time_Convert(float timeConvert) {
+  long total = std::lround(std::floor(double(timeConvert) + 0.5));
+  if (total < 0) total = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld:%02ld", total / 60, total % 60);
+  return text;
+}
+
+void HUD_Play::Init() {
+  if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
+  // A new wave has its own clock: a freeze of the last one no longer decides over it.
+  freezeHoldsClock_ = false;
+  CancelInvoke(Msg::Continue_Time);
+  isShowTimeOut = true;
+  m_Time_Turn = GameConfigMgr::_DefaultTimeOnTurn;
+  GameMgr* game = GameMgr::Instance();
+  int level = game && game->_gameDataMgr ? game->_gameDataMgr->m_Number_Level_Now : 0;
+  if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(level + 1));
+  if (m_Text_Time) m_Text_Time->SetText(Time_Convert(GameConfigMgr::_DefaultTimeOnTurn));
+  if (m_Image_Time) m_Image_Time->fillAmount = 1;
+  m_TimeNext_ShowHint = float(Engine::Runtime::Get().time.time) + 10.0f;
+}
+
+void HUD_Play::Update() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game) return;
+  if (freezeHoldsClock_ && game->isCountTime) {
+    // Something else restarted the clock (the pause popup's play button): the freeze is over.
+    freezeHoldsClock_ = false;
+    CancelInvoke(Msg::Continue_Time);
+    if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
+  }
+  if (!game->isCountTime) return;
+  const float dt = Engine::Runtime::Get().time.deltaTime;
+  m_Time_Turn = std::max(0.0f, m_Time_Turn - dt);
+  if (m_Text_Time) m_Text_Time->SetText(Time_Convert(m_Time_Turn));
+  if (m_Image_Time) m_Image_Time->fillAmount = m_Time_Turn / GameConfigMgr::_DefaultTimeOnTurn;
+  if (m_Time_Turn <= 0) {
+    game->isCountTime = false;
+    if (isShowTimeOut) {
+      isShowTimeOut = false;
+      Open(&PopupMgr::_Popup_TimeOut, PopupMgr::Key_Pop_Up_TimeOut);
+    } else {
+      Open(&PopupMgr::_Popup_End, PopupMgr::Key_Pop_Up_End);
+    }
+    return;
+  }
+  const double now = Engine::Runtime::Get().time.time;
+  if (now > double(m_TimeNext_ShowHint) && !Tutorial(game)) {
+    m_TimeNext_ShowHint = float(now) + 15.0f;
+    Hint_Open_Random();
+  }
+}
+
+void HUD_Play::Show_Coin_Reward() {
+  if (!m_Text_Gold) return;
+  GameObject* gold = &m_Text_Gold->Owner();
+  gold->SetLocalScale({0, 0, 0});
+  GameMgr* game = GameMgr::Instance();
+  m_Text_Gold->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
+  auto goldObject = [this] { return m_Text_Gold ? &m_Text_Gold->Owner() : nullptr; };
+  ScaleUpdate(gold, {1.5f, 1.5f, 1.5f}, 0.15f, [this, goldObject] {
+    ScaleUpdate(goldObject(), {1.5f, 1.5f, 1.5f}, 0.5f, [this, goldObject] {
+      ScaleUpdate(goldObject(), {0, 0, 0}, 0.15f, nullptr);
+    });
+  });
+}
+
+void HUD_Play::Click_Start() {
+  GameMgr* game = GameMgr::Instance();
+  if (game) game->Play_Start();
+  if (GameObject* start = m_hud_Start.Get()) {
+    if (auto* animator = start->GetComponent<Engine::Animator>())
+      animator->SetTrigger("Off");
+    else
+      start->SetActive(false);
+  }
+  if (GameObject* main = m_hud_Main.Get()) main->SetActive(true);
+  if (Tutorial(game))
+    Invoke(Msg::Hint_Hand_Tutorial, 2.0f);
+  else if (game)
+    game->isCountTime = true;
+  Init();
+}
+
+void HUD_Play::Pause_Game() {
+  GameMgr* game = GameMgr::Instance();
+  if (Tutorial(game)) return;
+  if (game) game->isCountTime = false;
+  Open(&PopupMgr::_Popup_Pause, PopupMgr::Key_Pop_Up_Pause);
+}
+
+void HUD_Play::Click_Shop() { Open(&PopupMgr::_Hud_Store, PopupMgr::Key_Hud_Shop); }
+
+void HUD_Play::Open_Start() {
+  if (GameObject* main = m_hud_Main.Get()) main->SetActive(false);
+  if (GameObject* start = m_hud_Start.Get()) start->SetActive(true);
+}
+
+void HUD_Play::Revive_Level() {
+  m_Time_Turn = 30.0f;
+  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+}
+
+// --- boosters
+// ------------------------------------------------------------------------------------------------
+
+bool HUD_Play::Return_Booster_Available(int stock) {
+  if (stock > 0) return true;
+  AdsControl* ads = AdsControl::Instance();
+  return ads && ads->Is_Reward_Ready();
+}
+
+void HUD_Play::Hint_Open_Random() {
+  int pick = Engine::Runtime::Get().random.Range(0, 3);
+  const Engine::Ref<Engine::Button>* button = nullptr;
+  Help_Type type = Help_Type::Magnet;
+  if (pick == 0) {
+    button = &m_Btn_Hint_Magnet;
+    type = Help_Type::Magnet;
+  } else if (pick == 1) {
+    button = &m_Btn_Hint_Time;
+    type = Help_Type::TimeFrezze;
+  } else {
+    button = &m_Btn_Hint_Hand;
+    type = Help_Type::Direction;
+  }
+  if (!*button) return;
+  // An empty booster needs a video; with none ready the button would do nothing, so it is not offered.
+  if (!(*button)->Owner().ActiveSelf() && !Return_Booster_Available(HintButton::Return_Stock(type))) return;
+  (*button)->Owner().SetActive(true);
+}
+
+void HUD_Play::Use_Booster(Stock stock, Engine::Delegate<int>& change,
+                           const Engine::Ref<Engine::Button>& button, void (HUD_Play::*effect)()) {
+  if (stock <= 0) {
+    AdsControl* ads = AdsControl::Instance();
+    if (!ads || !ads->Is_Reward_Ready()) {
+      // No video to pay with: the button would do nothing, so it goes away.
+      SetActive(button, false);
+      return;
+    }
+    Engine::Ref<HUD_Play> self(this);
+    ads->Show_Reward([self, effect] {
+      if (HUD_Play* hud = self.Get()) (hud->*effect)();
+    });
+    return;
+  }
+  SetActive(button, false);
+  change.Invoke(stock - 1);
+  (this->*effect)();
+}
+
+void HUD_Play::Click_Hint_Hand() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->_gameDataMgr) return;
+  GameDataMgr& data = *game->_gameDataMgr;
+  Use_Booster(data.m_Number_Hand_Direction, data.Event_Direction_Change, m_Btn_Hint_Hand,
+              &HUD_Play::Hint_Hand);
+}
+
+void HUD_Play::Click_Hint_Magnet() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->_gameDataMgr) return;
+  GameDataMgr& data = *game->_gameDataMgr;
+  Use_Booster(data.m_Number_Magnet, data.Event_Magnet_Change, m_Btn_Hint_Magnet, &HUD_Play::Hint_Magnet);
+}
+
+void HUD_Play::Click_Hint_Time() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->_gameDataMgr) return;
+  GameDataMgr& data = *game->_gameDataMgr;
+  Use_Booster(data.m_Number_TimeFrezze, data.Event_Time_Change, m_Btn_Hint_Time, &HUD_Play::Hint_Time);
+}
+
+GameObject* HUD_Play::Hint_Overlay() const {
+  return m_Rect_Hand_Hint_Obj ? m_Rect_Hand_Hint_Obj->Owner().Parent() : nullptr;
+}
+
+bool HUD_Play::Screen_Point_Of(const GameObject& object, Vec3& out) const {
+  GameMgr* game = GameMgr::Instance();
+  Engine::Camera* camera = nullptr;
+  if (game)
+    if (GamePlayMgr* play = game->_gamePlayMgr.Get()) camera = play->_gamePlayConfig._mainCamera.Get();
+  if (!camera) camera = Engine::Runtime::Get().world.FindComponent<Engine::Camera>();
+  if (!camera) return false;
+  out = camera->WorldToScreenPoint(object.Position());
+  return true;
+}
+
+void HUD_Play::Hint_Hand() {
+  GameMgr* game = GameMgr::Instance();
+  TrayController* row = Row(game);
+  TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
+  SpawnTrivaneMgr* spawner = game ? game->_spawnTrivaneMgr.Get() : nullptr;
+  GameObject* item = tray && spawner ? spawner->Get_Object_With_Name(tray->Name_Object_In_Tray) : nullptr;
+  SetActive(m_Btn_Hint_Hand, false);
+  Vec3 itemPoint, trayPoint;
+  // With nothing to point at, an overlay would only mislead: it is not shown.
+  if (!tray || !item || !Screen_Point_Of(*item, itemPoint) || !Screen_Point_Of(tray->Owner(), trayPoint)) {
+    Engine::Log::Info("Hint hand: nothing to point at");
+    return;
+  }
+  if (GameObject* overlay = Hint_Overlay()) overlay->SetActive(true);
+  if (m_Rect_Hand_Hint_Obj) m_Rect_Hand_Hint_Obj->SetScreenPosition({itemPoint.x, itemPoint.y});
+  if (m_Rect_Hand_Hint_Tray) m_Rect_Hand_Hint_Tray->SetScreenPosition({trayPoint.x, trayPoint.y});
+  if (game && !hintSubscribed_) {
+    game->m_Action_UseHint.Add(this, &HUD_Play::CallBack_Hint_Hand);
+    hintSubscribed_ = true;
+  }
+}
+
+void HUD_Play::CallBack_Hint_Hand() {
+  if (GameObject* overlay = Hint_Overlay()) overlay->SetActive(false);
+  if (GameMgr* game = GameMgr::Instance()) game->m_Action_UseHint.Remove(this, &HUD_Play::CallBack_Hint_Hand);
+  hintSubscribed_ = false;
+}
+
+void HUD_Play::Hint_Time() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->isCountTime) return;
+  if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(true);
+  SetActive(m_Btn_Hint_Time, false);
+  game->isCountTime = false;
+  freezeHoldsClock_ = true;
+  Invoke(Msg::Continue_Time, GameConfigMgr::_Timefreeze);
+}
+
+bool HUD_Play::Return_Clock_Held_Elsewhere() const {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->isPlay) return true;
+  GameObject* main = m_hud_Main.Get();
+  if (main && !main->ActiveInHierarchy()) return true;
+  if (TrayController* row = Row(game); row && row->Return_Is_Wave_Exit()) return true;
+  if (PopupMgr* popups = PopupMgr::Instance())
+    for (const ObjectRef* slot : {&popups->_Popup_Pause, &popups->_Popup_TimeOut, &popups->_Popup_End,
+                                  &popups->_Popup_Complete, &popups->_Popup_Rate})
+      if (GameObject* popup = slot->Get(); popup && popup->ActiveInHierarchy()) return true;
+  return false;
+}
+
+void HUD_Play::Continue_Time() {
+  if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
+  // The freeze's end restarts only a clock that the freeze itself stopped and nothing else holds.
+  const bool resume = freezeHoldsClock_ && !Return_Clock_Held_Elsewhere();
+  freezeHoldsClock_ = false;
+  if (resume)
+    if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+}
+
+void HUD_Play::Hint_Magnet() {
+  if (isUseMagnet) return;
+  SetActive(m_Btn_Hint_Magnet, false);
+  GameMgr* game = GameMgr::Instance();
+  TrayController* row = Row(game);
+  TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
+  if (!tray) return;
+  isUseMagnet = true;
+  std::vector<ObjectRef> listMove;
+  if (SpawnTrivaneMgr* spawner = game->_spawnTrivaneMgr.Get())
+    for (GameObject* item : spawner->Get_Array_Object_With_Name(
+             tray->Name_Object_In_Tray, tray->Number_Object_To_Complete - tray->Number_Now_Object))
+      listMove.emplace_back(item);
+  Vec3 posMoveTo = tray->Owner().Position();
+  if (auto* renderer = tray->Owner().GetComponent<Engine::MeshRenderer>()) {
+    Vec3 min, max;
+    renderer->Bounds(min, max);
+    posMoveTo.y += max.y - min.y;
+  }
+  Move_Magnet_Object(std::move(listMove), posMoveTo, ObjectRef(&tray->Owner()));
+}
+
+void HUD_Play::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveTo, ObjectRef trayContent) {
+  while (!listMove.empty() && !listMove.front()) listMove.erase(listMove.begin());
+  GameMgr* game = GameMgr::Instance();
+  // A level that ended meanwhile takes the rest of the pull with it.
+  if (listMove.empty() || !trayContent || !game || !game->isPlay) {
+    isUseMagnet = false;
+    return;
+  }
+  GameObject* item = listMove.front().Get();
+  trayContent->SendMessage(Msg::Add_Object_To_Tray, listMove.front());
+  ScaleUpdate(item, {1, 1, 1}, 0.25f, nullptr);
+  Engine::Ref<HUD_Play> self(this);
+  MoveToPos(item, posMoveTo, 0.25f, [self, listMove, posMoveTo, trayContent]() mutable {
+    HUD_Play* hud = self.Get();
+    if (!hud) return;
+    if (GameObject* arrived = listMove.front().Get())
+      if (auto* body = arrived->GetComponent<Engine::Rigidbody>()) body->SetVelocity({0, 0, 0});
+    listMove.erase(listMove.begin());
+    hud->Move_Magnet_Object(std::move(listMove), posMoveTo, trayContent);
+  });
+}
+
+void HUD_Play::Hint_Hand_Tutorial() {
+  GameMgr* game = GameMgr::Instance();
+  if (!Tutorial(game)) return;
+  GameObject* hand = m_Image_HandHelp.Get();
+  if (!hand) return;
+  TrayController* row = Row(game);
+  TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
+  SpawnTrivaneMgr* spawner = game->_spawnTrivaneMgr.Get();
+  GameObject* item = tray && spawner ? spawner->Get_Object_With_Name(tray->Name_Object_In_Tray) : nullptr;
+  Vec3 trayPoint, itemPoint;
+  if (!tray || !item || !Screen_Point_Of(tray->Owner(), trayPoint) || !Screen_Point_Of(*item, itemPoint))
+    return;
+  hand->SetActive(true);
+  const float z = hand->Position().z;
+  ++handSerial_;
+  Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
+}
+
+void HUD_Play::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {
+  GameObject* hand = m_Image_HandHelp.Get();
+  // The sweep ends with the tutorial: a hidden hand does not keep moving.
+  if (!hand || !hand->ActiveInHierarchy()) return;
+  hand->SetPosition(posStart);
+  const uint64_t serial = handSerial_;
+  MoveToPos(hand, posMoveTo, 1.5f, [this, posMoveTo, posStart, serial] {
+    if (serial == handSerial_) Hand_Event_Move(posMoveTo, posStart);
+  });
+}
+
+}  // namespace Ostrel::Trivane

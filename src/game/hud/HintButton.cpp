@@ -1,0 +1,83 @@
+// The offer cycle of one booster button.
+#include "game/hud/HintButton.h"
+
+#include <algorithm>
+
+#include "game/state/GameMgr.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+int HintButton::Return_Stock(Help_Type type) {
+  GameMgr* game = GameMgr::Instance();
+  if (!game || !game->_gameDataMgr) return 0;
+  const GameDataMgr& data = *game->_gameDataMgr;
+  switch (type) {
+    case Help_Type::Direction:
+      return data.m_Number_Hand_Direction;
+    case Help_Type::Magnet:
+      return data.m_Number_Magnet;
+    case Help_Type::TimeFrezze:
+      return data.m_Number_TimeFrezze;
+    case Help_Type::Gold:
+      break;
+  }
+  return 0;
+}
+
+void HintButton::OnEnable() {
+  const uint64_t serial = ++showSerial_;
+  closing_ = false;
+  coutTime = false;
+  if (!thisBtn) thisBtn = Owner().GetComponent<Engine::Button>();
+  if (thisBtn) thisBtn->interactable = true;
+  ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this, serial] {
+    if (serial != showSerial_) return;
+    ScaleTo(&Owner(), {1, 1, 1}, 0.1f, [this, serial] {
+      if (serial == showSerial_) coutTime = true;
+    });
+  });
+  if (m_Sprite_TimeCout) m_Sprite_TimeCout->fillAmount = 1;
+  nowTime = timeShow;
+  SetUp();
+}
+
+void HintButton::SetUp() {
+  if (_Help_Type == Help_Type::Gold) return;
+  int stock = Return_Stock(_Help_Type);
+  if (stock < 1) {
+    if (m_Text_HintNumber) m_Text_HintNumber->SetEnabled(false);
+    if (m_Image_Ads) m_Image_Ads->SetEnabled(true);
+  } else {
+    if (m_Text_HintNumber) {
+      m_Text_HintNumber->SetText(std::to_string(stock));
+      m_Text_HintNumber->SetEnabled(true);
+    }
+    if (m_Image_Ads) m_Image_Ads->SetEnabled(false);
+  }
+}
+
+void HintButton::Update() {
+  // Once the offer is ending the pop-out runs once; the clock staying stopped must not restart it every
+  // frame.
+  if (!coutTime || closing_ || nowTime <= 0) return;
+  float dt = Engine::Runtime::Get().time.deltaTime;
+  nowTime = std::clamp(nowTime - dt, 0.0f, timeShow);
+  if (m_Sprite_TimeCout) m_Sprite_TimeCout->fillAmount = timeShow > 0 ? nowTime / timeShow : 0;
+  GameMgr* game = GameMgr::Instance();
+  bool counting = game && game->isCountTime;
+  if (counting && nowTime > 0) return;
+  closing_ = true;
+  if (thisBtn) thisBtn->interactable = false;
+  const uint64_t serial = showSerial_;
+  ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this, serial] {
+    if (serial != showSerial_) return;
+    ScaleTo(&Owner(), {0, 0, 0}, 0.1f, [this, serial] {
+      if (serial != showSerial_) return;
+      coutTime = false;
+      Owner().SetActive(false);
+    });
+  });
+}
+
+}  // namespace Ostrel::Trivane

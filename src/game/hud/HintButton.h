@@ -1,0 +1,38 @@
+// A booster button of the play screen: pops in when offered, drains its offer timer, shows its stock or the
+// video badge, and pops out when the offer runs out or the clock stops.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/BehaviourController.h"
+#include "game/hud/Help_Type.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+
+namespace Ostrel::Trivane {
+
+class HintButton : public OstrelBase::Base::Controller::BehaviourController {
+ public:
+  float timeShow = 5.0f;
+  float nowTime = 0;
+  Engine::Ref<Engine::Image> m_Sprite_TimeCout;
+  Engine::Ref<Engine::Button> thisBtn;
+  Engine::Ref<Engine::Text> m_Text_HintNumber;
+  Engine::Ref<Engine::Image> m_Image_Ads;
+  Help_Type _Help_Type = Help_Type::Magnet;
+  bool coutTime = false;
+
+  void OnEnable() override;
+  void Update() override;
+  void SetUp();
+
+  // The saved stock of a booster kind; 0 for Gold.
+  static int Return_Stock(Help_Type type);
+
+ private:
+  uint64_t showSerial_ = 0;  // completions of an earlier showing's tweens change nothing
+  bool closing_ = false;
+};
+
+}  // namespace Ostrel::Trivane

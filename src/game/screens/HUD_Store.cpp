@@ -1,0 +1,236 @@
+// Building the store's entries, buying and applying backgrounds, and the free-coins video.
+#include "game/screens/HUD_Store.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "game/platform/AdsControl.h"
+#include "game/screens/ScreenClose.h"
+#include "game/state/GameDataMgr.h"
+#include "game/state/GameMgr.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+using Engine::GameObject;
+
+namespace {
+GameDataMgr* Data() {
+  GameMgr* game = GameMgr::Instance();
+  return game ? game->_gameDataMgr.get() : nullptr;
+}
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+}  // namespace
+
+bool HUD_Store::Func_Check_Background(GameDataMgr& data) {
+  const std::string saved = data.m_Name_BG_now;
+  bool known = false;
+  for (auto& t : data._array_BG) known |= t && t->name == saved;
+  if (known && Contains(data.m_Name_BG_Active, saved) && data.m_Background_Now) return true;
+  Engine::Log::Warning("saved background \"" + saved + "\" is not an unlocked background; using " +
+                       Default_BG);
+  if (!data.Find_BG(Default_BG)) {
+    Engine::Log::Warning(std::string("no background texture named ") + Default_BG);
+    return false;
+  }
+  if (!Contains(data.m_Name_BG_Active, Default_BG)) data.Event_Unlock_BG(Default_BG);
+  data.m_Name_BG_now = Default_BG;
+  data.Event_BG_Change.Invoke(Default_BG);
+  return false;
+}
+
+Engine::Image* HUD_Store::Return_Plate(GameObject& entry) {
+  GameObject* plate = entry.ChildCount() > 0 ? entry.Child(0) : nullptr;
+  return plate ? plate->GetComponent<Engine::Image>() : nullptr;
+}
+
+Engine::Text* HUD_Store::Return_Label(GameObject& entry) {
+  GameObject* plate = entry.ChildCount() > 0 ? entry.Child(0) : nullptr;
+  return plate ? plate->GetComponentInChildren<Engine::Text>(true) : nullptr;
+}
+
+void HUD_Store::Init() {
+  if (GameDataMgr* data = Data()) Update_Coin(data->m_Number_Coin);
+}
+
+void HUD_Store::Awake() {
+  Init();
+  if (m_Btn_Get_Coin) m_Btn_Get_Coin->AddListener([this] { Click_Get_Coin(); });
+  if (m_Btn_Home) m_Btn_Home->AddListener([this] { Click_Home(); });
+  Create_BG_Item_Menu();
+}
+
+void HUD_Store::OnEnable() {
+  GameDataMgr* data = Data();
+  if (m_BG_Image && data) m_BG_Image->texture = data->m_Background_Now;
+  if (data && !coinSubscribed_) {
+    data->Event_Coin_Change.Add(this, &HUD_Store::Update_Coin);
+    coinSubscribed_ = true;
+  }
+  if (m_Text_Coin_Effect) m_Text_Coin_Effect->Owner().SetLocalScale({0, 0, 0});
+}
+
+void HUD_Store::OnDisable() {
+  if (!coinSubscribed_) return;
+  coinSubscribed_ = false;
+  if (!Engine::Runtime::Exists()) return;
+  // Quietly: at shutdown the game manager may be gone before the store.
+  if (auto* game = Engine::Runtime::Get().world.FindComponent<GameMgr>(true))
+    if (game->_gameDataMgr) game->_gameDataMgr->Event_Coin_Change.Remove(this, &HUD_Store::Update_Coin);
+}
+
+void HUD_Store::Update() {
+  // The free-coins button only shows while a video can pay for it.
+  if (!m_Btn_Get_Coin) return;
+  AdsControl* ads = AdsControl::Instance();
+  bool ready = ads && ads->Is_Reward_Ready();
+  if (m_Btn_Get_Coin->Owner().ActiveSelf() != ready) m_Btn_Get_Coin->Owner().SetActive(ready);
+}
+
+void HUD_Store::Update_Coin(int number) {
+  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(number));
+}
+
+void HUD_Store::Create_BG_Item_Menu() {
+  GameDataMgr* data = Data();
+  if (built_ || !data) return;
+  built_ = true;
+  m_nowItemBg = nullptr;
+  GameObject* content = m_Content_Item_BG ? &m_Content_Item_BG->Owner() : nullptr;
+  for (std::size_t i = 0; i < data->_array_BG.size(); ++i) {
+    GameObject* entry = nullptr;
+    if (i == 0) {
+      entry = Item_BG_Default.Get();
+    } else if (m_Prefab_Item_BG && content) {
+      entry = &m_Prefab_Item_BG->build(GetWorld(), content);
+    }
+    if (!entry) {
+      Engine::Log::Warning("the store has no entry template");
+      return;
+    }
+    Setup_Item_BG(data->_array_BG[i], *entry);
+  }
+}
+
+void HUD_Store::Set_Status(GameObject& entry, const Engine::Sprite& plate, const std::string& label) {
+  if (Engine::Image* image = Return_Plate(entry)) image->sprite = plate;
+  if (Engine::Text* text = Return_Label(entry)) text->SetText(label);
+}
+
+void HUD_Store::Setup_Item_BG(const std::shared_ptr<const Engine::Texture>& texture2D,
+                              GameObject& objInstance) {
+  GameDataMgr* data = Data();
+  if (!texture2D || !data) return;
+  const std::string name = texture2D->name;
+  objInstance.SetName(name);  // the driver finds entries by their background's name
+  if (auto* button = objInstance.GetComponent<Engine::Button>()) {
+    Engine::ObjectRef entry(&objInstance);
+    button->AddListener([this, name, entry] { Btn_Buy_Item(name, entry); });
+  }
+  if (auto* thumb = objInstance.GetComponent<Engine::Image>()) {
+    const Engine::Sprite* sprite = Return_Sprite_With_Name(name);
+    thumb->sprite = sprite ? *sprite : Engine::Sprite{};
+  }
+  if (Contains(data->m_Name_BG_Active, name) && name == data->m_Name_BG_now) {
+    Set_Status(objInstance, m_Sprite_Active, "Current");
+    m_nowItemBg = Engine::ObjectRef(&objInstance);
+  } else if (Contains(data->m_Name_BG_Active, name)) {
+    Set_Status(objInstance, m_Sprite_Enable, "Active");
+  } else {
+    Set_Status(objInstance, m_Sprite_Unlock, "$500");
+  }
+}
+
+const Engine::Sprite* HUD_Store::Return_Sprite_With_Name(const std::string& name) const {
+  for (auto& sprite : _list_Sprite_BG)
+    if (sprite.name.find(name) != std::string::npos) return &sprite;
+  return nullptr;
+}
+
+void HUD_Store::Bounce(GameObject* target) {
+  if (!target) return;
+  Engine::ObjectRef ref(target);
+  ScaleTo(target, {1.5f, 1.5f, 1.5f}, 0.1f, [this, ref] {
+    ScaleTo(ref.Get(), {0.85f, 0.85f, 0.85f}, 0.1f, [this, ref] {
+      ScaleTo(ref.Get(), {1, 1, 1}, 0.1f, nullptr);
+    });
+  });
+}
+
+void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objNow) {
+  GameObject* entry = objNow.Get();
+  GameDataMgr* data = Data();
+  if (!entry || !data) return;
+  Engine::Text* label = Return_Label(*entry);
+  if (!label) return;
+  const std::string status = Trim(label->text);
+  if (status == "Current") {
+    GameObject* plate = entry->ChildCount() > 0 ? entry->Child(0) : nullptr;
+    Bounce(plate && plate->ChildCount() > 0 ? plate->Child(0) : nullptr);
+    return;
+  }
+  if (status == "Active") {
+    // Without a current entry (a saved background that was not valid) there is nothing to relabel.
+    if (GameObject* current = m_nowItemBg.Get()) Set_Status(*current, m_Sprite_Enable, "Active");
+    Set_Status(*entry, m_Sprite_Active, "Current");
+    m_nowItemBg = objNow;
+    data->Event_BG_Change.Invoke(bgUnlock);
+    if (m_BG_Image) m_BG_Image->texture = data->m_Background_Now;
+    return;
+  }
+  if (status.size() < 2) return;
+  int price = 0;
+  const char* first = status.data() + 1;
+  const char* last = status.data() + status.size();
+  auto [end, ec] = std::from_chars(first, last, price);
+  if (ec != std::errc() || end != last) return;
+  if (data->m_Number_Coin >= price) {
+    data->m_Number_Coin -= price;
+    data->Event_Coin_Change.Invoke(data->m_Number_Coin);
+    Set_Status(*entry, m_Sprite_Enable, "Active");
+    data->Event_Unlock_BG(bgUnlock);
+  } else {
+    Bounce(m_Text_Coin ? &m_Text_Coin->Owner() : nullptr);
+  }
+}
+
+void HUD_Store::Click_Get_Coin() {
+  if (m_Text_Coin_Effect)
+    if (auto* rect = m_Text_Coin_Effect->Owner().GetComponent<Engine::RectTransform>())
+      rect->SetAnchoredPosition({0, 0});
+  AdsControl* ads = AdsControl::Instance();
+  if (!ads) return;
+  Engine::Ref<HUD_Store> self(this);
+  ads->Show_Reward([self] {
+    if (HUD_Store* store = self.Get()) store->Effect_Earn_Coin();
+  });
+}
+
+void HUD_Store::Effect_Earn_Coin() {
+  if (!m_Text_Coin_Effect) return;
+  GameObject* effect = &m_Text_Coin_Effect->Owner();
+  effect->SetActive(true);
+  auto fx = [this] { return m_Text_Coin_Effect ? &m_Text_Coin_Effect->Owner() : nullptr; };
+  ScaleTo(effect, {1.2f, 1.2f, 1.2f}, 0.1f, [this, fx] {
+    ScaleTo(fx(), {1.2f, 1.2f, 1.2f}, 0.1f, [this, fx] {
+      GameObject* target = fx();
+      if (!target) return;
+      Engine::Vec3 to = m_Text_Coin ? m_Text_Coin->Owner().Position() : target->Position();
+      ScaleTo(target, {0.1f, 0.1f, 0.1f}, 0.25f, nullptr);
+      MoveToPos(target, to, 0.25f, [this, fx] {
+        if (GameObject* t = fx()) t->SetActive(false);
+        if (GameDataMgr* data = Data()) {
+          data->m_Number_Coin += Number_Coin_Add;
+          data->Event_Coin_Change.Invoke(data->m_Number_Coin);
+        }
+      });
+    });
+  });
+}
+
+void HUD_Store::Click_Home() { Fire_Off(Owner()); }
+
+}  // namespace Ostrel::Trivane

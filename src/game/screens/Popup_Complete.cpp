@@ -1,0 +1,56 @@
+// Paying out a won level, tripled after a rewarded video.
+#include "game/screens/Popup_Complete.h"
+
+#include <string>
+
+#include "game/platform/AdsControl.h"
+#include "game/screens/PopupMgr.h"
+#include "game/screens/ScreenClose.h"
+#include "game/state/GameMgr.h"
+
+namespace Ostrel::Trivane {
+
+void Popup_Complete::Init() {
+  GameMgr* game = GameMgr::Instance();
+  const int earned = game ? game->m_Number_Earn_Coin : 0;
+  numberReward = earned;
+  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(earned));
+  if (m_Text_CoinExchange) m_Text_CoinExchange->SetText("$" + std::to_string(earned * 3));
+  AdsControl* ads = AdsControl::Instance();
+  if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
+  if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
+}
+
+void Popup_Complete::Awake() {
+  if (m_Button_Continue) m_Button_Continue->AddListener([this] { Func_Continue(); });
+  if (m_Button_Reward) m_Button_Reward->AddListener([this] { Func_Reward_X3(); });
+}
+
+void Popup_Complete::Func_Continue() {
+  GameMgr* game = GameMgr::Instance();
+  if (game) game->isCountTime = true;
+  if (game && game->_gameDataMgr) {
+    GameDataMgr& data = *game->_gameDataMgr;
+    data.m_Number_Coin += numberReward;
+    data.Event_Coin_Change.Invoke(data.m_Number_Coin);
+  }
+  if (PopupMgr* popups = PopupMgr::Instance())
+    popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
+  if (game) game->Play_Start();
+  Fire_Off(Owner());
+}
+
+void Popup_Complete::Func_Reward_X3() {
+  if (m_Button_Reward) m_Button_Reward->Owner().SetActive(false);
+  AdsControl* ads = AdsControl::Instance();
+  if (!ads) return;
+  Engine::Ref<Popup_Complete> self(this);
+  ads->Show_Reward([self] {
+    Popup_Complete* popup = self.Get();
+    if (!popup) return;
+    popup->numberReward *= 3;
+    if (popup->m_Text_Coin) popup->m_Text_Coin->SetText("$" + std::to_string(popup->numberReward));
+  });
+}
+
+}  // namespace Ostrel::Trivane

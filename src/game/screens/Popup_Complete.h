@@ -1,0 +1,31 @@
+// The level-complete popup: the coins earned, an offer to triple them for a rewarded video, and on to the
+// next level.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/BehaviourController.h"
+#include "game/screens/IPopUp.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Ostrel::Trivane {
+
+class Popup_Complete : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
+ public:
+  Engine::Ref<Engine::Text> m_Text_Coin;
+  Engine::Ref<Engine::Text> m_Text_CoinExchange;
+  Engine::Ref<Engine::RectTransform> _rectMid;
+  Engine::Ref<Engine::Button> m_Button_Continue;
+  Engine::Ref<Engine::Button> m_Button_Reward;
+  int32_t numberReward = 0;
+
+  void Init() override;
+  void Awake() override;
+  void Func_Continue();
+  void Func_Reward_X3();
+};
+
+}  // namespace Ostrel::Trivane

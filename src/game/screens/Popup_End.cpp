@@ -1,0 +1,38 @@
+// Paying out a failed level and trying it again.
+#include "game/screens/Popup_End.h"
+
+#include <string>
+
+#include "game/screens/PopupMgr.h"
+#include "game/screens/ScreenClose.h"
+#include "game/state/GameMgr.h"
+
+namespace Ostrel::Trivane {
+
+void Popup_End::Init() {
+  GameMgr* game = GameMgr::Instance();
+  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
+  if (m_midRect) m_midRect->SetSize({m_midRect->SizeInCanvasUnits().x, 0});
+}
+
+void Popup_End::Awake() {
+  if (m_Btn_TryAgain) m_Btn_TryAgain->AddListener([this] { Func_TryAgain(); });
+}
+
+void Popup_End::Func_TryAgain() {
+  Fire_Off(Owner());
+  GameMgr* game = GameMgr::Instance();
+  if (game && game->_gameDataMgr) {
+    GameDataMgr& data = *game->_gameDataMgr;
+    data.m_Number_Coin += game->m_Number_Earn_Coin;
+    data.Event_Coin_Change.Invoke(data.m_Number_Coin);
+  }
+  if (PopupMgr* popups = PopupMgr::Instance())
+    popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
+  if (game) {
+    game->Play_Start();
+    game->isCountTime = true;
+  }
+}
+
+}  // namespace Ostrel::Trivane

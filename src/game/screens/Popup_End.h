@@ -1,0 +1,24 @@
+// The level-failed popup: pays the coins earned and restarts the same level.
+#pragma once
+
+#include "game/screens/IPopUp.h"
+#include "platform/Component.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Ostrel::Trivane {
+
+class Popup_End : public Engine::Component, public IPopUp {
+ public:
+  Engine::Ref<Engine::Text> m_Text_Coin;
+  Engine::Ref<Engine::RectTransform> m_midRect;
+  Engine::Ref<Engine::Button> m_Btn_TryAgain;
+
+  void Init() override;
+  void Awake() override;
+  void Func_TryAgain();
+};
+
+}  // namespace Ostrel::Trivane

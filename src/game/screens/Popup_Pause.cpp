@@ -1,0 +1,66 @@
+// The pause popup's buttons and switches.
+#include "game/screens/Popup_Pause.h"
+
+#include "game/hud/HUD_Play.h"
+#include "game/screens/PopupMgr.h"
+#include "game/screens/ScreenClose.h"
+#include "game/state/GameMgr.h"
+
+namespace Ostrel::Trivane {
+
+namespace {
+GameSettingMgr* Settings() {
+  GameMgr* game = GameMgr::Instance();
+  return game ? game->_gameSettingMgr.get() : nullptr;
+}
+void Show(const Engine::ObjectRef& object, bool on) {
+  if (Engine::GameObject* o = object.Get()) o->SetActive(on);
+}
+}  // namespace
+
+void Popup_Pause::Awake() {
+  if (m_Btn_Vibration) m_Btn_Vibration->AddListener([this] { Func_Click_Vibration(); });
+  if (m_Btn_Exit) m_Btn_Exit->AddListener([this] { Func_Click_Exit(); });
+  if (m_Btn_Home) m_Btn_Home->AddListener([this] { Func_Click_Home(); });
+  if (m_Btn_Music) m_Btn_Music->AddListener([this] { Func_Click_Music(); });
+  if (m_Btn_Play) m_Btn_Play->AddListener([this] { Func_Click_Play(); });
+}
+
+void Popup_Pause::Init() {
+  GameSettingMgr* settings = Settings();
+  if (!settings) return;
+  Show(m_VibrationOn, settings->_isVibration);
+  Show(m_MusicOn, settings->_isMusicOn);
+}
+
+void Popup_Pause::Func_Click_Play() {
+  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  Fire_Off(Owner());
+}
+
+void Popup_Pause::Func_Click_Exit() { Func_Click_Play(); }
+
+void Popup_Pause::Func_Click_Home() {
+  Fire_Off(Owner());
+  if (PopupMgr* popups = PopupMgr::Instance())
+    if (Engine::GameObject* hud = popups->_Hud_Play.Get())
+      if (auto* play = hud->GetComponent<HUD_Play>()) play->Open_Start();
+}
+
+void Popup_Pause::Func_Click_Music() {
+  GameSettingMgr* settings = Settings();
+  if (!settings) return;
+  settings->_isMusicOn = !settings->_isMusicOn;
+  settings->Event_Music_Change.Invoke(settings->_isMusicOn);
+  Show(m_MusicOn, settings->_isMusicOn);
+}
+
+void Popup_Pause::Func_Click_Vibration() {
+  GameSettingMgr* settings = Settings();
+  if (!settings) return;
+  settings->_isVibration = !settings->_isVibration;
+  settings->Event_Vibration_Change.Invoke(settings->_isVibration);
+  Show(m_VibrationOn, settings->_isVibration);
+}
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,31 @@
+// The pause popup: resume, go home to the start panel, and the music and vibration switches.
+#pragma once
+
+#include "game/screens/IPopUp.h"
+#include "platform/Component.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+
+namespace Ostrel::Trivane {
+
+class Popup_Pause : public Engine::Component, public IPopUp {
+ public:
+  Engine::Ref<Engine::Button> m_Btn_Vibration;
+  Engine::Ref<Engine::Button> m_Btn_Music;
+  Engine::Ref<Engine::Button> m_Btn_Exit;
+  Engine::Ref<Engine::Button> m_Btn_Play;
+  Engine::Ref<Engine::Button> m_Btn_Home;
+  Engine::ObjectRef m_VibrationOn;
+  Engine::ObjectRef m_MusicOn;
+
+  void Awake() override;
+  void Init() override;
+  void Func_Click_Play();
+  void Func_Click_Exit();
+  void Func_Click_Home();
+  void Func_Click_Music();
+  void Func_Click_Vibration();
+};
+
+}  // namespace Ostrel::Trivane

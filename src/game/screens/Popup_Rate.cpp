@@ -1,0 +1,46 @@
+// The rate prompt's two answers.
+#include "game/screens/Popup_Rate.h"
+
+#include "game/screens/PopupMgr.h"
+#include "game/screens/ScreenClose.h"
+#include "game/state/GameMgr.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/services/AppSettings.h"
+#include "platform/services/UrlOpener.h"
+
+namespace Ostrel::Trivane {
+
+namespace {
+void Open_Complete() {
+  if (PopupMgr* popups = PopupMgr::Instance())
+    popups->Func_Open_Popup(popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
+}
+}  // namespace
+
+void Popup_Rate::Awake() {
+  if (m_Btn_Rate) m_Btn_Rate->AddListener([this] { Click_Rate(); });
+  if (m_Btn_Later) m_Btn_Later->AddListener([this] { Click_Later(); });
+}
+
+void Popup_Rate::Click_Rate() {
+  Fire_Off(Owner());
+  Open_Complete();
+  if (GameMgr* game = GameMgr::Instance())
+    if (game->_gameSettingMgr) game->_gameSettingMgr->Event_Rate_Complete.Invoke();
+  auto& rt = Engine::Runtime::Get();
+  const auto* settings = rt.Service<Engine::AppSettings>();
+  auto* opener = rt.Service<Engine::IUrlOpener>();
+  if (!settings || !opener) {
+    Engine::Log::Warning("no store page to open");
+    return;
+  }
+  opener->OpenUrl(settings->storePageUrl);
+}
+
+void Popup_Rate::Click_Later() {
+  Fire_Off(Owner());
+  Open_Complete();
+}
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,32 @@
+// The splash's countdown and its hand-over to the play screen.
+#include "game/screens/Popup_Splash.h"
+
+#include "game/platform/AdsControl.h"
+#include "game/screens/PopupMgr.h"
+#include "platform/GameObject.h"
+#include "platform/Runtime.h"
+
+namespace Ostrel::Trivane {
+
+void Popup_Splash::Awake() { timeStart = float(Engine::Runtime::Get().time.time); }
+
+void Popup_Splash::Update() {
+  const float now = float(Engine::Runtime::Get().time.time);
+  if (now - timeStart >= 4.0f && _coutTime) {
+    Action();
+    return;
+  }
+  AdsControl* ads = AdsControl::Instance();
+  if (ads && ads->Is_Reward_Ready()) {
+    _coutTime = false;
+    Action();
+  }
+}
+
+void Popup_Splash::Action() {
+  Owner().SetActive(false);
+  if (PopupMgr* popups = PopupMgr::Instance())
+    popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
+}
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,58 @@
+// The revive offer after the clock ran out.
+#include "game/screens/Popup_TimeOut.h"
+
+#include "game/Messages.h"
+#include "game/platform/AdsControl.h"
+#include "game/screens/PopupMgr.h"
+#include "game/screens/ScreenClose.h"
+
+namespace Ostrel::Trivane {
+
+namespace {
+void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
+  if (button) button->Owner().SetActive(active);
+}
+}  // namespace
+
+Popup_TimeOut::Popup_TimeOut() { Listen(Msg::Show_Continue, &Popup_TimeOut::Show_Continue); }
+
+void Popup_TimeOut::Init() {
+  AdsControl* ads = AdsControl::Instance();
+  if (ads && ads->Is_Reward_Ready()) {
+    SetActive(m_Btn_Reward, true);
+    SetActive(m_Btn_Continue, false);
+    Invoke(Msg::Show_Continue, 3.0f);
+  } else {
+    SetActive(m_Btn_Reward, false);
+    Show_Continue();
+  }
+}
+
+void Popup_TimeOut::Awake() {
+  if (m_Btn_Continue) m_Btn_Continue->AddListener([this] { Click_Continue(); });
+  if (m_Btn_Reward) m_Btn_Reward->AddListener([this] { Click_Reward(); });
+}
+
+void Popup_TimeOut::Show_Continue() { SetActive(m_Btn_Continue, true); }
+
+void Popup_TimeOut::Click_Reward() {
+  SetActive(m_Btn_Reward, false);
+  AdsControl* ads = AdsControl::Instance();
+  if (!ads) return;
+  Engine::Ref<Popup_TimeOut> self(this);
+  ads->Show_Reward([self] {
+    Popup_TimeOut* popup = self.Get();
+    if (!popup) return;
+    Fire_Off(popup->Owner());
+    if (PopupMgr* popups = PopupMgr::Instance())
+      if (Engine::GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Revive_Level);
+  });
+}
+
+void Popup_TimeOut::Click_Continue() {
+  Fire_Off(Owner());
+  if (PopupMgr* popups = PopupMgr::Instance())
+    popups->Func_Open_Popup(popups->_Popup_End, PopupMgr::Key_Pop_Up_End, nullptr);
+}
+
+}  // namespace Ostrel::Trivane

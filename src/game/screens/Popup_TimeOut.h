@@ -1,0 +1,24 @@
+// The time-out popup: more time for a rewarded video, or give up and see the level-failed popup.
+#pragma once
+
+#include "foundation/BehaviourController.h"
+#include "game/screens/IPopUp.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+
+namespace Ostrel::Trivane {
+
+class Popup_TimeOut : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
+ public:
+  Engine::Ref<Engine::Button> m_Btn_Continue;
+  Engine::Ref<Engine::Button> m_Btn_Reward;
+
+  Popup_TimeOut();
+  void Init() override;
+  void Awake() override;
+  void Show_Continue();
+  void Click_Reward();
+  void Click_Continue();
+};
+
+}  // namespace Ostrel::Trivane

@@ -1,0 +1,44 @@
+// The screens' little motions, driven by game time.
+#include "scene/ScreensMotion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/ObjectTweens.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Ostrel::Trivane::Scene {
+
+void Pulse::Update() {
+  phase_ += Engine::Runtime::Get().time.deltaTime;
+  float s = 1 + amplitude * 0.5f * (1 - std::cos(phase_ / period * 6.2831853f));
+  Owner().SetLocalScale({s, s, 1});
+}
+
+void Pulse::OnDisable() { Owner().SetLocalScale({1, 1, 1}); }
+
+void RectGrow::OnEnable() {
+  auto* rect = Owner().GetComponent<Engine::RectTransform>();
+  if (!rect) return;
+  if (tween_) Engine::ObjectTweens::Cancel(tween_);
+  const float width = rect->SizeInCanvasUnits().x;
+  const float from = rect->SizeInCanvasUnits().y;
+  Engine::Ref<Engine::RectTransform> ref(rect);
+  tween_ = Engine::ObjectTweens::Value(
+      Owner(), from, height, duration, Engine::Ease::OutBack,
+      [ref, width](float h) {
+        if (ref) ref->SetSize({width, std::max(0.0f, h)});
+      },
+      [this] { tween_ = 0; });
+}
+
+void FillOverTime::Update() {
+  elapsed_ += Engine::Runtime::Get().time.deltaTime;
+  if (auto* image = Owner().GetComponent<Engine::Image>())
+    image->fillAmount = seconds > 0 ? std::clamp(elapsed_ / seconds, 0.0f, 1.0f) : 1.0f;
+}
+
+}  // namespace Ostrel::Trivane::Scene

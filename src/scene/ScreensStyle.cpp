@@ -1,0 +1,370 @@
+// Icon masks painted from signed distances, plate textures, and the shared screen pieces.
+#include "scene/ScreensStyle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace Ostrel::Trivane::Scene::Look {
+
+using Engine::Anchors;
+using Engine::GameObject;
+using Engine::ImageData;
+using Engine::Place;
+using Engine::Vec2;
+using Engine::World;
+namespace UiBuild = Engine::UiBuild;
+
+namespace {
+
+// Distances in icon units (the icon is the unit square, v down).
+struct P {
+  float x, y;
+};
+float Len(float x, float y) { return std::sqrt(x * x + y * y); }
+float Circle(P p, P c, float r) { return Len(p.x - c.x, p.y - c.y) - r; }
+float Ring(P p, P c, float r, float half) { return std::fabs(Circle(p, c, r)) - half; }
+float Box(P p, P c, P half, float r) {
+  float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
+  return Len(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+float Capsule(P p, P a, P b, float r) {
+  float px = p.x - a.x, py = p.y - a.y, bx = b.x - a.x, by = b.y - a.y;
+  float h = std::clamp((px * bx + py * by) / (bx * bx + by * by), 0.0f, 1.0f);
+  return Len(px - bx * h, py - by * h) - r;
+}
+// A convex polygon given clockwise or counter-clockwise; close enough to a true distance for masks.
+float Polygon(P p, std::initializer_list<P> pts) {
+  std::vector<P> v(pts);
+  float area = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    P a = v[i], b = v[(i + 1) % v.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  float sign = area > 0 ? 1.0f : -1.0f;
+  float d = -1e9f;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    P a = v[i], b = v[(i + 1) % v.size()];
+    float ex = b.x - a.x, ey = b.y - a.y, l = Len(ex, ey);
+    float nx = sign * ey / l, ny = -sign * ex / l;  // outward normal
+    d = std::max(d, (p.x - a.x) * nx + (p.y - a.y) * ny);
+  }
+  return d;
+}
+float Union(std::initializer_list<float> ds) { return std::min(ds); }
+float Cut(float a, float b) { return std::max(a, -b); }
+
+float IconDistance(Icon icon, P p) {
+  switch (icon) {
+    case Icon::Pause:
+      return Union(
+          {Box(p, {0.35f, 0.5f}, {0.09f, 0.3f}, 0.05f), Box(p, {0.65f, 0.5f}, {0.09f, 0.3f}, 0.05f)});
+    case Icon::Play:
+      return Polygon(p, {{0.34f, 0.22f}, {0.34f, 0.78f}, {0.8f, 0.5f}}) - 0.03f;
+    case Icon::Shop: {
+      float body = Polygon(p, {{0.18f, 0.38f}, {0.82f, 0.38f}, {0.76f, 0.86f}, {0.24f, 0.86f}}) - 0.03f;
+      float handle = std::max(Ring(p, {0.5f, 0.38f}, 0.16f, 0.04f), p.y - 0.38f);
+      return Union({body, handle});
+    }
+    case Icon::Home: {
+      float roof = Polygon(p, {{0.5f, 0.12f}, {0.9f, 0.5f}, {0.1f, 0.5f}}) - 0.02f;
+      float body = Box(p, {0.5f, 0.66f}, {0.28f, 0.22f}, 0.04f);
+      return Cut(Union({roof, body}), Box(p, {0.5f, 0.76f}, {0.08f, 0.14f}, 0.03f));
+    }
+    case Icon::Music:
+      return Union({Circle(p, {0.33f, 0.74f}, 0.12f), Circle(p, {0.69f, 0.66f}, 0.12f),
+                    Capsule(p, {0.43f, 0.74f}, {0.43f, 0.26f}, 0.035f),
+                    Capsule(p, {0.79f, 0.66f}, {0.79f, 0.18f}, 0.035f),
+                    Capsule(p, {0.43f, 0.26f}, {0.79f, 0.18f}, 0.06f)});
+    case Icon::Vibration: {
+      float phone =
+          Cut(Box(p, {0.5f, 0.5f}, {0.17f, 0.3f}, 0.06f), Box(p, {0.5f, 0.48f}, {0.11f, 0.22f}, 0.02f));
+      return Union({phone, Capsule(p, {0.22f, 0.36f}, {0.22f, 0.64f}, 0.03f),
+                    Capsule(p, {0.78f, 0.36f}, {0.78f, 0.64f}, 0.03f),
+                    Capsule(p, {0.1f, 0.43f}, {0.1f, 0.57f}, 0.03f),
+                    Capsule(p, {0.9f, 0.43f}, {0.9f, 0.57f}, 0.03f), Circle(p, {0.5f, 0.74f}, 0.03f)});
+    }
+    case Icon::Close:
+      return Union({Capsule(p, {0.27f, 0.27f}, {0.73f, 0.73f}, 0.08f),
+                    Capsule(p, {0.73f, 0.27f}, {0.27f, 0.73f}, 0.08f)});
+    case Icon::Hand:
+      return Union(
+          {Capsule(p, {0.42f, 0.14f}, {0.42f, 0.52f}, 0.085f), Box(p, {0.55f, 0.7f}, {0.21f, 0.19f}, 0.11f),
+           Capsule(p, {0.57f, 0.5f}, {0.57f, 0.58f}, 0.08f), Capsule(p, {0.7f, 0.53f}, {0.7f, 0.6f}, 0.075f),
+           Capsule(p, {0.32f, 0.66f}, {0.2f, 0.52f}, 0.07f)});
+    case Icon::Snowflake: {
+      float d = Circle(p, {0.5f, 0.5f}, 0.07f);
+      for (int i = 0; i < 6; ++i) {
+        float a = float(i) * 1.0471976f;
+        float cx = std::cos(a), cy = std::sin(a);
+        P end{0.5f + cx * 0.38f, 0.5f + cy * 0.38f};
+        d = std::min(d, Capsule(p, {0.5f, 0.5f}, end, 0.035f));
+        P mid{0.5f + cx * 0.25f, 0.5f + cy * 0.25f};
+        for (float s : {-1.0f, 1.0f}) {
+          float ba = a + s * 0.7f;
+          d = std::min(d,
+                       Capsule(p, mid, {mid.x + std::cos(ba) * 0.12f, mid.y + std::sin(ba) * 0.12f}, 0.03f));
+        }
+      }
+      return d;
+    }
+    case Icon::Magnet: {
+      float bend = std::max(Ring(p, {0.5f, 0.5f}, 0.23f, 0.09f), 0.5f - p.y);
+      float legs =
+          Union({Box(p, {0.27f, 0.36f}, {0.09f, 0.16f}, 0.0f), Box(p, {0.73f, 0.36f}, {0.09f, 0.16f}, 0.0f)});
+      return Cut(Union({bend, legs}), Box(p, {0.5f, 0.3f}, {0.5f, 0.018f}, 0.0f));
+    }
+    case Icon::Video:
+      return Union({Box(p, {0.41f, 0.5f}, {0.27f, 0.2f}, 0.06f),
+                    Polygon(p, {{0.64f, 0.5f}, {0.9f, 0.3f}, {0.9f, 0.7f}}) - 0.02f});
+    case Icon::Clock:
+      return Union({Ring(p, {0.5f, 0.5f}, 0.36f, 0.055f), Capsule(p, {0.5f, 0.5f}, {0.5f, 0.3f}, 0.045f),
+                    Capsule(p, {0.5f, 0.5f}, {0.65f, 0.56f}, 0.045f)});
+    case Icon::Lock: {
+      float shackle = std::max(Ring(p, {0.5f, 0.42f}, 0.17f, 0.05f), p.y - 0.5f);
+      float body = Box(p, {0.5f, 0.68f}, {0.27f, 0.2f}, 0.06f);
+      return Cut(Union({shackle, body}),
+                 Union({Circle(p, {0.5f, 0.64f}, 0.055f), Box(p, {0.5f, 0.72f}, {0.025f, 0.07f}, 0.0f)}));
+    }
+    case Icon::Ring:
+      return Ring(p, {0.5f, 0.5f}, 0.42f, 0.06f);
+    case Icon::Disc:
+      return Circle(p, {0.5f, 0.5f}, 0.47f);
+  }
+  return 1;
+}
+
+const char* IconName(Icon icon) {
+  switch (icon) {
+    case Icon::Pause:
+      return "pause";
+    case Icon::Play:
+      return "play";
+    case Icon::Shop:
+      return "shop";
+    case Icon::Home:
+      return "home";
+    case Icon::Music:
+      return "music";
+    case Icon::Vibration:
+      return "vibration";
+    case Icon::Close:
+      return "close";
+    case Icon::Hand:
+      return "hand";
+    case Icon::Snowflake:
+      return "snowflake";
+    case Icon::Magnet:
+      return "magnet";
+    case Icon::Video:
+      return "video";
+    case Icon::Clock:
+      return "clock";
+    case Icon::Lock:
+      return "lock";
+    case Icon::Ring:
+      return "ring";
+    case Icon::Disc:
+      return "disc";
+  }
+  return "icon";
+}
+
+ImageData Paint(const std::string& name, int w, int h, const std::function<Color(float u, float v)>& shade) {
+  ImageData img;
+  img.name = name;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Color c = shade((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
+      uint8_t* px = &img.rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+      px[0] = uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+      px[1] = uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+      px[2] = uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+      px[3] = uint8_t(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
+    }
+  return img;
+}
+
+std::shared_ptr<const Engine::Texture> Cached(const std::string& path,
+                                              const std::function<ImageData()>& make) {
+  auto& resources = Engine::Runtime::Get().resources;
+  if (auto t = resources.Load<Engine::Texture>(path)) return t;
+  auto t = std::make_shared<Engine::Texture>();
+  t->image = make();
+  t->name = t->image.name;
+  resources.Add<Engine::Texture>(path, t);
+  return t;
+}
+
+}  // namespace
+
+ImageData PaintIcon(Icon icon, int size) {
+  const float px = 1.0f / float(size);
+  return Paint(IconName(icon), size, size, [&](float u, float v) {
+    float d = IconDistance(icon, {u, v});
+    return Color{1, 1, 1, std::clamp(0.5f - d / px, 0.0f, 1.0f)};
+  });
+}
+
+Engine::Sprite IconSprite(Icon icon) {
+  Engine::Sprite s;
+  s.name = std::string("icon_") + IconName(icon);
+  s.texture = Cached(std::string("UI/Icons/") + IconName(icon), [icon] { return PaintIcon(icon, 128); });
+  return s;
+}
+
+Engine::Sprite PlateSprite(const std::string& name, Color top, Color bottom) {
+  Engine::Sprite s;
+  s.name = name;
+  s.texture = Cached("UI/Plates/" + name, [&] {
+    const int w = 256, h = 96;
+    return Paint(name, w, h, [&](float u, float v) {
+      float d = Box({u * w, v * h}, {w * 0.5f, h * 0.5f}, {w * 0.5f - 2, h * 0.5f - 2}, h * 0.5f - 2);
+      Color c = Color::Lerp(top, bottom, v);
+      if (v < 0.45f) c = Color::Lerp(c, Color{1, 1, 1, 1}, 0.18f * (1 - v / 0.45f));  // a soft gloss
+      c.a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      return c;
+    });
+  });
+  return s;
+}
+
+Engine::TextStyle Title(float size, Color color) {
+  Engine::TextStyle t;
+  t.fontSize = size;
+  t.color = color;
+  t.bold = true;
+  t.outline = Outline;
+  t.outlineWidth = size * 0.07f;
+  t.shadow = Color{0, 0, 0, 0.25f};
+  t.shadowOffset = {0, -size * 0.06f};
+  return t;
+}
+
+Engine::TextStyle Body(float size, Color color) {
+  Engine::TextStyle t;
+  t.fontSize = size;
+  t.color = color;
+  return t;
+}
+
+GameObject& ScreenRoot(World& w, GameObject* parent, const std::string& key, bool animated) {
+  GameObject& root = UiBuild::Node(w, parent, key, Place::Fill());
+  root.SetActive(false);
+  if (animated) UiBuild::Animate(root);
+  return root;
+}
+
+GameObject& Backdrop(World& w, GameObject* parent) {
+  Engine::PanelStyle s;
+  s.color = Dim;
+  return UiBuild::Panel(w, parent, "Backdrop", Place::Fill(), s);
+}
+
+GameObject& Card(World& w, GameObject* parent, const std::string& name, const Place& place, Color color) {
+  Engine::PanelStyle s;
+  s.color = color;
+  s.cornerRadius = 56;
+  s.shadow = Shadow;
+  s.shadowOffset = {0, -14};
+  s.shadowBlur = 28;
+  GameObject& card = UiBuild::Panel(w, parent, name, place, s);
+  Engine::PanelStyle inner;
+  inner.color = CreamDeep;
+  inner.cornerRadius = 44;
+  inner.raycastTarget = false;
+  // A faint inner border gives the card some depth.
+  GameObject& rim = UiBuild::Panel(w, &card, "Rim", Place::Fill(14, 14, 14, 14), inner);
+  Engine::PanelStyle face;
+  face.color = color;
+  face.cornerRadius = 40;
+  face.raycastTarget = false;
+  UiBuild::Panel(w, &rim, "Face", Place::Fill(5, 5, 5, 5), face);
+  return card;
+}
+
+GameObject& Ribbon(World& w, GameObject* card, const std::string& text, Color color) {
+  Engine::PanelStyle s;
+  s.color = color;
+  s.cornerRadius = 40;
+  s.shadow = Shadow;
+  s.shadowOffset = {0, -8};
+  s.raycastTarget = false;
+  GameObject& ribbon =
+      UiBuild::Panel(w, card, "Ribbon", {Anchors::StretchTop(), {0, 60}, {-40, 150}, {0.5f, 1}}, s);
+  UiBuild::Text(w, &ribbon, "Title", Place::Fill(30, 16, 30, 16), text, Title(78));
+  return ribbon;
+}
+
+GameObject& PillButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
+                       const std::string& label, const Engine::Sprite* icon, float fontSize,
+                       const std::string& textName) {
+  Engine::ButtonStyle style;
+  style.face.color = face;
+  style.face.cornerRadius = place.size.y * 0.5f;
+  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
+  style.face.shadowOffset = {0, -12};
+  style.face.shadowBlur = 2;
+  GameObject& button = UiBuild::Button(w, parent, name, place, style);
+  Engine::PanelStyle gloss;
+  gloss.color = Color{1, 1, 1, 0.16f};
+  gloss.cornerRadius = place.size.y * 0.3f;
+  gloss.raycastTarget = false;
+  UiBuild::Panel(w, &button, "Gloss",
+                 {Anchors::StretchTop(), {0, -10}, {-40, place.size.y * 0.38f}, {0.5f, 1}}, gloss);
+  float left = 30;
+  if (icon) {
+    const float s = place.size.y * 0.62f;
+    UiBuild::Image(w, &button, "Icon", Place::At(Anchors::Left(), {48 + s * 0.5f, 0}, {s, s}), *icon)
+        .GetComponent<Engine::Image>()
+        ->raycastTarget = false;
+    left = 48 + s;
+  }
+  UiBuild::Text(w, &button, textName, Place::Fill(left, 10, 30, 14), label, Title(fontSize));
+  return button;
+}
+
+GameObject& RoundButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
+                        Icon icon) {
+  Engine::ButtonStyle style;
+  style.face.color = face;
+  style.face.cornerRadius = place.size.x * 0.5f;
+  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
+  style.face.shadowOffset = {0, -10};
+  style.face.shadowBlur = 2;
+  GameObject& button = UiBuild::Button(w, parent, name, place, style);
+  IconImage(w, &button, "Icon",
+            Place::Fill(place.size.x * 0.2f, place.size.y * 0.2f, place.size.x * 0.2f, place.size.y * 0.2f),
+            icon);
+  return button;
+}
+
+GameObject& Coin(World& w, GameObject* parent, const std::string& name, const Place& place) {
+  Engine::PanelStyle s;
+  s.color = GoldDeep;
+  s.cornerRadius = place.size.x;
+  s.raycastTarget = false;
+  GameObject& coin = UiBuild::Panel(w, parent, name, place, s);
+  Engine::PanelStyle face = s;
+  face.color = Gold;
+  GameObject& inner = UiBuild::Panel(
+      w, &coin, "Face",
+      Place::Fill(place.size.x * 0.1f, place.size.y * 0.12f, place.size.x * 0.1f, place.size.y * 0.08f),
+      face);
+  UiBuild::Text(w, &inner, "Sign", Place::Fill(), "$", Title(place.size.y * 0.6f, White));
+  return coin;
+}
+
+GameObject& IconImage(World& w, GameObject* parent, const std::string& name, const Place& place, Icon icon,
+                      Color color) {
+  GameObject& o = UiBuild::Image(w, parent, name, place, IconSprite(icon), color);
+  o.GetComponent<Engine::Image>()->raycastTarget = false;
+  return o;
+}
+
+}  // namespace Ostrel::Trivane::Scene::Look

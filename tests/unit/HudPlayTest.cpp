@@ -1,0 +1,287 @@
+// The play screen: the wave clock and its texts, the time freeze and what may restart the clock after it, the
+// boosters from stock and through a video, their offers, the hand hint and the magnet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreensFixture.h"
+#include "game/Messages.h"
+#include "game/hud/HintButton.h"
+
+using namespace ScreensTesting;
+
+namespace {
+
+std::string TextAt(ScreensScene& s, const std::string& path) {
+  GameObject* o = s.Get(path);
+  return o ? o->GetComponent<Text>()->text : std::string();
+}
+
+TEST(HudClock, TextRoundsToTheNearestSecond) {
+  const std::vector<std::pair<float, std::string>> cases{{60, "01:00"}, {59.5f, "01:00"}, {59.4f, "00:59"},
+                                                         {30, "00:30"}, {0.4f, "00:00"},  {0, "00:00"},
+                                                         {-3, "00:00"}, {90, "01:30"},    {6000, "100:00"}};
+  for (auto& [seconds, text] : cases) EXPECT_EQ(HUD_Play::Time_Convert(seconds), text) << seconds;
+}
+
+TEST(HudClock, StartsAtAFullMinuteAndDrainsWhileCounting) {
+  ScreensScene s(SceneOptions().Level(4));
+  s.ToPlaying();
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Level"), "Level 5");
+  EXPECT_TRUE(s.Active("Hud_Play/m_hud_Main"));
+  EXPECT_FALSE(s.Active("Hud_Play/m_hud_Start"));
+  s.Seconds(15 - 90 / 60.0);  // ToPlaying ran 1.5 s of the wave already
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Time"), "00:45");
+  EXPECT_NEAR(s.Get("Hud_Play/m_Image_Time")->GetComponent<Image>()->fillAmount, 0.75f, 0.01f);
+
+  // A new wave gets a fresh minute.
+  s.Hud().Init();
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Time"), "01:00");
+  EXPECT_EQ(s.Get("Hud_Play/m_Image_Time")->GetComponent<Image>()->fillAmount, 1.0f);
+  EXPECT_TRUE(s.Hud().isShowTimeOut);
+}
+
+TEST(HudClock, TheTutorialLevelWaitsForTheFirstPlacedItem) {
+  ScreensScene s(SceneOptions().Tutorial(true));
+  s.ToPlaying();
+  EXPECT_FALSE(s.game->isCountTime);
+  EXPECT_FALSE(s.Active("Hud_Play/m_Image_HandHelp"));
+  s.Seconds(0.6);
+  EXPECT_TRUE(s.Active("Hud_Play/m_Image_HandHelp"));  // 2 s after the play button
+  s.Settings().Event_Tutorial_Done.Invoke();
+  EXPECT_TRUE(s.game->isCountTime);
+  EXPECT_FALSE(s.Active("Hud_Play/m_Image_HandHelp"));
+}
+
+TEST(HudCoins, ATrayThatClosesPopsTheEarnedCoins) {
+  ScreensScene s;
+  s.ToPlaying();
+  s.game->m_Number_Earn_Coin = 4;
+  s.popups->_Hud_Play->SendMessage(Msg::Show_Coin_Reward);
+  s.Seconds(0.3);
+  GameObject* gold = s.Get("Hud_Play/m_Text_Gold");
+  EXPECT_EQ(gold->GetComponent<Text>()->text, "$4");
+  EXPECT_NEAR(gold->LocalScale().x, 1.5f, 1e-3f);
+  s.Seconds(0.6);
+  EXPECT_NEAR(gold->LocalScale().x, 0.0f, 1e-3f);
+}
+
+// Freezes with 40 s on the clock: the clock shows 40 s for 10 s and then counts on, unless something else
+// stopped it meanwhile and still holds it.
+TEST(HudFreeze, TheFreezeEndRestartsOnlyAClockThatTheFreezeItselfStopped) {
+  struct Case {
+    const char* what;
+    std::function<void(ScreensScene&)> during;  // runs 2 s into the freeze
+    bool runsAfter;
+  };
+  const std::vector<Case> cases{
+      {"nothing else", [](ScreensScene&) {}, true},
+      {"pause popup still open", [](ScreensScene& s) { s.Tap("Hud_Play/m_Btn_Pause"); }, false},
+      {"level over", [](ScreensScene& s) { s.game->isPlay = false; }, false},
+      {"home pressed",
+       [](ScreensScene& s) {
+         s.Tap("Hud_Play/m_Btn_Pause");
+         s.Tap("Popup_Pause/m_Btn_Home");
+       },
+       false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreensScene s(SceneOptions().Stocks(0, 0, 1));
+    s.ToPlaying();
+    s.Hud().m_Time_Turn = 40;
+    s.Frames(1);
+    const float left = s.Hud().m_Time_Turn;
+    s.Hud().Hint_Time();
+    EXPECT_FALSE(s.game->isCountTime);
+    EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
+    s.Seconds(2);
+    c.during(s);
+    s.Seconds(7.9);
+    EXPECT_EQ(s.Hud().m_Time_Turn, left);
+    EXPECT_EQ(s.Hud().m_Text_Time->text, "00:40");
+    s.Seconds(0.2);
+    EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+    EXPECT_EQ(s.game->isCountTime, c.runsAfter);
+    s.Seconds(1);
+    if (c.runsAfter)
+      EXPECT_LT(s.Hud().m_Time_Turn, left);
+    else
+      EXPECT_EQ(s.Hud().m_Time_Turn, left);
+  }
+}
+
+TEST(HudFreeze, ResumingFromThePauseDuringAFreezeEndsTheFreeze) {
+  ScreensScene s;
+  s.ToPlaying();
+  s.Hud().Hint_Time();
+  s.Seconds(1);
+  s.Tap("Hud_Play/m_Btn_Pause");
+  s.Tap("Popup_Pause/m_Btn_Play");
+  EXPECT_TRUE(s.game->isCountTime);
+  s.Frames(1);
+  EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+  EXPECT_FALSE(s.Hud().IsInvoking(Msg::Continue_Time));
+}
+
+TEST(HudFreeze, DoesNothingWhileTheClockIsStopped) {
+  ScreensScene s;
+  s.ToPlaying();
+  s.game->isCountTime = false;
+  s.Hud().Hint_Time();
+  EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+  EXPECT_FALSE(s.Hud().IsInvoking(Msg::Continue_Time));
+}
+
+// Brings up the offer of that booster and waits for its pop-in.
+void Offer(ScreensScene& s, const std::string& button) {
+  s.Get("Hud_Play/m_hud_Main")->Find("Boosters/" + button)->SetActive(true);
+  s.Frames(15);
+}
+
+TEST(HudBoosters, UsingOneFromStockHidesItSpendsOneAndTheBadgeShowsTheRest) {
+  ScreensScene s(SceneOptions().Stocks(0, 0, 2));
+  s.ToPlaying();
+  Offer(s, "m_Btn_Hint_Time");
+  EXPECT_EQ(TextAt(s, "m_Btn_Hint_Time/m_Text_HintNumber"), "2");
+  EXPECT_TRUE(s.Get("m_Btn_Hint_Time/m_Text_HintNumber")->GetComponent<Text>()->Enabled());
+  EXPECT_FALSE(s.Get("m_Btn_Hint_Time/m_Image_Ads")->GetComponent<Image>()->Enabled());
+  s.Tap("Hud_Play/m_Btn_Hint_Time");
+  EXPECT_FALSE(s.Active("m_Btn_Hint_Time"));
+  EXPECT_EQ(s.Data().m_Number_TimeFrezze, 1);
+  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Time_Number, -1), 1);
+  EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
+  s.Seconds(10.2);
+  Offer(s, "m_Btn_Hint_Time");
+  EXPECT_EQ(TextAt(s, "m_Btn_Hint_Time/m_Text_HintNumber"), "1");
+}
+
+TEST(HudBoosters, AnEmptyBoosterPlaysAVideoAndWorksOnlyIfItPays) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::Manual));
+  s.Manual(ManualAdEvent::Loaded);
+  s.ToPlaying();
+  Offer(s, "m_Btn_Hint_Time");
+  EXPECT_FALSE(s.Get("m_Btn_Hint_Time/m_Text_HintNumber")->GetComponent<Text>()->Enabled());
+  EXPECT_TRUE(s.Get("m_Btn_Hint_Time/m_Image_Ads")->GetComponent<Image>()->Enabled());
+  s.Tap("Hud_Play/m_Btn_Hint_Time");
+  EXPECT_TRUE(s.game->isCountTime);  // nothing yet: the video is playing
+  s.Manual(ManualAdEvent::Closed);   // closed without the reward
+  EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+  EXPECT_EQ(s.Data().m_Number_TimeFrezze, 0);
+
+  s.Manual(ManualAdEvent::Loaded);
+  Offer(s, "m_Btn_Hint_Time");
+  s.Tap("Hud_Play/m_Btn_Hint_Time");
+  s.Manual(ManualAdEvent::Reward);
+  EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
+  EXPECT_FALSE(s.game->isCountTime);
+  EXPECT_EQ(s.Data().m_Number_TimeFrezze, 0);
+  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Time_Number, -1), 0);
+}
+
+TEST(HudBoosters, WithoutStockOrVideoNoBoosterIsOffered) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::None).Stocks(0, 1, 0));
+  s.ToPlaying();
+  for (int i = 0; i < 30; ++i) {
+    s.Hud().Hint_Open_Random();
+    EXPECT_FALSE(s.Active("m_Btn_Hint_Hand"));
+    EXPECT_FALSE(s.Active("m_Btn_Hint_Time"));
+  }
+  EXPECT_TRUE(s.Active("m_Btn_Hint_Magnet"));  // it has stock
+}
+
+TEST(HudBoosters, AnOfferEndsFiveSecondsAfterItsPopInOrWhenTheClockStops) {
+  ScreensScene s(SceneOptions().Stocks(3, 3, 3));
+  s.ToPlaying();
+  Offer(s, "m_Btn_Hint_Magnet");
+  s.Seconds(4.8);
+  EXPECT_TRUE(s.Active("m_Btn_Hint_Magnet"));
+  s.Seconds(0.5);
+  EXPECT_FALSE(s.Active("m_Btn_Hint_Magnet"));
+
+  Offer(s, "m_Btn_Hint_Hand");
+  s.Tap("Hud_Play/m_Btn_Pause");
+  s.Seconds(0.3);
+  EXPECT_FALSE(s.Active("m_Btn_Hint_Hand"));
+  s.Tap("Popup_Pause/m_Btn_Play");
+  s.Seconds(1);
+  EXPECT_FALSE(s.Active("m_Btn_Hint_Hand"));  // not back until the next offer
+}
+
+TEST(HudBoosters, TheClockOffersOneTenSecondsIntoAWaveAndThenEveryFifteen) {
+  ScreensScene s(SceneOptions().Stocks(9, 9, 9));
+  s.ToPlaying();
+  auto shown = [&] {
+    return int(s.Active("m_Btn_Hint_Hand")) + int(s.Active("m_Btn_Hint_Time")) +
+           int(s.Active("m_Btn_Hint_Magnet"));
+  };
+  s.Seconds(10 - 1.6);
+  EXPECT_EQ(shown(), 0);
+  s.Seconds(0.3);
+  EXPECT_EQ(shown(), 1);
+  s.Seconds(6);
+  EXPECT_EQ(shown(), 0);
+  s.Seconds(9.2);
+  EXPECT_EQ(shown(), 1);
+}
+
+TEST(HudHandHint, MarksAnItemAndItsTrayUntilTheNextAcceptedItem) {
+  ScreensScene s(SceneOptions().Stocks(1, 0, 0));
+  s.ToPlaying();
+  Offer(s, "m_Btn_Hint_Hand");
+  s.Tap("Hud_Play/m_Btn_Hint_Hand");
+  ASSERT_TRUE(s.Active("Hud_Play/Hand_Hint"));
+  EXPECT_EQ(s.Data().m_Number_Hand_Direction, 0);
+  TrayItemCheck* tray = s.game->_trayController->Return_Tray_Not_Complete();
+  ASSERT_NE(tray, nullptr);
+  GameObject* item = s.game->_spawnTrivaneMgr->Get_Object_With_Name(tray->Name_Object_In_Tray);
+  ASSERT_NE(item, nullptr);
+  Camera* cam = s.game->_gamePlayMgr->_gamePlayConfig._mainCamera.Get();
+  Vec3 itemAt = cam->WorldToScreenPoint(item->Position());
+  Vec3 trayAt = cam->WorldToScreenPoint(tray->Owner().Position());
+  Vec2 marker = s.ui->ScreenCenterOf(*s.Get("Hud_Play/m_Rect_Hand_Hint_Obj"));
+  Vec2 trayMarker = s.ui->ScreenCenterOf(*s.Get("Hud_Play/m_Rect_Hand_Hint_Tray"));
+  EXPECT_NEAR(marker.x, itemAt.x, 30);
+  EXPECT_NEAR(marker.y, itemAt.y, 30);
+  EXPECT_NEAR(trayMarker.x, trayAt.x, 2);
+  EXPECT_NEAR(trayMarker.y, trayAt.y, 2);
+  s.game->m_Action_UseHint.Invoke();  // any tray accepts any item
+  EXPECT_FALSE(s.Active("Hud_Play/Hand_Hint"));
+  EXPECT_EQ(s.game->m_Action_UseHint.Count(), 0u);
+}
+
+TEST(HudHandHint, WithNothingToPointAtShowsNoOverlay) {
+  ScreensScene s(SceneOptions().Stocks(1, 0, 0));
+  s.ToPlaying();
+  for (auto& ref : s.game->_spawnTrivaneMgr->m_listNowMatch)
+    if (GameObject* o = ref.Get()) o->SetActive(false);
+  s.game->_spawnTrivaneMgr->m_listNowMatch.clear();  // every live item gone (all under a magnet, say)
+  s.Hud().Hint_Hand();
+  EXPECT_FALSE(s.Active("Hud_Play/Hand_Hint"));
+  EXPECT_EQ(s.game->m_Action_UseHint.Count(), 0u);
+}
+
+TEST(HudMagnet, PullsTheMissingItemsOfTheFirstTrayIntoIt) {
+  ScreensScene s(SceneOptions().Stocks(0, 1, 0));
+  s.ToPlaying();
+  s.Seconds(2);  // every tray of the wave has arrived and opened
+  TrayItemCheck* tray = s.game->_trayController->Return_Tray_Not_Complete();
+  ASSERT_NE(tray, nullptr);
+  const std::string kind = tray->Name_Object_In_Tray;
+  const int need = tray->Number_Object_To_Complete;
+  ASSERT_FALSE(kind.empty());  // given a pending turn's kind and count
+  Offer(s, "m_Btn_Hint_Magnet");
+  s.Tap("Hud_Play/m_Btn_Hint_Magnet");
+  EXPECT_EQ(s.Data().m_Number_Magnet, 0);
+  EXPECT_TRUE(s.Hud().isUseMagnet);
+  s.Hud().Hint_Magnet();  // a second magnet while one pulls does nothing
+  s.Seconds(0.25 * need + 0.1);
+  EXPECT_FALSE(s.Hud().isUseMagnet);
+  s.Seconds(2);
+  EXPECT_EQ(tray->Number_Now_Object, need);
+  EXPECT_TRUE(tray->isComplete);
+}
+
+}  // namespace
