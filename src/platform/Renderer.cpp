@@ -107,6 +107,35 @@ void Targets::Resolve() const {
 
 // ---- Impl ----
 
+bool Renderer::Impl::CreateShadowMap(std::string& error) {
+  shadowValid = false;
+  if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+  // Shadow map: a depth texture read with hardware comparison, so each tap is already bilinear-filtered.
+  glGenTextures(1, &shadowTexture);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowOk) {
+    error = GlErrorText("the shadow map frame buffer is incomplete");
+    return false;
+  }
+  return true;
+}
+
 bool Renderer::Impl::Init(std::string& error) {
   struct Spec {
     GLuint* program;
@@ -137,28 +166,7 @@ bool Renderer::Impl::Init(std::string& error) {
   uiImage = Uniform(uiProgram, "u_image");
   uiFont = Uniform(uiProgram, "u_font");
 
-  // Shadow map: a depth texture read with hardware comparison, so each tap is already bilinear-filtered.
-  glGenTextures(1, &shadowTexture);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-  GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!shadowOk) {
-    error = GlErrorText("the shadow map frame buffer is incomplete");
-    return false;
-  }
+  if (!CreateShadowMap(error)) return false;
 
   glGenBuffers(1, &instanceVbo);
 
@@ -398,6 +406,7 @@ TextureId Renderer::UploadTexture(const ImageData& image, bool repeat, bool mipm
 void Renderer::DestroyMesh(MeshId mesh) {
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end() || mesh == impl_->floorMesh) return;
+  impl_->shadowValid = false;
   impl_->context->MakeCurrent();
   glDeleteVertexArrays(1, &it->second.vao);
   glDeleteBuffers(1, &it->second.vbo);
@@ -429,8 +438,31 @@ void Renderer::Resize(int width, int height) {
 
 int Renderer::Width() const { return impl_->targets.width; }
 int Renderer::Height() const { return impl_->targets.height; }
+void Renderer::SetQuality(int msaaSamples, int shadowMapSize) {
+  Impl& r = *impl_;
+  r.context->MakeCurrent();
+  msaaSamples = std::clamp(msaaSamples, 1, 4);
+  shadowMapSize = std::clamp(shadowMapSize, 256, 4096);
+  std::string error;
+  if (msaaSamples != r.wantSamples) {
+    r.wantSamples = msaaSamples;
+    if (!r.targets.Create(r.targets.width, r.targets.height, r.wantSamples, error))
+      Log::Error("renderer quality: " + error);
+    r.hasFrame = false;
+  }
+  if (shadowMapSize != r.shadowSize) {
+    r.shadowSize = shadowMapSize;
+    if (!r.CreateShadowMap(error)) Log::Error("renderer quality: " + error);
+  }
+}
+
 int Renderer::DrawCallsLastFrame() const { return impl_->drawCalls; }
 int Renderer::Samples() const { return impl_->targets.samples; }
+
+void Renderer::Finish() {
+  impl_->context->MakeCurrent();
+  glFinish();
+}
 
 bool Renderer::ReadPixels(ImageData& out) {
   if (!impl_->hasFrame || !impl_->targets.resolveFbo) return false;

@@ -117,6 +117,8 @@ class Renderer {
 
   // Draws into the window's back buffer (shown by Window::Swap) or the offscreen framebuffer.
   void Render(const FrameDesc& frame);
+  // Blocks until the GPU has finished every frame submitted so far (for timing).
+  void Finish();
   // The last rendered frame as RGBA, rows top to bottom.
   bool ReadPixels(ImageData& out);
   bool SavePng(const std::string& path, std::string& error);
@@ -128,6 +130,10 @@ class Renderer {
 
   // Size in pixels of the text as Render would lay it out (width of the widest line, height of all lines).
   Vec2 MeasureText(std::string_view text, float fontSize, bool bold);
+
+  // Multisampling (1 = off, at most 4 and what the driver offers) and the shadow map's edge in texels
+  // (256..4096); lower both on slow machines.
+  void SetQuality(int msaaSamples, int shadowMapSize);
 
   int DrawCallsLastFrame() const;
   // Whether the frame is multisampled (4x when the driver offers it).

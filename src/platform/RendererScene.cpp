@@ -139,7 +139,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
   emit(solid, false, true, mainGroups);
   mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
   emit(blended, true, true, mainGroups);
-  emit(casters, false, false, shadowGroups);
+  emit(casters, false, true, shadowGroups);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
@@ -211,6 +211,19 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
   shadowNormalOffset = 1.5f * std::max(texelX, texelY);
   shadowTexel = 1.0f / static_cast<float>(shadowSize);
 
+  // Settled items cast the same shadow frame after frame: the map is redrawn only when a caster or the light
+  // moved.
+  shadowKeyScratch.assign(lightViewProj.m, lightViewProj.m + 16);
+  for (const DrawGroup& g : shadowGroups) {
+    shadowKeyScratch.insert(shadowKeyScratch.end(),
+                            {static_cast<float>(g.mesh), static_cast<float>(g.count)});
+    for (size_t i = g.first; i < g.first + g.count; ++i)
+      shadowKeyScratch.insert(shadowKeyScratch.end(), &instanceData[i * 20], &instanceData[i * 20 + 16]);
+  }
+  if (shadowValid && shadowKeyScratch == shadowKey) return true;
+  shadowKey.swap(shadowKeyScratch);
+  shadowValid = true;
+
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
   glDisable(GL_BLEND);
@@ -218,14 +231,17 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  // Both faces cast so open or thin meshes shadow too; the offset keeps lit faces from shadowing themselves.
-  glDisable(GL_CULL_FACE);
+  // Only faces towards the light cast (meshes are closed), which halves the triangles the pass sets up; the
+  // offsets keep lit faces from shadowing themselves.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depthProgram);
   glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
   for (const DrawGroup& g : shadowGroups) {
     const GpuMesh& m = meshes.at(g.mesh);
+    glFrontFace(g.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(m.vao);
     BindInstances(g.first);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,

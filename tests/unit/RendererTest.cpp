@@ -197,7 +197,18 @@ TEST_F(RendererTest, RaisedBoxShadowsTheFloorAlongTheLight) {
   Rgb s = At(shadowed.x, shadowed.y), l = At(lit.x, lit.y);
   EXPECT_LT(s.r * 10, l.r * 7) << "shadowed " << s.r << " lit " << l.r;
 
+  // Drawn again unchanged, the shadow map is reused and the shadow stays; moved, the shadow follows the box.
+  int calls = renderer->DrawCallsLastFrame();
+  Draw();
+  EXPECT_LT(renderer->DrawCallsLastFrame(), calls);
+  EXPECT_LT(At(shadowed.x, shadowed.y).r * 10, l.r * 7);
+  frame.instances[0].model = Mat4::TRS({-4, 2, 0}, {}, {1, 1, 1});
+  Draw();
+  EXPECT_NEAR(At(shadowed.x, shadowed.y).r, l.r, 8);
+  EXPECT_LT(At(lit.x, lit.y).r * 10, l.r * 7);
+
   frame.shadowStrength = 0;
+  frame.instances[0].model = Mat4::TRS({0, 2, 0}, {}, {1, 1, 1});
   Draw();
   Rgb unshadowed = At(shadowed.x, shadowed.y);
   EXPECT_NEAR(unshadowed.r, l.r, 8);

@@ -109,6 +109,9 @@ struct Renderer::Impl {
   Vec3 casterMin, casterMax, sceneMin, sceneMax;
   bool hasCasters = false, hasScene = false;
   Mat4 lightViewProj;
+  std::vector<float> shadowKey,
+      shadowKeyScratch;  // what the shadow map holds: light matrix and caster transforms
+  bool shadowValid = false;
   float shadowNormalOffset = 0;
   float shadowTexel = 0;
 
@@ -121,6 +124,7 @@ struct Renderer::Impl {
   std::vector<Render::UiVertex> uiVertices;
 
   bool Init(std::string& error);
+  bool CreateShadowMap(std::string& error);
   void Release();
   void EnsureWindowSize();
 

@@ -14,13 +14,11 @@ layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_tint;
 layout(location = 8) in vec2 a_uv;
 uniform mat4 u_viewProj;
-uniform mat4 u_lightViewProj;
-uniform float u_normalOffset;
 uniform vec2 u_uvScale;
+// Few varyings: the software rasteriser sets each one up per triangle on the calling thread.
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
-out vec4 v_light;
 out vec2 v_uv;
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -32,7 +30,6 @@ void main() {
   v_normal = n;
   v_color = a_color * a_tint;
   v_uv = a_uv * u_uvScale;
-  v_light = u_lightViewProj * vec4(world.xyz + n * u_normalOffset, 1.0);
   gl_Position = u_viewProj * world;
 }
 )";
@@ -42,6 +39,8 @@ precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2DShadow u_shadowMap;
 uniform sampler2D u_texture;
+uniform mat4 u_lightViewProj;
+uniform float u_normalOffset;
 uniform int u_useTexture;
 uniform int u_useShadow;
 uniform float u_shadowStrength;
@@ -56,13 +55,14 @@ uniform float u_specular;
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
-in vec4 v_light;
 in vec2 v_uv;
 out vec4 o_color;
 
-float ShadowLight() {
+float ShadowLight(vec3 n) {
   if (u_useShadow == 0) return 1.0;
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  // Looked up a little off the surface along its normal, against self-shadowing on slopes.
+  vec4 l = u_lightViewProj * vec4(v_world + n * u_normalOffset, 1.0);
+  vec3 p = l.xyz / l.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // 3x3 texel footprint: four comparison taps, each filtered bilinearly over 2x2 texels by the hardware.
   float z = p.z - 0.0006;
@@ -80,7 +80,7 @@ void main() {
   vec3 toEye = u_orthographic != 0 ? -u_cameraForward : normalize(u_cameraPos - v_world);
   float ndl = max(dot(n, u_toLight), 0.0);
   // Faces turned away from the light get no key light, so their shadow lookup can be skipped.
-  float lit = ndl > 0.0 ? mix(1.0, ShadowLight(), u_shadowStrength) : 1.0;
+  float lit = ndl > 0.0 ? mix(1.0, ShadowLight(n), u_shadowStrength) : 1.0;
   // Hemisphere ambient: cool from above, warmer and darker from the ground.
   vec3 sky = u_ambient * 1.12;
   vec3 ground = u_ambient * vec3(0.62, 0.56, 0.50);
