@@ -79,55 +79,67 @@ void Bot::UseBoosters(const json& s) {
 bool Bot::PlayMove(const json& s) {
   const json& items = s["items"];
   const json& trays = s["trays"];
-  std::map<std::string, int> free;
+  auto& rt = session_.Rt();
+  // Items under a panel of the interface can't be touched, nor ones a touch just missed; items still high
+  // up are falling, so wait for them to land.
+  auto reachable = [&](const json& it) {
+    if (it.value("onTray", false) || it.value("held", false)) return false;
+    Engine::Vec2 p{it["screen"][0].get<float>(), it["screen"][1].get<float>()};
+    if (p.x < 0 || p.y < 0 || p.x > rt.time.screenWidth || p.y > rt.time.screenHeight) return false;
+    if (rt.IsPointerOverUi(p)) return false;
+    return !missed_.count(it.value("id", -1)) && it["world"][1].get<double>() < 1.6;
+  };
+  std::map<std::string, int> inReach;
   for (auto& it : items)
-    if (!it.value("onTray", false)) free[it.value("name", std::string())]++;
+    if (reachable(it)) inReach[it.value("name", std::string())]++;
 
   std::map<std::string, int> openTrayOfKind;
+  std::map<std::string, bool> claimed;
   int emptyTray = -1;
   int activeOpen = 0;
   for (std::size_t i = 0; i < trays.size(); ++i) {
     const json& t = trays[i];
+    std::string k = t.value("kind", std::string());
+    if (!k.empty()) claimed[k] = true;
     if (!t.value("active", false) || !t.value("open", false) || t.value("complete", false)) continue;
     ++activeOpen;
-    std::string kind = t.value("kind", std::string());
-    if (kind.empty()) {
+    if (k.empty()) {
       if (emptyTray < 0) emptyTray = int(i);
     } else if (t.value("have", 0) < t.value("need", 0)) {
-      openTrayOfKind[kind] = int(i);
+      openTrayOfKind[k] = int(i);
     }
   }
   if (activeOpen > lastOpenTrays_ && lastOpenTrays_ == 0) ++waves_;
   lastOpenTrays_ = activeOpen;
 
-  // Which kind to carry: a kind a tray already holds, else the unclaimed kind with most items in sight.
+  // Which kind to carry: one a tray already holds, else the unclaimed kind with most items in reach.
   std::string kind;
   int trayIndex = -1;
-  int best = -1;
+  int best = 0;
   for (auto& [k, idx] : openTrayOfKind)
-    if (free.count(k) && free[k] > best) {
-      best = free[k];
+    if (inReach.count(k) && inReach[k] > best) {
+      best = inReach[k];
       kind = k;
       trayIndex = idx;
     }
   if (kind.empty() && emptyTray >= 0) {
-    std::map<std::string, bool> claimed;
-    for (auto& t : trays) claimed[t.value("kind", std::string())] = true;
     std::map<std::string, bool> unclaimed;
     for (auto& t : s["turns"]) unclaimed[t.value("name", std::string())] = true;
-    for (auto& [k, n] : free)
+    for (auto& [k, n] : inReach)
       if (!claimed.count(k) && (unclaimed.empty() || unclaimed.count(k)) && n > best) {
         best = n;
         kind = k;
       }
     trayIndex = emptyTray;
   }
-  if (kind.empty() || trayIndex < 0) return false;
-
+  if (kind.empty()) {
+    missed_.clear();  // piles shift: what was out of reach may be reachable again
+    return false;
+  }
   // The top-most item of that kind is the least likely to be covered by another.
   const json* pick = nullptr;
   for (auto& it : items)
-    if (!it.value("onTray", false) && it.value("name", std::string()) == kind)
+    if (it.value("name", std::string()) == kind && reachable(it))
       if (!pick || it["world"][1].get<double>() > (*pick)["world"][1].get<double>()) pick = &it;
   if (!pick) return false;
   Engine::Vec2 from{pick->at("screen")[0].get<float>(), pick->at("screen")[1].get<float>()};
@@ -139,14 +151,20 @@ bool Bot::PlayMove(const json& s) {
   // Another item may lie on top: carry whatever was lifted where it belongs.
   json now = BuildSnapshot(session_);
   std::string held;
+  int heldId = -1;
   for (auto& it : now["items"])
-    if (it.value("held", false)) held = it.value("name", std::string());
+    if (it.value("held", false)) {
+      held = it.value("name", std::string());
+      heldId = it.value("id", -1);
+    }
   if (held.empty()) {
     session_.QueueTouch(Engine::TouchPhase::Ended, from);
     Frames(2);
-    ++misses_;
+    missed_.insert(pick->value("id", -1));
+    if (std::getenv("BOT_DEBUG")) std::cerr << "bot: missed " << kind << " at " << from.x << "," << from.y << "\n";
     return true;
   }
+  missed_.clear();
   if (held != kind) {
     int target = -1;
     for (std::size_t i = 0; i < trays.size(); ++i) {
@@ -173,7 +191,21 @@ bool Bot::PlayMove(const json& s) {
   Frames(2);  // let the item settle over the tray before letting go
   session_.QueueTouch(Engine::TouchPhase::Ended, to);
   Frames(1);
-  Frames(20);
+  // Watch it fall: a player waits to see it land before reaching for the next one.
+  for (int i = 0; i < 60; ++i) {
+    Frames(2);
+    json after = BuildSnapshot(session_);
+    bool settled = true;
+    for (auto& it : after["items"])
+      if (it.value("id", -2) == heldId) settled = it.value("onTray", false) || it["world"][1].get<double>() < 1.2;
+    if (settled) break;
+  }
+  if (std::getenv("BOT_DEBUG")) {
+    json after = BuildSnapshot(session_);
+    for (auto& it : after["items"])
+      if (it.value("id", -2) == heldId)
+        std::cerr << "bot: t=" << after.value("time", 0.0) << " moved " << held << " (wanted " << kind << ") onTray=" << it.value("onTray", false) << " at " << it["world"].dump() << "\n";
+  }
   return true;
 }
 

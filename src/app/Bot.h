@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace Ostrel::Trivane::App {
@@ -35,7 +36,7 @@ class Bot {
   int lastOpenTrays_ = 0;
   int finished_ = 0;
   int lastEarned_ = 0;
-  int misses_ = 0;
+  std::set<int> missed_;  // items a touch just failed to lift
 };
 
 }  // namespace Ostrel::Trivane::App

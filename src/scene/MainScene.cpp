@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/platform/AdsControl.h"
+#include "game/platform/AnalyticsStartup.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/UiSystem.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/PlayfieldScene.h"
+#include "scene/Screens.h"
 
 namespace Ostrel::Trivane::Scene {
 
@@ -33,12 +35,14 @@ void RegisterBackgrounds(Runtime& rt) {
 bool BuildMainScene(Runtime& rt, std::string& /*error*/) {
   World& w = rt.world;
   RegisterBackgrounds(rt);
+  RegisterScreens(rt);
 
   GameObject& managers = w.CreateObject("Managers");
   managers.SetActive(false);
 
   GameObject& ads = w.CreateObject("AdsControl", &managers);
   ads.AddComponent<AdsControl>();
+  w.CreateObject("Analytics", &managers).AddComponent<AnalyticsStartup>();
 
   GameObject& sound = w.CreateObject("SoundMgr", &managers);
   auto& soundMgr = sound.AddComponent<SoundMgr>();
