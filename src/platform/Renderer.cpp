@@ -207,6 +207,7 @@ bool Renderer::Impl::Init(std::string& error) {
   uiAttrib(4, 4, offsetof(UiVertex, shape));
   uiAttrib(5, 4, offsetof(UiVertex, params));
   uiAttrib(6, 4, offsetof(UiVertex, params2));
+  uiAttrib(7, 4, offsetof(UiVertex, clip));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};

@@ -77,6 +77,8 @@ struct UiDraw {
   Color shadow{0, 0, 0, 0};  // soft drop shadow of a rect or image, hard offset copy of text
   Vec2 shadowOffset{0, -4};  // pixels
   float shadowBlur = 10;     // pixels, rects and images
+  bool clip = false;         // when set, nothing is drawn outside the clip box (pixels, origin bottom-left)
+  float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
 };
 
 struct FrameDesc {
@@ -135,11 +137,14 @@ class Renderer {
   // (256..4096); lower both on slow machines.
   void SetQuality(int msaaSamples, int shadowMapSize);
 
+  // Instanced draws of the last frame: one per distinct mesh in the shadow pass (skipped while no caster or
+  // the light moved) and in the main pass, one per floor, up to two for particles and one per image texture
+  // in the UI.
   int DrawCallsLastFrame() const;
   // Whether the frame is multisampled (4x when the driver offers it).
   int Samples() const;
 
-  struct Impl;
+  struct Impl;  // GPU state, defined in platform/render/RendererImpl.h
 
  private:
   explicit Renderer(std::unique_ptr<Impl> impl);

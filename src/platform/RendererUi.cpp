@@ -20,6 +20,7 @@ enum Mode { RectMode = 0, ImageMode = 1, TextMode = 2, ShadowMode = 3 };
 struct QuadWriter {
   std::vector<UiVertex>& out;
   float cx, cy, cosA, sinA;
+  const float* clip;
 
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color,
             Color color2, float halfW, float halfH, const float params[4], const float params2[4]) {
@@ -36,6 +37,7 @@ struct QuadWriter {
       v.shape[0] = lx[k], v.shape[1] = ly[k], v.shape[2] = halfW, v.shape[3] = halfH;
       std::copy_n(params, 4, v.params);
       std::copy_n(params2, 4, v.params2);
+      std::copy_n(clip, 4, v.clip);
       out.push_back(v);
     }
   }
@@ -93,7 +95,10 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
     if (isText ? (d.w < 0 || d.h < 0) : (d.w <= 0 || d.h <= 0)) continue;
     const float hw = d.w * 0.5f, hh = d.h * 0.5f;
     const float angle = d.rotationDegrees * Deg2Rad;
-    QuadWriter q{uiVertices, d.x + hw, d.y + hh, std::cos(angle), std::sin(angle)};
+    const float noClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
+    const float clipBox[4] = {d.clipX, d.clipY, d.clipX + d.clipW, d.clipY + d.clipH};
+    if (d.clip && (d.clipW <= 0 || d.clipH <= 0)) continue;
+    QuadWriter q{uiVertices, d.x + hw, d.y + hh, std::cos(angle), std::sin(angle), d.clip ? clipBox : noClip};
     const float radius = std::clamp(d.cornerRadius, 0.0f, std::min(hw, hh));
     const float fill = std::clamp(d.fillAmount, 0.0f, 1.0f);
 
@@ -135,7 +140,7 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
       const float blur = std::max(d.shadowBlur, 0.5f);
       const float params[4] = {radius, ShadowMode, fill, static_cast<float>(d.fillMethod)};
       const float params2[4] = {blur, 0, 0, 0};
-      QuadWriter s{uiVertices, q.cx + d.shadowOffset.x, q.cy + d.shadowOffset.y, q.cosA, q.sinA};
+      QuadWriter s{uiVertices, q.cx + d.shadowOffset.x, q.cy + d.shadowOffset.y, q.cosA, q.sinA, q.clip};
       s.Quad(-hw - 2 * blur, -hh - 2 * blur, hw + 2 * blur, hh + 2 * blur, 0, 0, 0, 0, d.shadow, d.shadow, hw,
              hh, params, params2);
     }

@@ -244,6 +244,37 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
   }
 }
 
+TEST_F(RendererTest, ClipBoxHidesWhatFallsOutsideIt) {
+  UiDraw d;
+  d.kind = UiDraw::Kind::Rect;
+  d.x = 16;
+  d.y = 40;
+  d.w = 64;
+  d.h = 64;
+  d.color = {1, 0, 0, 1};
+  d.clip = true;
+  d.clipX = 0;
+  d.clipY = 72;  // only the top half of the rect
+  d.clipW = W;
+  d.clipH = H;
+  UiDraw t = d;
+  t.kind = UiDraw::Kind::Text;
+  t.text = "8";
+  t.y = 0;
+  t.h = 30;
+  t.clip = false;
+  frame.ui = {t};
+  Draw();
+  ASSERT_TRUE(Reddish(At(48, 15))) << "the 8's waist is inked without a clip";
+  t.clip = true;
+  t.clipW = 0;  // an empty clip box shows nothing
+  frame.ui = {d, t};
+  Draw();
+  EXPECT_TRUE(Reddish(At(48, 90)));
+  EXPECT_TRUE(IsClear(At(48, 60)));
+  EXPECT_TRUE(IsClear(At(48, 15)));
+}
+
 TEST_F(RendererTest, ImagesShowTheirUvRectUpright) {
   // 2x2 image: top row red, green; bottom row blue, white.
   ImageData img;

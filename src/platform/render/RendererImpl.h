@@ -73,6 +73,7 @@ struct UiVertex {
   float shape[4];
   float params[4];
   float params2[4];
+  float clip[4];  // x0, y0, x1, y1 in frame pixels
 };
 
 }  // namespace Render

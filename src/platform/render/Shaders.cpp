@@ -150,6 +150,7 @@ layout(location = 3) in vec4 a_color2;
 layout(location = 4) in vec4 a_shape;
 layout(location = 5) in vec4 a_params;
 layout(location = 6) in vec4 a_params2;
+layout(location = 7) in vec4 a_clip;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
@@ -157,7 +158,9 @@ out vec4 v_color2;
 out vec4 v_shape;
 flat out vec4 v_params;
 flat out vec4 v_params2;
+flat out vec4 v_clip;
 void main() {
+  v_clip = a_clip;
   v_uv = a_uv;
   v_color = a_color;
   v_color2 = a_color2;
@@ -179,6 +182,7 @@ in vec4 v_color2;
 in vec4 v_shape;
 flat in vec4 v_params;
 flat in vec4 v_params2;
+flat in vec4 v_clip;
 out vec4 o_color;
 
 float RoundRect(vec2 p, vec2 halfSize, float r) {
@@ -200,6 +204,8 @@ float FillMask(vec2 p, vec2 halfSize) {
 }
 
 void main() {
+  if (gl_FragCoord.x < v_clip.x || gl_FragCoord.y < v_clip.y || gl_FragCoord.x > v_clip.z || gl_FragCoord.y > v_clip.w)
+    discard;
   int mode = int(v_params.y + 0.5);
   vec2 p = v_shape.xy;
   vec2 halfSize = v_shape.zw;
