@@ -33,8 +33,7 @@ LocalNotificationService::LocalNotificationService(KeyValueStore& store, bool al
     : store_(store), allowDesktop_(allowDesktop) {}
 
 void LocalNotificationService::DeleteChannel(const std::string& id) {
-  for (auto it = channels_.begin(); it != channels_.end();)
-    it = it->id == id ? channels_.erase(it) : it + 1;
+  for (auto it = channels_.begin(); it != channels_.end();) it = it->id == id ? channels_.erase(it) : it + 1;
   for (auto it = scheduled_.begin(); it != scheduled_.end();)
     it = it->channel == id ? scheduled_.erase(it) : it + 1;
   store_.DeleteKey(Key(id));
@@ -56,7 +55,9 @@ void LocalNotificationService::Schedule(const ScheduledNotification& n) {
   Save(n);
 }
 
-void LocalNotificationService::Save(const ScheduledNotification& n) { store_.SetString(Key(n.channel), Encode(n)); }
+void LocalNotificationService::Save(const ScheduledNotification& n) {
+  store_.SetString(Key(n.channel), Encode(n));
+}
 
 std::vector<ScheduledNotification> LocalNotificationService::Scheduled() const { return scheduled_; }
 

@@ -12,7 +12,7 @@ namespace Ostrel::Engine {
 namespace {
 Runtime* g_current = nullptr;
 uint64_t g_serial = 0;
-}
+}  // namespace
 
 Runtime::Runtime(uint64_t seed) : random(seed) {
   physicsWorld = std::make_unique<PhysicsWorld>();

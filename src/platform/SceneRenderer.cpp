@@ -50,7 +50,7 @@ TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
 
 void SceneRenderer::AddUi(const UiDrawCommand& c) {
   UiDraw d;
-  d.kind = c.kind == UiDrawKind::Rect ? UiDraw::Kind::Rect
+  d.kind = c.kind == UiDrawKind::Rect    ? UiDraw::Kind::Rect
            : c.kind == UiDrawKind::Image ? UiDraw::Kind::Image
                                          : UiDraw::Kind::Text;
   d.x = c.x;

@@ -10,8 +10,8 @@ namespace Ostrel::Engine {
 
 std::string ClassName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   std::string full = status == 0 && demangled ? demangled.get() : type.name();
   // Keep the last name before any template arguments: "Ostrel::Trivane::GameMgr" -> "GameMgr".
   std::size_t end = full.find('<');

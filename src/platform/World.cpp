@@ -176,9 +176,10 @@ void World::Invoke(Component& target, const Message<>& msg, double due) {
     return;
   }
   PendingCall call{due, ++callSequence_, target.OwnerHandle(), &target, msg.Name()};
-  auto at = std::upper_bound(calls_.begin(), calls_.end(), call, [](const PendingCall& a, const PendingCall& b) {
-    return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
-  });
+  auto at =
+      std::upper_bound(calls_.begin(), calls_.end(), call, [](const PendingCall& a, const PendingCall& b) {
+        return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
+      });
   calls_.insert(at, call);
 }
 
