@@ -139,26 +139,48 @@ bool Renderer::Impl::CreateShadowMap(std::string& error) {
 bool Renderer::Impl::Init(std::string& error) {
   struct Spec {
     GLuint* program;
-    const char *vs, *fs, *name;
+    std::string fs, vs;
+    const char* name;
   };
-  for (const Spec& s :
-       {Spec{&litProgram, Shaders::LitVertex, Shaders::LitFragment, "lit"},
-        Spec{&depthProgram, Shaders::DepthVertex, Shaders::DepthFragment, "shadow"},
-        Spec{&particleProgram, Shaders::ParticleVertex, Shaders::ParticleFragment, "particle"},
-        Spec{&uiProgram, Shaders::UiVertex, Shaders::UiFragment, "ui"}}) {
+  using Shaders::WithDefines;
+  std::vector<Spec> specs;
+  for (int v = 0; v < 8; ++v) {
+    std::vector<const char*> defines;
+    if (v & 1) defines.push_back("SHADOWS");
+    if (v & 2) defines.push_back("TEXTURED");
+    if (v & 4) defines.push_back("PERSPECTIVE");
+    specs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
+                     WithDefines(Shaders::LitVertex, defines), "lit"});
+  }
+  specs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
+  specs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
+  specs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
+  for (const Spec& s : specs) {
     std::string why;
-    *s.program = BuildProgram(s.vs, s.fs, why);
+    *s.program = BuildProgram(s.vs.c_str(), s.fs.c_str(), why);
     if (!*s.program) {
       error = std::string("the ") + s.name + " shader does not build: " + why;
       return false;
     }
   }
-  auto u = [&](const char* name) { return Uniform(litProgram, name); };
-  lit = {u("u_viewProj"),       u("u_lightViewProj"), u("u_normalOffset"),  u("u_uvScale"),
-         u("u_shadowMap"),      u("u_texture"),       u("u_useTexture"),    u("u_useShadow"),
-         u("u_shadowStrength"), u("u_shadowTexel"),   u("u_toLight"),       u("u_lightColor"),
-         u("u_ambient"),        u("u_cameraPos"),     u("u_cameraForward"), u("u_orthographic"),
-         u("u_specular")};
+  for (LitProgram& p : lit) {
+    auto u = [&](const char* name) { return Uniform(p.program, name); };
+    p.viewProj = u("u_viewProj");
+    p.lightViewProj = u("u_lightViewProj");
+    p.normalOffset = u("u_normalOffset");
+    p.uvScale = u("u_uvScale");
+    p.shadowMap = u("u_shadowMap");
+    p.texture = u("u_texture");
+    p.shadowStrength = u("u_shadowStrength");
+    p.shadowTexel = u("u_shadowTexel");
+    p.toLight = u("u_toLight");
+    p.lightColor = u("u_lightColor");
+    p.ambient = u("u_ambient");
+    p.cameraPos = u("u_cameraPos");
+    p.cameraForward = u("u_cameraForward");
+    p.halfway = u("u_halfway");
+    p.specular = u("u_specular");
+  }
   depthLightViewProj = Uniform(depthProgram, "u_lightViewProj");
   particleView = Uniform(particleProgram, "u_view");
   particleProj = Uniform(particleProgram, "u_proj");
@@ -241,7 +263,9 @@ void Renderer::Impl::Release() {
   meshes.clear();
   for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
   textures.clear();
-  for (GLuint* p : {&litProgram, &depthProgram, &particleProgram, &uiProgram})
+  for (LitProgram& p : lit)
+    if (p.program) glDeleteProgram(p.program);
+  for (GLuint* p : {&depthProgram, &particleProgram, &uiProgram})
     if (*p) glDeleteProgram(*p);
   for (GLuint* b : {&instanceVbo, &particleQuadVbo, &particleVbo, &uiVbo, &uiIbo})
     if (*b) glDeleteBuffers(1, b);

@@ -254,23 +254,27 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
 }
 
 void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool withShadows) {
-  glUseProgram(litProgram);
-  glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, view.viewProj.m);
-  glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-  glUniform1f(lit.normalOffset, withShadows ? shadowNormalOffset : 0.0f);
-  glUniform1i(lit.shadowMap, 1);
-  glUniform1i(lit.texture, 0);
-  glUniform1i(lit.useShadow, withShadows ? 1 : 0);
-  glUniform1f(lit.shadowStrength, withShadows ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
-  glUniform2f(lit.shadowTexel, shadowTexel, shadowTexel);
-  Vec3 l = light.toLight.Normalized();
-  glUniform3f(lit.toLight, l.x, l.y, l.z);
-  glUniform3f(lit.lightColor, light.lightColor.r, light.lightColor.g, light.lightColor.b);
-  glUniform3f(lit.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-  glUniform3f(lit.cameraPos, view.position.x, view.position.y, view.position.z);
-  glUniform3f(lit.cameraForward, view.forward.x, view.forward.y, view.forward.z);
-  glUniform1i(lit.orthographic, view.orthographic ? 1 : 0);
-  glUniform1f(lit.specular, 0.22f);
+  litVariant = (withShadows ? 1 : 0) + (view.orthographic ? 0 : 4);
+  const Vec3 l = light.toLight.Normalized();
+  const Vec3 halfway = (l - view.forward).Normalized();
+  for (int textured = 0; textured < 2; ++textured) {
+    const LitProgram& p = lit[litVariant + 2 * textured];
+    glUseProgram(p.program);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, view.viewProj.m);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniform1f(p.normalOffset, shadowNormalOffset);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1i(p.texture, 0);
+    glUniform1f(p.shadowStrength, std::clamp(light.shadowStrength, 0.0f, 1.0f));
+    glUniform2f(p.shadowTexel, shadowTexel, shadowTexel);
+    glUniform3f(p.toLight, l.x, l.y, l.z);
+    glUniform3f(p.lightColor, light.lightColor.r, light.lightColor.g, light.lightColor.b);
+    glUniform3f(p.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
+    glUniform3f(p.cameraForward, view.forward.x, view.forward.y, view.forward.z);
+    glUniform3f(p.halfway, halfway.x, halfway.y, halfway.z);
+    glUniform1f(p.specular, 0.22f);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -282,6 +286,7 @@ void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool w
 
 void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flippedY) {
   bool blending = false;
+  GLuint program = 0;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const DrawGroup& g : groups) {
@@ -300,9 +305,15 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
     // Outward faces are clockwise on screen; a mirrored model or a flipped projection turns that around.
     glFrontFace((g.mirrored != flippedY) ? GL_CCW : GL_CW);
     const GpuTexture* tex = g.texture ? FindTexture(g.texture) : nullptr;
-    glUniform1i(lit.useTexture, tex ? 1 : 0);
-    glUniform2f(lit.uvScale, g.uvScale.x, g.uvScale.y);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->name : whiteTexture);
+    const LitProgram& p = lit[litVariant + (tex ? 2 : 0)];
+    if (p.program != program) {
+      program = p.program;
+      glUseProgram(program);
+    }
+    if (tex) {
+      glUniform2f(p.uvScale, g.uvScale.x, g.uvScale.y);
+      glBindTexture(GL_TEXTURE_2D, tex->name);
+    }
     // The floor is a single-sided quad the camera may see from below when tilted oddly: draw both faces.
     if (g.mesh == floorMesh)
       glDisable(GL_CULL_FACE);

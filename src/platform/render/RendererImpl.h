@@ -44,10 +44,11 @@ struct SceneView {
   bool orthographic = true;
 };
 
-struct LitUniforms {
-  GLint viewProj, lightViewProj, normalOffset, uvScale, shadowMap, texture, useTexture, useShadow,
-      shadowStrength, shadowTexel, toLight, lightColor, ambient, cameraPos, cameraForward, orthographic,
-      specular;
+struct LitProgram {
+  GLuint program = 0;
+  GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, uvScale = -1, shadowMap = -1, texture = -1,
+        shadowStrength = -1, shadowTexel = -1, toLight = -1, lightColor = -1, ambient = -1, cameraPos = -1,
+        cameraForward = -1, halfway = -1, specular = -1;
 };
 
 // A run of instances of one mesh in the instance buffer, drawn with one instanced call.
@@ -83,8 +84,10 @@ struct Renderer::Impl {
   Render::Targets targets;
   int wantSamples = 4;
 
-  GLuint litProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0;
-  Render::LitUniforms lit{};
+  // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0).
+  Render::LitProgram lit[8];
+  int litVariant = 0;  // shadowed and perspective bits UseLit chose for the current pass
+  GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0;
   GLint depthLightViewProj = -1;
   GLint particleView = -1, particleProj = -1;
   GLint uiScreen = -1, uiImage = -1, uiFont = -1;

@@ -19,7 +19,9 @@ uniform vec2 u_uvScale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
+#ifdef TEXTURED
 out vec2 v_uv;
+#endif
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -29,11 +31,15 @@ void main() {
   v_world = world.xyz;
   v_normal = n;
   v_color = a_color * a_tint;
+#ifdef TEXTURED
   v_uv = a_uv * u_uvScale;
+#endif
   gl_Position = u_viewProj * world;
 }
 )";
 
+// Built in eight variants, with SHADOWS, TEXTURED and PERSPECTIVE defined or not: branching on uniforms
+// instead would still cost a software rasteriser every path on every pixel.
 const char* const LitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
@@ -41,8 +47,6 @@ uniform sampler2DShadow u_shadowMap;
 uniform sampler2D u_texture;
 uniform mat4 u_lightViewProj;
 uniform float u_normalOffset;
-uniform int u_useTexture;
-uniform int u_useShadow;
 uniform float u_shadowStrength;
 uniform vec2 u_shadowTexel;
 uniform vec3 u_toLight;
@@ -50,16 +54,18 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec3 u_cameraPos;
 uniform vec3 u_cameraForward;
-uniform int u_orthographic;
+uniform vec3 u_halfway;
 uniform float u_specular;
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
+#ifdef TEXTURED
 in vec2 v_uv;
+#endif
 out vec4 o_color;
 
+#ifdef SHADOWS
 float ShadowLight(vec3 n) {
-  if (u_useShadow == 0) return 1.0;
   // Looked up a little off the surface along its normal, against self-shadowing on slopes.
   vec4 l = u_lightViewProj * vec4(v_world + n * u_normalOffset, 1.0);
   vec3 p = l.xyz / l.w * 0.5 + 0.5;
@@ -71,23 +77,38 @@ float ShadowLight(vec3 n) {
               texture(u_shadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, o.y), z));
   return sum * 0.25;
 }
+#endif
 
 void main() {
   vec4 base = v_color;
-  if (u_useTexture != 0) base *= texture(u_texture, v_uv);
+#ifdef TEXTURED
+  base *= texture(u_texture, v_uv);
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  vec3 toEye = u_orthographic != 0 ? -u_cameraForward : normalize(u_cameraPos - v_world);
+#ifdef PERSPECTIVE
+  vec3 toEye = normalize(u_cameraPos - v_world);
+  vec3 h = normalize(u_toLight + toEye);
+#else
+  // Orthographic: the eye direction, and so the half vector, is the same for every pixel.
+  vec3 toEye = -u_cameraForward;
+  vec3 h = u_halfway;
+#endif
   float ndl = max(dot(n, u_toLight), 0.0);
-  // Faces turned away from the light get no key light, so their shadow lookup can be skipped.
-  float lit = ndl > 0.0 ? mix(1.0, ShadowLight(n), u_shadowStrength) : 1.0;
+#ifdef SHADOWS
+  float lit = mix(1.0, ShadowLight(n), u_shadowStrength);
+#else
+  float lit = 1.0;
+#endif
   // Hemisphere ambient: cool from above, warmer and darker from the ground.
   vec3 sky = u_ambient * 1.12;
   vec3 ground = u_ambient * vec3(0.62, 0.56, 0.50);
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
-  vec3 h = normalize(u_toLight + toEye);
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * u_specular * lit * step(0.0, dot(n, u_toLight));
-  float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * 0.16;
+  // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
+  float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
+  float spec = s32 * s8 * u_specular * lit * step(0.0, dot(n, u_toLight));
+  float r1 = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+  float rim = r1 * r1 * r1 * 0.16;
   vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit) + u_lightColor * spec + sky * rim * base.rgb;
   // Soft shoulder instead of a hard clip so bright colours keep their hue.
   color = color / (1.0 + max(color - 0.85, 0.0) * 0.6);
@@ -238,5 +259,13 @@ void main() {
   o_color = c * cover;
 }
 )";
+
+std::string WithDefines(const char* source, const std::vector<const char*>& names) {
+  std::string s(source);
+  size_t line = s.find('\n') + 1;
+  std::string defines;
+  for (const char* n : names) defines += std::string("#define ") + n + "\n";
+  return s.insert(line, defines);
+}
 
 }  // namespace Ostrel::Engine::Render::Shaders

@@ -1,6 +1,9 @@
 // GLSL ES 3.00 sources of the renderer's programs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Ostrel::Engine::Render::Shaders {
 
 // Vertex attribute slots shared by the mesh programs; slots 3-6 hold the instance's model matrix columns.
@@ -14,5 +17,8 @@ extern const char* const ParticleVertex;
 extern const char* const ParticleFragment;
 extern const char* const UiVertex;
 extern const char* const UiFragment;
+
+// The source with "#define NAME" lines inserted after its #version line.
+std::string WithDefines(const char* source, const std::vector<const char*>& names);
 
 }  // namespace Ostrel::Engine::Render::Shaders
