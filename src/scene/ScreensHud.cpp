@@ -91,6 +91,7 @@ GameObject& BuildStartPanel(World& w, GameObject& root, HUD_Play& hud) {
                                        AppIconTexture());
   logo.GetComponent<Engine::RawImage>()->raycastTarget = false;
   logo.GetComponent<Engine::RawImage>()->shadow = Shadow;
+  logo.GetComponent<Engine::RawImage>()->cornerRadius = 80;
   logo.AddComponent<Pulse>().amplitude = 0.04f;
   UiBuild::Text(w, &start, "Title", Place::At(Anchors::Center(), {0, 150}, {940, 180}), DisplayName(),
                 Title(150));
@@ -160,7 +161,7 @@ GameObject& BuildPlayPanel(World& w, GameObject& root, HUD_Play& hud) {
   goldStyle.face.color = Color{0, 0, 0, 0};
   GameObject& gold =
       UiBuild::Button(w, &main, "m_Btn_Gold", Place::At(Anchors::Top(), {300, -190}, {92, 92}), goldStyle);
-  Coin(w, &gold, "Coin", Place::Fill());
+  Coin(w, &gold, "Coin", Place::At(Anchors::Center(), {0, 0}, {92, 92}));
   hud.m_Btn_Gold = gold.GetComponent<Engine::Button>();
   GameObject& earned = UiBuild::Text(
       w, &main, "m_Text_Gold", Place::At(Anchors::Top(), {300, -290}, {260, 100}), "$0", Title(70, Gold));
@@ -190,10 +191,11 @@ GameObject& BuildPlayPanel(World& w, GameObject& root, HUD_Play& hud) {
   overlay.SetActive(false);
 
   // The tutorial hand; its pivot is the fingertip so that it touches the points it moves between.
-  GameObject& hand = IconImage(w, &main, "m_Image_HandHelp",
-                               Place::At(Anchors::BottomLeft(), {0, 0}, {190, 190}), Icon::Hand);
+  GameObject& hand =
+      UiBuild::Node(w, &main, "m_Image_HandHelp", Place::At(Anchors::BottomLeft(), {0, 0}, {190, 190}));
   hand.GetComponent<Engine::RectTransform>()->SetPivot({0.42f, 0.86f});
-  hand.GetComponent<Engine::Image>()->shadow = Shadow;
+  IconImage(w, &hand, "Shadow", Place::Fill(8, -10, -8, 10), Icon::Hand, Color{0.1f, 0.08f, 0.25f, 0.45f});
+  IconImage(w, &hand, "Icon", Place::Fill(), Icon::Hand);
   hud.m_Image_HandHelp = &hand;
   hand.SetActive(false);
 

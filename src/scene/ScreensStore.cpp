@@ -22,7 +22,7 @@ using namespace Look;
 
 namespace {
 
-constexpr Engine::Vec2 EntryCell{260, 330};
+constexpr Engine::Vec2 EntryCell{250, 300};
 
 // One entry: the thumbnail on its root, the status plate as its first child, and inside the plate the part
 // that bounces with the status label in it.
@@ -84,14 +84,15 @@ GameObject& BuildHudStore(World& w, GameObject* parent) {
   store.m_Btn_Home = RoundButton(w, &root, "m_Btn_Home",
                                  Place::At(Anchors::TopLeft(), {105, -120}, {140, 140}), Blue, Icon::Home)
                          .GetComponent<Engine::Button>();
-  UiBuild::Text(w, &root, "Title", Place::At(Anchors::Top(), {-20, -120}, {460, 100}), "BACKGROUNDS",
-                Title(68));
+  // Between the home button and the coin balance, shrinking to fit on narrow screens.
+  UiBuild::Text(w, &root, "Title", {Anchors::StretchTop(), {-65, -120}, {-510, 100}, {0.5f, 0.5f}},
+                "BACKGROUNDS", Title(58));
   Engine::PanelStyle pill;
   pill.color = Color{0.07f, 0.06f, 0.2f, 0.45f};
   pill.cornerRadius = 48;
   pill.raycastTarget = false;
   GameObject& coins =
-      UiBuild::Panel(w, &root, "Coins", Place::At(Anchors::TopRight(), {-160, -120}, {250, 96}), pill);
+      UiBuild::Panel(w, &root, "Coins", Place::At(Anchors::TopRight(), {-150, -120}, {230, 96}), pill);
   Coin(w, &coins, "Coin", Place::At(Anchors::Left(), {44, 0}, {80, 80}));
   store.m_Text_Coin =
       UiBuild::Text(w, &coins, "m_Text_Coin", Place::Fill(90, 8, 18, 10), "$0", Title(54, Gold))
@@ -105,14 +106,14 @@ GameObject& BuildHudStore(World& w, GameObject* parent) {
   frame.shadowBlur = 24;
   frame.raycastTarget = false;
   GameObject& preview =
-      UiBuild::Panel(w, &root, "Preview", {Anchors::Top(), {0, -300}, {760, 420}, {0.5f, 1}}, frame);
+      UiBuild::Panel(w, &root, "Preview", {Anchors::Top(), {0, -290}, {760, 370}, {0.5f, 1}}, frame);
   GameObject& image = UiBuild::RawImage(w, &preview, "m_BG_Image", Place::Fill(16, 16, 16, 16), nullptr);
   image.GetComponent<Engine::RawImage>()->cornerRadius = 32;
   image.GetComponent<Engine::RawImage>()->raycastTarget = false;
   store.m_BG_Image = image.GetComponent<Engine::RawImage>();
 
-  GameObject& list = UiBuild::ScrollGrid(w, &root, "List", Place::Fill(30, 250, 30, 760), "m_Content_Item_BG",
-                                         EntryCell, 3, {24, 56});
+  GameObject& list = UiBuild::ScrollGrid(w, &root, "List", Place::Fill(30, 240, 30, 690), "m_Content_Item_BG",
+                                         EntryCell, 3, {24, 44});
   GameObject* content = list.Find("m_Content_Item_BG");
   store.m_Content_Item_BG = content->GetComponent<Engine::RectTransform>();
   auto entryAsset = std::make_shared<Engine::Prefab>();

@@ -14,6 +14,9 @@
 #include "platform/Runtime.h"
 #include "platform/services/AppSettings.h"
 #include "platform/services/RewardedVideo.h"
+#include "platform/services/RewardedVideoOverlay.h"
+#include "platform/ui/UiBuild.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace Ostrel;
 using Engine::LocalRewardedVideoService;
@@ -267,6 +270,57 @@ TEST(AdsBridge, WithoutAServiceTheBridgeIsNeverReadyAndSaysSo) {
   EXPECT_EQ(ads.Return_Height_Banner_OnGame(), 50.0f);
   EXPECT_TRUE(
       std::any_of(log.begin(), log.end(), [](auto& l) { return l.find("no rewarded-video") != l.npos; }));
+}
+
+TEST(AdsOverlay, AWindowedPlayerWatchesACountdownThenClosesTheVideo) {
+  Engine::Runtime rt(9);
+  Engine::UiSystem& ui = Engine::InstallUi(rt);
+  auto settings = Engine::LocalRewardedVideoSettings::ForRun(RewardedVideoMode::Ready, true, false);
+  EXPECT_TRUE(settings.closeByPlayer);
+  auto service = LocalRewardedVideoService::Install(rt, settings);
+  auto overlay = std::make_unique<Engine::RewardedVideoOverlay>(rt);
+  Engine::RewardedVideoOverlay* view = overlay.get();
+  service->SetOverlay(std::move(overlay));
+  service->Initialize("app");
+  auto video = service->CreateRewardedVideo("unit");
+  int rewards = 0, closes = 0;
+  video->OnUserEarnedReward.Add([&](const Engine::AdReward&) { ++rewards; });
+  video->OnAdClosed.Add([&] { ++closes; });
+  video->LoadAd({});
+  auto frames = [&](double s) {
+    for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) rt.Frame(1.0f / 60.0f);
+  };
+  frames(0.6);
+  ASSERT_TRUE(video->IsLoaded());
+  video->Show();
+  frames(0.1);
+  ASSERT_NE(view->Root(), nullptr);
+  EXPECT_TRUE(view->Root()->ActiveInHierarchy());
+  Engine::GameObject* close = view->Root()->Find("Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->ActiveInHierarchy());
+  EXPECT_EQ(view->Root()->Find("Countdown")->GetComponent<Engine::Text>()->text, "Reward in 5");
+  frames(settings.playSeconds);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(closes, 0);  // waits for the player
+  ASSERT_TRUE(close->ActiveInHierarchy());
+  Engine::Vec2 at = ui.ScreenCenterOf(*close);
+  rt.input.QueueTouch(Engine::TouchPhase::Began, at);
+  rt.Frame(1.0f / 60.0f);
+  rt.input.QueueTouch(Engine::TouchPhase::Ended, at);
+  frames(0.1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(view->Root()->ActiveInHierarchy());
+}
+
+TEST(AdsOverlay, AutomationRunsKeepTheContractTimingsInAWindowToo) {
+  auto driven = Engine::LocalRewardedVideoSettings::ForRun(RewardedVideoMode::Ready, true, true);
+  EXPECT_FALSE(driven.closeByPlayer);
+  EXPECT_EQ(driven.playSeconds, 1.0);
+  EXPECT_EQ(driven.loadSeconds, 0.5);
+  auto headless = Engine::LocalRewardedVideoSettings::ForRun(RewardedVideoMode::None, false, true);
+  EXPECT_FALSE(headless.closeByPlayer);
+  EXPECT_EQ(headless.mode, RewardedVideoMode::None);
 }
 
 }  // namespace
