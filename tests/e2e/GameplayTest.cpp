@@ -49,11 +49,13 @@ bool InUnclaimedTurns(const json& s, const std::string& kind) {
 
 // One move of a plain player: the first loose item that an open tray takes, dragged from where it shows onto
 // that tray; a tray that already claimed the item's kind comes first, else an empty tray while the kind is
-// still unclaimed. Returns false when no item can be placed now.
-bool PlaceOneItem(GameProcess& game, const json& s) {
+// still unclaimed. Items in `skip` are passed over. Returns the id of the item dragged, or -1 for none.
+long long PlaceOneItem(GameProcess& game, const json& s, const std::set<long long>& skip = {}) {
   std::vector<json> trays = OpenTrays(s);
   for (auto& item : s.value("items", json::array())) {
     if (item.value("onTray", true) || item.value("held", true) || !OnScreen(item["screen"])) continue;
+    const long long id = item.value("id", -1LL);
+    if (skip.count(id)) continue;
     const std::string kind = item.value("name", "");
     const json* target = nullptr;
     for (auto& t : trays)
@@ -67,24 +69,54 @@ bool PlaceOneItem(GameProcess& game, const json& s) {
     if (!target) continue;
     json a =
         game.Send({{"cmd", "drag"}, {"from", item["screen"]}, {"to", (*target)["screen"]}, {"frames", 8}});
-    if (!a.value("ok", false)) return false;
-    game.Send({{"cmd", "step"}, {"frames", 14}});  // let it drop and land before looking again
-    return true;
+    if (!a.value("ok", false)) return -1;
+    game.Send({{"cmd", "step"}, {"frames", 30}});  // let it drop and land before looking again
+    return id;
   }
-  return false;
+  return -1;
 }
 
-// Plays (placing items) until `done(state)` or `maxFrames` game frames; returns the last state.
+json ItemById(const json& s, long long id) {
+  for (auto& i : s.value("items", json::array()))
+    if (i.value("id", -2LL) == id) return i;
+  return nullptr;
+}
+
+// Plays (placing items) until `done(state)` or `maxFrames` game frames; returns the last state. An item that
+// a drag did not move is passed over until the playfield has had time to change; `stuck` collects such items.
 template <typename Pred>
-json PlayUntil(GameProcess& game, Pred done, long long maxFrames) {
+json PlayUntil(GameProcess& game, Pred done, long long maxFrames, std::set<long long>* stuck = nullptr) {
   json s = State(game);
   const long long start = s.value("frame", 0LL);
+  std::set<long long> skip;
+  long long skipSince = start;
   while (!done(s) && s.value("frame", 0LL) - start < maxFrames) {
-    if (!(s.value("isPlay", false) && PlaceOneItem(game, s)))
-      if (!game.Send({{"cmd", "step"}, {"frames", 10}}).value("ok", false)) break;
-    s = State(game);
+    long long moved = s.value("isPlay", false) ? PlaceOneItem(game, s, skip) : -1;
+    if (moved < 0 && !game.Send({{"cmd", "step"}, {"frames", 10}}).value("ok", false)) break;
+    json next = State(game);
+    if (moved >= 0) {
+      json before = ItemById(s, moved), after = ItemById(next, moved);
+      if (after.is_object() && !after.value("onTray", false) && before["world"] == after["world"]) {
+        skip.insert(moved);
+        if (stuck) stuck->insert(moved);
+      }
+    }
+    if (next.value("frame", 0LL) - skipSince > 20 * Fps) {
+      skip.clear();
+      skipSince = next.value("frame", 0LL);
+    }
+    s = next;
   }
   return s;
+}
+
+std::string Describe(const std::set<long long>& stuck, const json& s) {
+  std::string out;
+  for (long long id : stuck) {
+    json i = ItemById(s, id);
+    out += " " + (i.is_object() ? i.dump() : std::to_string(id));
+  }
+  return out.empty() ? "" : "\n  items that a drag from their screen point did not move:" + out;
 }
 
 bool LevelEnded(const json& s) { return ScreenActive(s, "Popup_Complete") || ScreenActive(s, "Popup_Rate"); }
@@ -100,7 +132,9 @@ bool StartLevel(GameProcess& game, json& s) {
 
 // Wins the level in play and stands on the level-complete popup (answering a rate prompt with "later").
 bool WinLevel(GameProcess& game, json& s) {
-  s = PlayUntil(game, LevelEnded, 120 * Fps);
+  std::set<long long> stuck;
+  s = PlayUntil(game, LevelEnded, 120 * Fps, &stuck);
+  if (!LevelEnded(s)) ADD_FAILURE() << "the level was not won by dragging" << Describe(stuck, s);
   if (ScreenActive(s, "Popup_Rate")) {
     EXPECT_EQ(Press(game, "Popup_Rate/m_Btn_Later").value("ok", false), true);
     s = StepUntil(
@@ -146,6 +180,7 @@ TEST_P(Splash, ThenTheStartPanel) {
   EXPECT_FALSE(ScreenActive(s, "Popup_Splash")) << s["screens"].dump();
   EXPECT_TRUE(PanelIs(s, "start")) << s.dump();
   EXPECT_FALSE(s.value("isPlay", true));
+
   EXPECT_EQ(game.Quit(), 0);
 }
 
@@ -156,6 +191,26 @@ INSTANTIATE_TEST_SUITE_P(Table, Splash,
                          [](const ::testing::TestParamInfo<SplashCase>& i) {
                            return std::string(i.param.label);
                          });
+
+TEST(Find, GivesAnInterfaceElementTheScreenPointWhereItShows) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Setting_Tutorial=0"})));
+  E2E_SKIP_IF(ScreensMissing(game));
+  json s;
+  ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
+  json found = game.Send({{"cmd", "find"}, {"name", "m_Play"}});
+  ASSERT_EQ(found["objects"].size(), 1u) << found.dump();
+  const json button = found["objects"][0];
+  EXPECT_NE(button.value("path", "").find("Hud_Play/"), std::string::npos) << button.dump();
+  EXPECT_TRUE(button.value("active", false)) << button.dump();
+  ASSERT_TRUE(OnScreen(button["screen"])) << button.dump();
+  // A plain tap on that point is a press of the button.
+  game.Send({{"cmd", "tap"}, {"x", button["screen"][0]}, {"y", button["screen"][1]}});
+  EXPECT_TRUE(State(game).value("isPlay", false))
+      << "tapping the found point of m_Play did not start the level";
+  EXPECT_EQ(game.Quit(), 0);
+}
 
 TEST(Level, PlayStartsLevelOneWithFourOpenTraysAndARunningClock) {
   TempDir data;
@@ -190,6 +245,14 @@ TEST(Level, PlayStartsLevelOneWithFourOpenTraysAndARunningClock) {
   auto problems = SnapshotProblems(s, true);
   EXPECT_TRUE(problems.empty()) << JoinLines(problems);
 
+  // A popup that has not opened cannot be pressed, and trying changes nothing.
+  {
+    json before = State(game);
+    json a = Press(game, "Popup_Complete/m_Button_Continue");
+    EXPECT_EQ(a.value("ok", true), false) << a.dump();
+    EXPECT_EQ(State(game), before);
+  }
+
   // The clock runs at game speed: two seconds later it shows two seconds less.
   double left = s.value("timeLeft", 0.0);
   Step(game, 2 * Fps);
@@ -199,11 +262,50 @@ TEST(Level, PlayStartsLevelOneWithFourOpenTraysAndARunningClock) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
+// A level can only be won if a finger can reach every item, wherever it came to rest.
+TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
+  for (const char* seed : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    TempDir data;
+    GameProcess game;
+    ASSERT_NO_FATAL_FAILURE(
+        StartDriven(game, HeadlessArgs(data, {"--seed", seed, "--set", "Key_Setting_Tutorial=0"})));
+    E2E_SKIP_IF(ScreensMissing(game));
+    json s;
+    ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
+    ASSERT_TRUE(StartLevel(game, s)) << s.dump();
+    Step(game, 3 * Fps);  // let the items settle
+    std::vector<long long> ids;
+    const json settled = State(game);
+    for (auto& i : settled.value("items", json::array())) ids.push_back(i.value("id", -1LL));
+    ASSERT_FALSE(ids.empty());
+    std::string unreachable;
+    for (long long id : ids) {
+      json item = ItemById(State(game), id);
+      if (!item.is_object() || item.value("onTray", false)) continue;
+      const json at = item["screen"];
+      if (!OnScreen(at)) {
+        unreachable += "\n  off screen: " + item.dump();
+        continue;
+      }
+      game.Send({{"cmd", "touch"}, {"phase", "began"}, {"x", at[0]}, {"y", at[1]}});
+      bool held = ItemById(State(game), id).value("held", false);
+      // Canceled, not ended: a touch that lands on a button must not press it and open a screen over the
+      // field.
+      game.Send({{"cmd", "touch"}, {"phase", "canceled"}, {"x", at[0]}, {"y", at[1]}});
+      Step(game, 40);
+      if (!held) unreachable += "\n  a touch on its screen point does not pick it: " + item.dump();
+    }
+    EXPECT_TRUE(unreachable.empty()) << unreachable;
+    EXPECT_EQ(game.Quit(), 0);
+  }
+}
+
 TEST(Level, WinningPaysTheEarnedCoinsAndStartsTheNextLevel) {
   TempDir data;
   {
     GameProcess game;
-    ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--ads", "none"})));
+    ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--ads", "none", "--seed", "9"})));
     E2E_SKIP_IF(ScreensMissing(game));
     json s;
     ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
@@ -258,8 +360,8 @@ TEST(Level, WinningPaysTheEarnedCoinsAndStartsTheNextLevel) {
 TEST(Level, RewardedVideoTriplesTheWinPayout) {
   TempDir data;
   GameProcess game;
-  ASSERT_NO_FATAL_FAILURE(
-      StartDriven(game, HeadlessArgs(data, {"--ads", "ready", "--set", "Key_Setting_Tutorial=0"})));
+  ASSERT_NO_FATAL_FAILURE(StartDriven(
+      game, HeadlessArgs(data, {"--ads", "ready", "--seed", "9", "--set", "Key_Setting_Tutorial=0"})));
   E2E_SKIP_IF(ScreensMissing(game));
   json s;
   ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
@@ -362,18 +464,27 @@ TEST(Store, BuyingABackgroundSpendsFiveHundredAndSticks) {
     ASSERT_TRUE(bg2.is_object()) << "the store lists bg2";
     EXPECT_FALSE(bg2.value("unlocked", true));
 
+    // The first press buys the background, the second applies it, a third only bounces the entry.
     ASSERT_EQ(Press(game, "Hud_Store/bg2").value("ok", false), true);
     Step(game, 10);
     s = State(game);
     EXPECT_EQ(s.value("coins", -1), 500) << s.dump();
+    EXPECT_EQ(s.value("background", ""), "bg1");
+    EXPECT_EQ(StoreEntry(s, "bg2"), json({{"name", "bg2"}, {"unlocked", true}, {"current", false}}));
+
+    ASSERT_EQ(Press(game, "Hud_Store/bg2").value("ok", false), true);
+    Step(game, 10);
+    s = State(game);
+    EXPECT_EQ(s.value("coins", -1), 500) << "applying an owned background is free";
     EXPECT_EQ(s.value("background", ""), "bg2");
     EXPECT_EQ(StoreEntry(s, "bg2"), json({{"name", "bg2"}, {"unlocked", true}, {"current", true}}));
     EXPECT_EQ(StoreEntry(s, "bg1"), json({{"name", "bg1"}, {"unlocked", true}, {"current", false}}));
 
-    // Pressing the current entry again buys nothing.
     ASSERT_EQ(Press(game, "Hud_Store/bg2").value("ok", false), true);
-    Step(game, 10);
-    EXPECT_EQ(State(game).value("coins", -1), 500);
+    Step(game, 30);
+    json again = State(game);
+    EXPECT_EQ(again.value("coins", -1), 500);
+    EXPECT_EQ(again["store"], s["store"]);
     EXPECT_EQ(game.Quit(), 0);
   }
   GameProcess again;
@@ -439,7 +550,7 @@ TEST(Record, ReplayingARecordedRunWithTheSameSeedEndsTheSame) {
     Step(game, 90);
     for (int i = 0; i < 6; ++i) {
       s = State(game);
-      if (!PlaceOneItem(game, s)) {
+      if (PlaceOneItem(game, s) < 0) {
         game.Send({{"cmd", "drag"}, {"from", {200 + 100 * i, 1300}}, {"to", {540, 300}}, {"frames", 6}});
         game.Send({{"cmd", "tap"}, {"x", 300 + 50 * i}, {"y", 900}});
       }
