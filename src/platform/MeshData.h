@@ -18,7 +18,7 @@ struct MeshVertex {
 struct MeshData {
   std::string name;
   std::vector<MeshVertex> vertices;
-  std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  std::vector<uint32_t> indices;  // triangles (a, b, c) with (b - a) x (c - a) pointing out of the surface
 
   // Axis-aligned bounds of the vertices in model units (min, max); zero when empty.
   void Bounds(Vec3& outMin, Vec3& outMax) const {

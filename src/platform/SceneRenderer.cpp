@@ -86,10 +86,11 @@ void SceneRenderer::AddUi(const UiDrawCommand& c) {
   d.shadow = c.shadow;
   d.shadowOffset = c.shadowOffset;
   d.shadowBlur = c.shadowBlur;
-  if (c.hasClip && c.kind == UiDrawKind::Text) {
-    float cx = c.x + c.w * 0.5f, cy = c.y + c.h * 0.5f;
-    if (cx < c.clipX || cx > c.clipX + c.clipW || cy < c.clipY || cy > c.clipY + c.clipH) return;
-  }
+  d.clip = c.hasClip;
+  d.clipX = c.clipX;
+  d.clipY = c.clipY;
+  d.clipW = c.clipW;
+  d.clipH = c.clipH;
   frame_.ui.push_back(std::move(d));
 }
 
@@ -176,8 +177,12 @@ void SceneRenderer::Render(Runtime& rt) {
         f.tiles = std::max(1.0f, mr->material->tiling);
         f.tint = mr->material->color;
         frame_.floors.push_back(f);
-      } else if (mr->mesh && mr->tint.a > 0.001f) {
+      } else if (mr->mesh && mr->tint.a > 0.001f && !failedMeshes_.count(mr->mesh.get())) {
         if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
+        if (!mr->mesh->gpuId) {
+          failedMeshes_.insert(mr->mesh.get());  // refused once (and logged): not again every frame
+          return;
+        }
         DrawInstance d;
         d.mesh = mr->mesh->gpuId;
         d.model = o.LocalToWorld();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace Ostrel::Engine {
 
 class Runtime;
 struct Texture;
+struct Mesh;
 
 class SceneRenderer {
  public:
@@ -36,6 +38,7 @@ class SceneRenderer {
   std::map<std::string, std::pair<Vec2, Vec2>> iconUv_;
   std::map<const Texture*, TextureId> textures_;
   std::vector<std::shared_ptr<const Texture>> keepAlive_;
+  std::set<const Mesh*> failedMeshes_;
 };
 
 }  // namespace Ostrel::Engine
