@@ -601,8 +601,12 @@ TEST(Bot, PlaysTheAskedLevelsAndReportsEach) {
     EXPECT_TRUE(j["earned"].is_number_integer() && j["earned"] >= 0) << line;
     EXPECT_TRUE(j["seconds"].is_number() && j["seconds"] > 0) << line;
   }
-  // A good player wins the first level.
-  EXPECT_EQ(json::parse(lines[0]).value("result", ""), "won") << lines[0];
+  // A good player wins the first level, and the next report is of the level after it.
+  json first = json::parse(lines[0]), second = json::parse(lines[1]);
+  EXPECT_EQ(first.value("result", ""), "won") << lines[0];
+  if (first.value("result", "") == "won") {
+    EXPECT_EQ(second.value("level", -1), first.value("level", -1) + 1);
+  }
 }
 
 }  // namespace
