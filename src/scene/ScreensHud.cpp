@@ -112,6 +112,7 @@ GameObject& BuildPlayPanel(World& w, GameObject& root, HUD_Play& hud) {
   Engine::PanelStyle bar;
   bar.color = Color{0.12f, 0.1f, 0.3f, 0.55f};
   bar.cornerRadius = 56;
+  bar.raycastTarget = false;  // items that come to rest under the bar can still be picked
   UiBuild::Panel(w, &main, "TopBar", Place::TopBand(320, -56), bar);
 
   hud.m_Btn_Pause = RoundButton(w, &main, "m_Btn_Pause",
