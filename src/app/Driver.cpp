@@ -96,7 +96,8 @@ json Driver::Step(const json& c) {
   int64_t frames = 0;
   if (auto e = RequireInt(c, "frames", 0, MaxStepFrames, frames); !e.empty()) return Fail(e);
   for (int64_t i = 0; i < frames && !session_.quitRequested; ++i) session_.StepFrame();
-  return json{{"ok", true}, {"frame", session_.Rt().time.frameCount}, {"time", session_.Rt().time.time}};
+  double t = std::round(session_.Rt().time.time * 10000.0) / 10000.0;
+  return json{{"ok", true}, {"frame", session_.Rt().time.frameCount}, {"time", t}};
 }
 
 json Driver::TouchCmd(const json& c) {

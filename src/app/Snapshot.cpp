@@ -6,6 +6,8 @@
 #include "game/state/GameMgr.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -30,8 +32,17 @@ json ScreenPoint(Session& s, Engine::Vec3 world) {
 }
 
 json DescribeObject(Session& s, const Engine::GameObject& o) {
-  return json{{"path", o.Path()}, {"active", o.ActiveInHierarchy()}, {"world", Vec(o.Position())},
-              {"screen", ScreenPoint(s, o.Position())}};
+  json screen;
+  // Interface elements show where their rectangle is; scene objects where the camera sees them.
+  auto* rect = o.GetComponent<Engine::RectTransform>();
+  Engine::UiSystem* ui = Engine::UiSystem::Of(s.Rt());
+  if (rect && ui && rect->UnderCanvas()) {
+    Engine::Vec2 c = ui->ScreenCenterOf(o);
+    screen = json::array({R(c.x), R(c.y)});
+  } else {
+    screen = ScreenPoint(s, o.Position());
+  }
+  return json{{"path", o.Path()}, {"active", o.ActiveInHierarchy()}, {"world", Vec(o.Position())}, {"screen", screen}};
 }
 
 // Fills the playfield and screens parts; each lives beside the code it reads.

@@ -32,10 +32,21 @@ void RegisterBackgrounds(Runtime& rt) {
 }
 }  // namespace
 
-bool BuildMainScene(Runtime& rt, std::string& /*error*/) {
+bool BuildMainScene(Runtime& rt, std::string& error) {
   World& w = rt.world;
   RegisterBackgrounds(rt);
   RegisterScreens(rt);
+  for (const char* key : {PopupMgr::Key_Pop_Up_Splash, PopupMgr::Key_Hud_PLay, PopupMgr::Key_Hud_Shop,
+                          PopupMgr::Key_Pop_Up_Pause, PopupMgr::Key_Pop_Up_Rate, PopupMgr::Key_Pop_Up_Complete,
+                          PopupMgr::Key_Pop_Up_TimeOut, PopupMgr::Key_Pop_Up_End, PopupMgr::Key_Pop_Up_Hint})
+    if (!rt.resources.Load<Prefab>(key)) {
+      error = std::string("missing asset: the screen \"") + key + "\"";
+      return false;
+    }
+  if (!rt.resources.Load<Texture>("BG/bg1")) {
+    error = "missing asset: the background \"bg1\"";
+    return false;
+  }
 
   GameObject& managers = w.CreateObject("Managers");
   managers.SetActive(false);
