@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "game/hud/HUD_Play.h"
 #include "game/platform/AdsControl.h"
 #include "game/platform/AnalyticsStartup.h"
+#include "game/playfield/ReScaleSize.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
@@ -73,6 +75,12 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   canvas.AddComponent<UIMgr>();
 
   PlayfieldRefs playfield = BuildPlayfield(w);
+  // The play panel's top bar holds buttons over the far end of the floor; keep the playfield below it.
+  if (ReScaleSize* layout = playfield.reScaleSize.Get())
+    layout->m_TopMargin = [canvasRef = Ref<Canvas>(canvas.GetComponent<Canvas>())] {
+      constexpr float TopBarCanvasUnits = 280.0f;
+      return canvasRef ? TopBarCanvasUnits * canvasRef->ScaleFactor() : 0.0f;
+    };
   GameObject& popups = w.CreateObject("PopupMgr", &managers);
   popups.AddComponent<PopupMgr>().m_Canvas_Contain = ObjectRef(&canvas);
 
@@ -91,6 +99,17 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   return true;
 }
 
-void RequestPause(Runtime&) {}
+void RequestPause(Runtime&) {
+  // Escape is the pause button: only while the play panel shows and nothing else is open over it.
+  PopupMgr* popups = PopupMgr::Instance();
+  GameMgr* game = GameMgr::Instance();
+  if (!popups || !game || !game->isPlay) return;
+  GameObject* hudObject = popups->_Hud_Play.Get();
+  if (!hudObject || !hudObject->ActiveInHierarchy()) return;
+  for (auto& [key, ref] : popups->Screens())
+    if (key != PopupMgr::Key_Hud_PLay && ref && ref->ActiveInHierarchy()) return;
+  auto* hud = hudObject->GetComponent<HUD_Play>();
+  if (hud && hud->m_hud_Main && hud->m_hud_Main->ActiveInHierarchy()) hud->Pause_Game();
+}
 
 }  // namespace Ostrel::Trivane::Scene

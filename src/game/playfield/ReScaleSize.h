@@ -1,6 +1,8 @@
 // Fits walls, lid and tray row to the screen once, then answers where items spawn and may be dragged.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include "platform/Camera.h"
@@ -23,6 +25,9 @@ class ReScaleSize : public Engine::Component {
   uint32_t _layerCheck = Engine::LayerBit(Engine::LayerFloor);
   Engine::Ref<TrayController> _trayController;
   float _DefaultWidth = 1.0f;
+  // Pixels at the top of the screen that the interface covers with buttons: the far wall stays below them, so
+  // no item can come to rest where a touch would land on a button instead. Empty: the screen's top edge.
+  std::function<float()> m_TopMargin;
   Engine::Vec3 bottom_Left;
   Engine::Vec3 top_Right;
   float zAxis = 0;

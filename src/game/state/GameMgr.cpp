@@ -6,6 +6,7 @@
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
+#include "game/screens/HUD_Store.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/NotificationMgr.h"
 
@@ -18,6 +19,8 @@ void GameMgr::Init() {
   _gameDataMgr->Event_BG_Change.Add(this, &GameMgr::Event_Change_BG);
   isPlay = false;
   isCountTime = false;
+  // A saved background that no longer exists or was never bought falls back to "bg1" before it is shown.
+  HUD_Store::Func_Check_Background(*_gameDataMgr);
   if (m_maBG) m_maBG->mainTexture = _gameDataMgr->m_Background_Now;
   if (PopupMgr* popups = PopupMgr::Instance())
     popups->Func_Open_Popup(popups->_Popup_Splash, PopupMgr::Key_Pop_Up_Splash, nullptr);

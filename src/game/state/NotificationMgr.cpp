@@ -5,12 +5,16 @@
 
 #include "platform/Notifications.h"
 #include "platform/Runtime.h"
+#include "platform/services/AppSettings.h"
 
 namespace Ostrel::Trivane {
 
 const std::string& AppDisplayName() {
-  static const std::string name = "Trivane";
-  return name;
+  static const std::string fallback = "Trivane";
+  if (Engine::Runtime::Exists())
+    if (auto* settings = Engine::Runtime::Get().Service<Engine::AppSettings>(); settings && !settings->displayName.empty())
+      return settings->displayName;
+  return fallback;
 }
 
 NotificationMgr::NotificationMgr() {
