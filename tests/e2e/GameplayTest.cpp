@@ -288,13 +288,25 @@ TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
         unreachable += "\n  off screen: " + item.dump();
         continue;
       }
-      game.Send({{"cmd", "touch"}, {"phase", "began"}, {"x", at[0]}, {"y", at[1]}});
-      bool held = ItemById(State(game), id).value("held", false);
-      // Canceled, not ended: a touch that lands on a button must not press it and open a screen over the
-      // field.
-      game.Send({{"cmd", "touch"}, {"phase", "canceled"}, {"x", at[0]}, {"y", at[1]}});
-      Step(game, 40);
-      if (!held) unreachable += "\n  a touch on its screen point does not pick it: " + item.dump();
+      // A booster offer may pop up over an item for a few seconds: only an item that stays out of reach
+      // makes the level impossible.
+      bool held = false;
+      for (int attempt = 0; attempt < 2 && !held; ++attempt) {
+        if (attempt > 0) {
+          Step(game, 8 * Fps);
+          item = ItemById(State(game), id);
+          if (!item.is_object() || item.value("onTray", false)) break;
+        }
+        const json point = item["screen"];
+        game.Send({{"cmd", "touch"}, {"phase", "began"}, {"x", point[0]}, {"y", point[1]}});
+        held = ItemById(State(game), id).value("held", false);
+        // Canceled, not ended: a touch that lands on a button must not press it and open a screen over the
+        // field.
+        game.Send({{"cmd", "touch"}, {"phase", "canceled"}, {"x", point[0]}, {"y", point[1]}});
+        Step(game, 40);
+      }
+      if (!held && item.is_object() && !item.value("onTray", false))
+        unreachable += "\n  a touch on its screen point does not pick it: " + item.dump();
     }
     EXPECT_TRUE(unreachable.empty()) << unreachable;
     EXPECT_EQ(game.Quit(), 0);
