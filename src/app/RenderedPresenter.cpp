@@ -46,6 +46,7 @@ class WindowPresenter : public IPresenter {
     std::string message;
     float volume = session_.Rt().audio ? session_.Rt().audio->MasterVolume() : 1.0f;
     if (device->Open(message)) {
+      Engine::Log::Info(message);
       device->SetMasterVolume(volume);
       session_.Rt().audio = std::move(device);
       session_.Rt().audio->PlayMusic(true);

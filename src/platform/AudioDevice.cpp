@@ -2,6 +2,8 @@
 // devices.
 #include "platform/AudioDevice.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -116,9 +118,18 @@ bool AudioDevice::Open(std::string& message) {
     return true;
   }
   std::string error, fallbackNote;
-  bool ok = impl_->TryOpen(error);
+  // No sound card and no sound server: go straight to the silent driver rather than let ALSA complain.
+  bool noDevice = !std::getenv("SDL_AUDIODRIVER") && access("/dev/snd", F_OK) != 0 &&
+                  !std::getenv("PULSE_SERVER") && !std::getenv("PIPEWIRE_REMOTE");
+  bool ok = false;
+  if (noDevice) {
+    error = "no sound card found";
+    fallbackNote = " (no sound card found: running silently)";
+  }
+  else
+    ok = impl_->TryOpen(error);
   if (!ok && !std::getenv("SDL_AUDIODRIVER")) {
-    fallbackNote = " (no sound device: " + error + ")";
+    if (fallbackNote.empty()) fallbackNote = " (no sound device: " + error + ")";
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     ok = impl_->TryOpen(error);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
