@@ -10,100 +10,84 @@ namespace {
 TweenSystem& Tweens() { return Runtime::Get().tweens; }
 }  // namespace
 
-int32_t Move(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+namespace {
+template <class T>
+T Mix(T a, T b, float t) {
+  return a + (b - a) * t;
+}
+template <>
+Color Mix(Color a, Color b, float t) {
+  return Color::Lerp(a, b, t);
+}
+template <>
+Quat Mix(Quat a, Quat b, float t) {
+  return Quat::Slerp(a, b, t);
+}
+
+// One tween from `from` to `to`, written into the object through `set` while the object lives.
+template <class T, class Set>
+int32_t Animate(GameObject& o, T from, T to, float duration, Ease ease, Set set, Done done) {
   ObjectRef ref(&o);
-  Vec3 from = o.Position();
   return Tweens().Start(
       duration, ease,
-      [ref, from, target](float t) {
+      [ref, from, to, set](float t) {
         GameObject* g = ref.Get();
         if (!g) return false;
-        g->SetPosition(Vec3::Lerp(from, target, t));
+        set(*g, Mix(from, to, t));
         return true;
       },
+      std::move(done));
+}
+
+template <class T>
+int32_t AnimateValue(GameObject& o, T from, T to, float duration, Ease ease, std::function<void(T)> update,
+                     Done done) {
+  return Animate(
+      o, from, to, duration, ease,
+      [update = std::move(update)](GameObject&, T v) {
+        if (update) update(v);
+      },
+      std::move(done));
+}
+}  // namespace
+
+int32_t Move(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+  return Animate(
+      o, o.Position(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetPosition(v); },
       std::move(done));
 }
 
 int32_t MoveLocal(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
-  ObjectRef ref(&o);
-  Vec3 from = o.LocalPosition();
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, target](float t) {
-        GameObject* g = ref.Get();
-        if (!g) return false;
-        g->SetLocalPosition(Vec3::Lerp(from, target, t));
-        return true;
-      },
+  return Animate(
+      o, o.LocalPosition(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalPosition(v); },
       std::move(done));
 }
 
 int32_t Rotate(GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done) {
-  ObjectRef ref(&o);
-  Quat from = o.Rotation();
-  Quat to = Quat::Euler(eulerDegrees);
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, to](float t) {
-        GameObject* g = ref.Get();
-        if (!g) return false;
-        g->SetRotation(Quat::Slerp(from, to, t));
-        return true;
-      },
-      std::move(done));
+  return Animate(
+      o, o.Rotation(), Quat::Euler(eulerDegrees), duration, ease,
+      [](GameObject& g, Quat q) { g.SetRotation(q); }, std::move(done));
 }
 
 int32_t Scale(GameObject& o, Vec3 scale, float duration, Ease ease, Done done) {
-  ObjectRef ref(&o);
-  Vec3 from = o.LocalScale();
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, scale](float t) {
-        GameObject* g = ref.Get();
-        if (!g) return false;
-        g->SetLocalScale(Vec3::Lerp(from, scale, t));
-        return true;
-      },
+  return Animate(
+      o, o.LocalScale(), scale, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalScale(v); },
       std::move(done));
 }
 
 int32_t Value(GameObject& o, float from, float to, float duration, Ease ease,
               std::function<void(float)> update, Done done) {
-  ObjectRef ref(&o);
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, to, update = std::move(update)](float t) {
-        if (!ref) return false;
-        if (update) update(from + (to - from) * t);
-        return true;
-      },
-      std::move(done));
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
 int32_t Value(GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease, std::function<void(Vec2)> update,
               Done done) {
-  ObjectRef ref(&o);
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, to, update = std::move(update)](float t) {
-        if (!ref) return false;
-        if (update) update(from + (to - from) * t);
-        return true;
-      },
-      std::move(done));
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
 int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease,
               std::function<void(Color)> update, Done done) {
-  ObjectRef ref(&o);
-  return Tweens().Start(
-      duration, ease,
-      [ref, from, to, update = std::move(update)](float t) {
-        if (!ref) return false;
-        if (update) update(Color::Lerp(from, to, t));
-        return true;
-      },
-      std::move(done));
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
 bool Cancel(int32_t id) { return Tweens().Cancel(id); }
