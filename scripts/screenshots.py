@@ -121,6 +121,16 @@ def main():
             if g.active("Popup_End"):
                 g.shot(out("end"))
         g.quit()
+        # The rate prompt comes with a win once the countdown of played levels reaches zero.
+        g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1"])
+        g.step(300)
+        g.send(cmd="press", path="Hud_Play/m_Play")
+        g.step(150)
+        g.play_some(80)
+        g.step(60)
+        if g.active("Popup_Rate"):
+            g.shot(out("rate"))
+        g.quit()
         print("screens at", shape, "done")
 
 
