@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -43,8 +44,14 @@ bool InstallServices(Session& session, std::string& error) {
     return false;
   }
   if (!Engine::InstallAppSettings(rt, settings, error)) return false;
-  rt.SetService<Engine::INotificationService>(
-      std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed()));
+  auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
+  rt.SetService<Engine::INotificationService>(notifications);
+  if (o.Windowed() && !o.Stepped()) {
+    // A reminder that comes due while the game is open is delivered then; checked about once a second.
+    rt.latePhases.push_back([notifications, frames = 0](float) mutable {
+      if (++frames % 60 == 0) notifications->Poll(int64_t(std::time(nullptr)));
+    });
+  }
   Engine::LocalServicesConfig config;
   config.adsMode = o.ads == AdsMode::Ready  ? Engine::RewardedVideoMode::Ready
                    : o.ads == AdsMode::None ? Engine::RewardedVideoMode::None
