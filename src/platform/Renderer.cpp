@@ -137,25 +137,25 @@ bool Renderer::Impl::CreateShadowMap(std::string& error) {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-  struct Spec {
+  struct ProgramSource {
     GLuint* program;
     std::string fs, vs;
     const char* name;
   };
   using Shaders::WithDefines;
-  std::vector<Spec> specs;
+  std::vector<ProgramSource> sources;
   for (int v = 0; v < 8; ++v) {
     std::vector<const char*> defines;
     if (v & 1) defines.push_back("SHADOWS");
     if (v & 2) defines.push_back("TEXTURED");
     if (v & 4) defines.push_back("PERSPECTIVE");
-    specs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
+    sources.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
                      WithDefines(Shaders::LitVertex, defines), "lit"});
   }
-  specs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
-  specs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
-  specs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
-  for (const Spec& s : specs) {
+  sources.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
+  sources.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
+  sources.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
+  for (const ProgramSource& s : sources) {
     std::string why;
     *s.program = BuildProgram(s.vs.c_str(), s.fs.c_str(), why);
     if (!*s.program) {
