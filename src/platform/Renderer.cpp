@@ -11,6 +11,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/RendererImpl.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/ShadowProxy.h"
 
 namespace Ostrel::Engine {
 
@@ -31,10 +32,11 @@ std::string GlErrorText(const char* what) {
 
 // ---- Targets ----
 
-bool Targets::Create(int w, int h, int wantSamples, std::string& error) {
+bool Targets::Create(int w, int h, int wantSamples, bool smoothing, std::string& error) {
   Destroy();
   width = w;
   height = h;
+  smoothed = false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::min(wantSamples, static_cast<int>(maxSamples));
@@ -71,7 +73,30 @@ bool Targets::Create(int w, int h, int wantSamples, std::string& error) {
       samples = 1;
     }
   }
-  if (samples == 1) {
+  if (samples == 1 && smoothing) {
+    glGenTextures(1, &drawColor);
+    glBindTexture(GL_TEXTURE_2D, drawColor);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &drawDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, drawDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &drawFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth);
+    smoothed = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!smoothed) {
+      glDeleteFramebuffers(1, &drawFbo);
+      glDeleteTextures(1, &drawColor);
+      glDeleteRenderbuffers(1, &drawDepth);
+      drawFbo = drawColor = drawDepth = 0;
+    }
+  }
+  if (samples == 1 && !smoothed) {
     glGenRenderbuffers(1, &drawDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, drawDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -92,14 +117,20 @@ bool Targets::Create(int w, int h, int wantSamples, std::string& error) {
 void Targets::Destroy() {
   if (drawFbo && drawFbo != resolveFbo) glDeleteFramebuffers(1, &drawFbo);
   if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-  if (drawColor) glDeleteRenderbuffers(1, &drawColor);
+  if (drawColor) {
+    if (smoothed)
+      glDeleteTextures(1, &drawColor);
+    else
+      glDeleteRenderbuffers(1, &drawColor);
+  }
   if (drawDepth) glDeleteRenderbuffers(1, &drawDepth);
   if (resolveColor) glDeleteTextures(1, &resolveColor);
   drawFbo = drawColor = drawDepth = resolveFbo = resolveColor = 0;
+  smoothed = false;
 }
 
 void Targets::Resolve() const {
-  if (drawFbo == resolveFbo) return;
+  if (drawFbo == resolveFbo || smoothed) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -137,25 +168,26 @@ bool Renderer::Impl::CreateShadowMap(std::string& error) {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-  struct ProgramSource {
+  struct Spec {
     GLuint* program;
     std::string fs, vs;
     const char* name;
   };
   using Shaders::WithDefines;
-  std::vector<ProgramSource> sources;
+  std::vector<Spec> specs;
   for (int v = 0; v < 8; ++v) {
     std::vector<const char*> defines;
     if (v & 1) defines.push_back("SHADOWS");
     if (v & 2) defines.push_back("TEXTURED");
     if (v & 4) defines.push_back("PERSPECTIVE");
-    sources.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
+    specs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
                      WithDefines(Shaders::LitVertex, defines), "lit"});
   }
-  sources.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
-  sources.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
-  sources.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
-  for (const ProgramSource& s : sources) {
+  specs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
+  specs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
+  specs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
+  specs.push_back({&smoothProgram, Shaders::SmoothFragment, Shaders::SmoothVertex, "edge smoothing"});
+  for (const Spec& s : specs) {
     std::string why;
     *s.program = BuildProgram(s.vs.c_str(), s.fs.c_str(), why);
     if (!*s.program) {
@@ -167,7 +199,7 @@ bool Renderer::Impl::Init(std::string& error) {
     auto u = [&](const char* name) { return Uniform(p.program, name); };
     p.viewProj = u("u_viewProj");
     p.lightViewProj = u("u_lightViewProj");
-    p.normalOffset = u("u_normalOffset");
+    p.windowToShadow = u("u_windowToShadow");
     p.uvScale = u("u_uvScale");
     p.shadowMap = u("u_shadowMap");
     p.texture = u("u_texture");
@@ -180,6 +212,7 @@ bool Renderer::Impl::Init(std::string& error) {
     p.cameraForward = u("u_cameraForward");
     p.halfway = u("u_halfway");
     p.specular = u("u_specular");
+    p.fill = u("u_fill");
   }
   depthLightViewProj = Uniform(depthProgram, "u_lightViewProj");
   particleView = Uniform(particleProgram, "u_view");
@@ -187,6 +220,16 @@ bool Renderer::Impl::Init(std::string& error) {
   uiScreen = Uniform(uiProgram, "u_screen");
   uiImage = Uniform(uiProgram, "u_image");
   uiFont = Uniform(uiProgram, "u_font");
+  smoothTexel = Uniform(smoothProgram, "u_texel");
+  smoothScene = Uniform(smoothProgram, "u_scene");
+  smoothMax = Uniform(smoothProgram, "u_max");
+  glGenVertexArrays(1, &smoothVao);
+  glBindVertexArray(smoothVao);
+  glGenBuffers(1, &smoothVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, smoothVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
 
   if (!CreateShadowMap(error)) return false;
 
@@ -255,21 +298,17 @@ bool Renderer::Impl::Init(std::string& error) {
 void Renderer::Impl::Release() {
   if (!context) return;
   context->MakeCurrent();
-  for (auto& [id, m] : meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [id, m] : meshes) DeleteMesh(m);
   meshes.clear();
   for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
   textures.clear();
   for (LitProgram& p : lit)
     if (p.program) glDeleteProgram(p.program);
-  for (GLuint* p : {&depthProgram, &particleProgram, &uiProgram})
+  for (GLuint* p : {&depthProgram, &particleProgram, &uiProgram, &smoothProgram})
     if (*p) glDeleteProgram(*p);
-  for (GLuint* b : {&instanceVbo, &particleQuadVbo, &particleVbo, &uiVbo, &uiIbo})
+  for (GLuint* b : {&instanceVbo, &particleQuadVbo, &particleVbo, &uiVbo, &uiIbo, &smoothVbo})
     if (*b) glDeleteBuffers(1, b);
-  for (GLuint* v : {&particleVao, &uiVao})
+  for (GLuint* v : {&particleVao, &uiVao, &smoothVao})
     if (*v) glDeleteVertexArrays(1, v);
   for (GLuint* t : {&shadowTexture, &fontTexture, &whiteTexture})
     if (*t) glDeleteTextures(1, t);
@@ -283,7 +322,8 @@ void Renderer::Impl::EnsureWindowSize() {
   if (!w || w->Width() <= 0 || w->Height() <= 0) return;
   if (w->Width() != targets.width || w->Height() != targets.height) {
     std::string error;
-    if (!targets.Create(w->Width(), w->Height(), wantSamples, error)) Log::Error("renderer resize: " + error);
+    if (!targets.Create(w->Width(), w->Height(), wantSamples, wantSmoothing, error))
+      Log::Error("renderer resize: " + error);
   }
 }
 
@@ -319,15 +359,49 @@ MeshId Renderer::Impl::AddMesh(const MeshData& mesh, const std::vector<Vec2>* uv
   attrib(Shaders::Normal, 3, 3);
   attrib(Shaders::VertexColor, 4, 6);
   attrib(Shaders::TexCoord, 2, 10);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  for (GLuint k = 0; k < 5; ++k) {
-    glEnableVertexAttribArray(Shaders::Model0 + k);
-    glVertexAttribDivisor(Shaders::Model0 + k, 1);
+  EnableInstanceAttributes();
+  if (mesh.indices.size() / 3 > ShadowProxyMinTriangles) {
+    ProxyMesh proxy = BuildShadowProxy(mesh, ShadowProxyCell);
+    if (proxy.indices.size() < mesh.indices.size()) {
+      g.shadowIndexCount = static_cast<GLsizei>(proxy.indices.size());
+      glGenVertexArrays(1, &g.shadowVao);
+      glBindVertexArray(g.shadowVao);
+      glGenBuffers(1, &g.shadowVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, g.shadowVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(proxy.positions.size() * sizeof(Vec3)),
+                   proxy.positions.data(), GL_STATIC_DRAW);
+      glGenBuffers(1, &g.shadowIbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.shadowIbo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(proxy.indices.size() * sizeof(uint32_t)),
+                   proxy.indices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(Shaders::Position);
+      glVertexAttribPointer(Shaders::Position, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+      EnableInstanceAttributes();
+    }
   }
   glBindVertexArray(0);
   MeshId id = nextMesh++;
   meshes[id] = g;
   return id;
+}
+
+void Renderer::Impl::EnableInstanceAttributes() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(Shaders::Model0 + k);
+    glVertexAttribDivisor(Shaders::Model0 + k, 1);
+  }
+}
+
+void Renderer::Impl::DeleteMesh(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  if (m.shadowVao) {
+    glDeleteVertexArrays(1, &m.shadowVao);
+    glDeleteBuffers(1, &m.shadowVbo);
+    glDeleteBuffers(1, &m.shadowIbo);
+  }
 }
 
 void Renderer::Impl::BindInstances(size_t firstInstance) {
@@ -360,7 +434,8 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::
   auto impl = std::make_unique<Impl>();
   impl->context = CreateOffscreenContext(error);
   if (!impl->context) return nullptr;
-  if (!impl->Init(error) || !impl->targets.Create(width, height, impl->wantSamples, error)) {
+  if (!impl->Init(error) ||
+      !impl->targets.Create(width, height, impl->wantSamples, impl->wantSmoothing, error)) {
     impl->Release();
     return nullptr;
   }
@@ -376,7 +451,7 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window, std::string&
   impl->context = WrapWindowContext(window);
   impl->context->MakeCurrent();
   int w = std::max(window.Width(), 1), h = std::max(window.Height(), 1);
-  if (!impl->Init(error) || !impl->targets.Create(w, h, impl->wantSamples, error)) {
+  if (!impl->Init(error) || !impl->targets.Create(w, h, impl->wantSamples, impl->wantSmoothing, error)) {
     impl->Release();
     return nullptr;
   }
@@ -433,9 +508,7 @@ void Renderer::DestroyMesh(MeshId mesh) {
   if (it == impl_->meshes.end() || mesh == impl_->floorMesh) return;
   impl_->shadowValid = false;
   impl_->context->MakeCurrent();
-  glDeleteVertexArrays(1, &it->second.vao);
-  glDeleteBuffers(1, &it->second.vbo);
-  glDeleteBuffers(1, &it->second.ibo);
+  impl_->DeleteMesh(it->second);
   impl_->meshes.erase(it);
 }
 
@@ -456,22 +529,23 @@ void Renderer::Resize(int width, int height) {
   if (width == impl_->targets.width && height == impl_->targets.height) return;
   impl_->context->MakeCurrent();
   std::string error;
-  if (!impl_->targets.Create(width, height, impl_->wantSamples, error))
+  if (!impl_->targets.Create(width, height, impl_->wantSamples, impl_->wantSmoothing, error))
     Log::Error("renderer resize: " + error);
   impl_->hasFrame = false;
 }
 
 int Renderer::Width() const { return impl_->targets.width; }
 int Renderer::Height() const { return impl_->targets.height; }
-void Renderer::SetQuality(int msaaSamples, int shadowMapSize) {
+void Renderer::SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing) {
   Impl& r = *impl_;
   r.context->MakeCurrent();
   msaaSamples = std::clamp(msaaSamples, 1, 4);
   shadowMapSize = std::clamp(shadowMapSize, 256, 4096);
   std::string error;
-  if (msaaSamples != r.wantSamples) {
+  if (msaaSamples != r.wantSamples || edgeSmoothing != r.wantSmoothing) {
     r.wantSamples = msaaSamples;
-    if (!r.targets.Create(r.targets.width, r.targets.height, r.wantSamples, error))
+    r.wantSmoothing = edgeSmoothing;
+    if (!r.targets.Create(r.targets.width, r.targets.height, r.wantSamples, r.wantSmoothing, error))
       Log::Error("renderer quality: " + error);
     r.hasFrame = false;
   }
@@ -483,6 +557,7 @@ void Renderer::SetQuality(int msaaSamples, int shadowMapSize) {
 
 int Renderer::DrawCallsLastFrame() const { return impl_->drawCalls; }
 int Renderer::Samples() const { return impl_->targets.samples; }
+bool Renderer::EdgeSmoothing() const { return impl_->targets.smoothed; }
 
 void Renderer::Finish() {
   impl_->context->MakeCurrent();

@@ -87,6 +87,9 @@ struct FrameDesc {
   Vec3 lightDirection{-0.4f, -1.0f, 0.5f};  // direction the light travels
   Color lightColor{1, 0.97f, 0.92f, 1};
   Color ambientColor{0.45f, 0.48f, 0.55f, 1};
+  // Unshadowed light from the eye, so faces turned to the camera but away from the key light keep their
+  // colour; black for none.
+  Color fillColor{0, 0, 0, 1};
   float shadowStrength = 0.75f;  // 0 no shadows, 1 shadowed areas get ambient light only
   std::vector<FloorDesc> floors;
   std::vector<DrawInstance> instances;
@@ -133,16 +136,19 @@ class Renderer {
   // Size in pixels of the text as Render would lay it out (width of the widest line, height of all lines).
   Vec2 MeasureText(std::string_view text, float fontSize, bool bold);
 
-  // Multisampling (1 = off, at most 4 and what the driver offers) and the shadow map's edge in texels
-  // (256..4096); lower both on slow machines.
-  void SetQuality(int msaaSamples, int shadowMapSize);
+  // Multisampling (1 = off, at most 4 and what the driver offers), the shadow map's edge in texels
+  // (256..4096), and, without multisampling, a screen-space pass that smooths the scene's jagged edges.
+  // Defaults: 1, 1024, smoothing on.
+  void SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing = true);
 
   // Instanced draws of the last frame: one per distinct mesh in the shadow pass (skipped while no caster or
-  // the light moved) and in the main pass, one per floor, up to two for particles and one per image texture
-  // in the UI.
+  // the light moved) and in the main pass, one per floor, up to two for particles, one for edge smoothing and
+  // one per image texture in the UI.
   int DrawCallsLastFrame() const;
-  // Whether the frame is multisampled (4x when the driver offers it).
+  // Samples per pixel of the scene (1 unless multisampling was asked for and the driver offers it).
   int Samples() const;
+  // Whether the scene's edges are smoothed by the screen-space pass.
+  bool EdgeSmoothing() const;
 
   struct Impl;  // GPU state, defined in platform/render/RendererImpl.h
 

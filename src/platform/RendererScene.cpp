@@ -41,14 +41,29 @@ void PushInstance(std::vector<float>& data, const Mat4& model, Color tint) {
 
 }  // namespace
 
-SceneView Renderer::Impl::MakeView(const CameraDesc& camera, float aspect) {
+SceneView Renderer::Impl::MakeView(const CameraDesc& camera, int width, int height) {
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
   SceneView v;
   v.view = ViewMatrix(camera);
   v.proj = ProjectionMatrix(camera, aspect);
   v.viewProj = v.proj * v.view;
   v.position = camera.position;
-  v.forward = camera.rotation.Normalized() * Vec3{0, 0, 1};
+  const Quat q = camera.rotation.Normalized();
+  v.forward = q * Vec3{0, 0, 1};
   v.orthographic = camera.orthographic;
+  if (camera.orthographic) {
+    const float hh = camera.orthoHalfHeight, hw = hh * aspect;
+    const Vec3 right = q * Vec3{1, 0, 0}, up = q * Vec3{0, 1, 0};
+    const Vec3 columns[4] = {right * (2 * hw / static_cast<float>(width)),
+                             up * (2 * hh / static_cast<float>(height)),
+                             v.forward * (camera.farZ - camera.nearZ),
+                             camera.position - right * hw - up * hh + v.forward * camera.nearZ};
+    for (int c = 0; c < 4; ++c) {
+      v.windowToWorld.At(0, c) = columns[c].x;
+      v.windowToWorld.At(1, c) = columns[c].y;
+      v.windowToWorld.At(2, c) = columns[c].z;
+    }
+  }
   return v;
 }
 
@@ -57,6 +72,9 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
   shadowGroups.clear();
   instanceData.clear();
   hasCasters = hasScene = false;
+  smoothTilesX = (targets.width + SmoothTile - 1) / SmoothTile;
+  smoothTilesY = (targets.height + SmoothTile - 1) / SmoothTile;
+  smoothTiles.assign(targets.smoothed ? static_cast<size_t>(smoothTilesX * smoothTilesY) : 0, 0);
 
   for (const FloorDesc& f : frame.floors) {
     if (f.size.x <= 0 || f.size.y <= 0) continue;
@@ -94,6 +112,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     hasScene = true;
     Grow(sceneMin, sceneMax, mn);
     Grow(sceneMin, sceneMax, mx);
+    MarkSmoothTiles(view, mn, mx);
     Vec3 centre = (mn + mx) * 0.5f;
     Item item{i, d.mesh, Determinant3(d.model) < 0, (centre - view.position).Dot(view.forward)};
     (d.tint.a < 0.999f ? blended : solid).push_back(item);
@@ -133,11 +152,10 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
       ++out.back().count;
     }
   };
-  // Solid meshes before the floors so the floor's covered pixels fail the depth test early.
-  std::vector<DrawGroup> floorGroups;
-  floorGroups.swap(mainGroups);
+  // Floors first, then solid meshes: the floor costs pixels its items later cover, but its rasterising, on
+  // the rasteriser's threads, overlaps with the setting up of the items' triangles, which a software
+  // rasteriser does on the calling thread and which is what keeps a full playfield from its frame rate.
   emit(solid, false, true, mainGroups);
-  mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
   emit(blended, true, true, mainGroups);
   emit(casters, false, true, shadowGroups);
 
@@ -208,7 +226,6 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
   float minZ = sMin.z - 1.0f, maxZ = sMax.z + 1.0f;
 
   lightViewProj = OrthoBox(minX, maxX, minY, maxY, minZ, maxZ) * BasisView(lr, lu, lf, Vec3{});
-  shadowNormalOffset = 1.5f * std::max(texelX, texelY);
   shadowTexel = 1.0f / static_cast<float>(shadowSize);
 
   // Settled items cast the same shadow frame after frame: the map is redrawn only when a caster or the light
@@ -231,23 +248,27 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  // Only faces towards the light cast (meshes are closed), which halves the triangles the pass sets up; the
-  // offsets keep lit faces from shadowing themselves.
+  // Only faces turned away from the light cast (meshes are closed), which halves the triangles the pass sets
+  // up and keeps lit faces from shadowing themselves even where a coarse proxy bulges out of its mesh; the
+  // offsets cover the faces that graze the light.
   glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  glPolygonOffset(1.0f, 1.0f);
   glUseProgram(depthProgram);
   glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
   for (const DrawGroup& g : shadowGroups) {
     const GpuMesh& m = meshes.at(g.mesh);
+    const bool proxy = m.shadowVao != 0;
+    const GLsizei indices = proxy ? m.shadowIndexCount : m.indexCount;
     glFrontFace(g.mirrored ? GL_CCW : GL_CW);
-    glBindVertexArray(m.vao);
+    glBindVertexArray(proxy ? m.shadowVao : m.vao);
     BindInstances(g.first);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(g.count));
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
     ++drawCalls;
+    FlushEvery(static_cast<size_t>(indices / 3) * g.count);
   }
+  glCullFace(GL_BACK);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
   return true;
@@ -262,7 +283,14 @@ void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool w
     glUseProgram(p.program);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, view.viewProj.m);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    glUniform1f(p.normalOffset, shadowNormalOffset);
+    // Window point to the shadow map's 0..1 texture and depth coordinates.
+    Mat4 toTexture;
+    for (int k = 0; k < 3; ++k) {
+      toTexture.At(k, k) = 0.5f;
+      toTexture.At(k, 3) = 0.5f;
+    }
+    const Mat4 windowToShadow = toTexture * lightViewProj * view.windowToWorld;
+    glUniformMatrix4fv(p.windowToShadow, 1, GL_FALSE, windowToShadow.m);
     glUniform1i(p.shadowMap, 1);
     glUniform1i(p.texture, 0);
     glUniform1f(p.shadowStrength, std::clamp(light.shadowStrength, 0.0f, 1.0f));
@@ -270,6 +298,7 @@ void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool w
     glUniform3f(p.toLight, l.x, l.y, l.z);
     glUniform3f(p.lightColor, light.lightColor.r, light.lightColor.g, light.lightColor.b);
     glUniform3f(p.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform3f(p.fill, light.fill.r, light.fill.g, light.fill.b);
     glUniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
     glUniform3f(p.cameraForward, view.forward.x, view.forward.y, view.forward.z);
     glUniform3f(p.halfway, halfway.x, halfway.y, halfway.z);
@@ -282,6 +311,13 @@ void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool w
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+}
+
+void Renderer::Impl::FlushEvery(size_t triangles) {
+  unflushedTriangles += triangles;
+  if (unflushedTriangles < FlushTriangles) return;
+  glFlush();
+  unflushedTriangles = 0;
 }
 
 void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flippedY) {
@@ -324,6 +360,8 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(g.count));
     ++drawCalls;
+    // A floor covers the screen: its pixels are worth a batch of their own.
+    FlushEvery(g.mesh == floorMesh ? FlushTriangles : static_cast<size_t>(m.indexCount / 3) * g.count);
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
@@ -380,14 +418,94 @@ void Renderer::Impl::DrawParticles(const FrameDesc& frame, const SceneView& view
   glDepthMask(GL_TRUE);
 }
 
+void Renderer::Impl::MarkSmoothTiles(const SceneView& view, Vec3 worldMin, Vec3 worldMax) {
+  if (!targets.smoothed || smoothTiles.empty()) return;
+  Vec3 c[8];
+  Corners(worldMin, worldMax, c);
+  const float w = static_cast<float>(targets.width), h = static_cast<float>(targets.height);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const Vec3& p : c) {
+    const float* m = view.viewProj.m;
+    const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (cw <= 1e-6f) return;  // behind a perspective eye: leave it unsmoothed
+    const float nx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / cw;
+    const float ny = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / cw;
+    const float px = (nx + 1) * 0.5f * w, py = (ny + 1) * 0.5f * h;
+    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+  }
+  if ((x1 - x0) * (y1 - y0) > w * h * 0.125f) return;
+  // Two pixels of margin: the smoothing reads one pixel round the edge it changes.
+  const auto tile = [](float v, int n) {
+    return std::clamp(static_cast<int>(std::floor(v / SmoothTile)), 0, n - 1);
+  };
+  if (x1 < -2 || y1 < -2 || x0 > w + 2 || y0 > h + 2) return;
+  const int tx0 = tile(x0 - 2, smoothTilesX), tx1 = tile(x1 + 2, smoothTilesX);
+  const int ty0 = tile(y0 - 2, smoothTilesY), ty1 = tile(y1 + 2, smoothTilesY);
+  for (int ty = ty0; ty <= ty1; ++ty)
+    std::fill_n(&smoothTiles[static_cast<size_t>(ty * smoothTilesX + tx0)], tx1 - tx0 + 1, uint8_t{1});
+}
+
+void Renderer::Impl::ResolveScene() {
+  if (!targets.smoothed) {
+    targets.Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.resolveFbo);
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.drawFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.resolveFbo);
+  glBlitFramebuffer(0, 0, targets.width, targets.height, 0, 0, targets.width, targets.height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, targets.resolveFbo);
+  // One quad per run of marked tiles along each row of tiles.
+  smoothQuads.clear();
+  const float w = static_cast<float>(targets.width), h = static_cast<float>(targets.height);
+  for (int ty = 0; ty < smoothTilesY; ++ty)
+    for (int tx = 0; tx < smoothTilesX;) {
+      if (!smoothTiles[static_cast<size_t>(ty * smoothTilesX + tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < smoothTilesX && smoothTiles[static_cast<size_t>(ty * smoothTilesX + end)]) ++end;
+      const float x0 = static_cast<float>(tx * SmoothTile),
+                  x1 = std::min(w, static_cast<float>(end * SmoothTile));
+      const float y0 = static_cast<float>(ty * SmoothTile),
+                  y1 = std::min(h, static_cast<float>((ty + 1) * SmoothTile));
+      smoothQuads.insert(smoothQuads.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+      tx = end;
+    }
+  if (smoothQuads.empty()) return;
+  glViewport(0, 0, targets.width, targets.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(smoothProgram);
+  glUniform1i(smoothScene, 0);
+  glUniform2f(smoothTexel, 1.0f / w, 1.0f / h);
+  glUniform2i(smoothMax, targets.width - 1, targets.height - 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, targets.drawColor);
+  glBindVertexArray(smoothVao);
+  glBindBuffer(GL_ARRAY_BUFFER, smoothVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(smoothQuads.size() * sizeof(float)),
+               smoothQuads.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(smoothQuads.size() / 2));
+  ++drawCalls;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
 void Renderer::Render(const FrameDesc& frame) {
   Impl& r = *impl_;
   r.context->MakeCurrent();
   r.EnsureWindowSize();
   r.drawCalls = 0;
+  r.unflushedTriangles = 0;
   if (!r.targets.drawFbo) return;
   const int w = r.targets.width, h = r.targets.height;
-  SceneView view = Impl::MakeView(frame.camera, static_cast<float>(w) / static_cast<float>(h));
+  SceneView view = Impl::MakeView(frame.camera, w, h);
 
   r.PrepareInstances(frame, view);
   bool shadows = r.RenderShadowMap(frame);
@@ -403,15 +521,16 @@ void Renderer::Render(const FrameDesc& frame) {
   light.toLight = -frame.lightDirection;
   light.lightColor = frame.lightColor;
   light.ambient = frame.ambientColor;
+  light.fill = frame.fillColor;
   light.shadowStrength = frame.shadowStrength;
   if (!r.mainGroups.empty()) {
     r.UseLit(view, light, shadows);
     r.DrawGroups(r.mainGroups, false);
   }
   r.DrawParticles(frame, view);
+  r.ResolveScene();
   r.DrawUi(frame.ui, w, h);
 
-  r.targets.Resolve();
   if (r.context->TargetWindow()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.targets.resolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -440,7 +559,7 @@ TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellP
 
   Targets target;
   std::string error;
-  if (!target.Create(width, height, r.wantSamples, error)) {
+  if (!target.Create(width, height, 4, false, error)) {
     Log::Error("icon atlas: " + error);
     return 0;
   }
@@ -487,7 +606,7 @@ TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellP
     cam.orthoHalfHeight = extent;
     cam.nearZ = 0.5f;
     cam.farZ = 2.0f * depth + 1.5f;
-    SceneView sv = Impl::MakeView(cam, 1.0f);
+    SceneView sv = Impl::MakeView(cam, cell, cell);
     sv.proj = flip * sv.proj;
     sv.viewProj = sv.proj * sv.view;
 

@@ -2,6 +2,7 @@
 #include "platform/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -13,6 +14,16 @@
 #include "platform/ui/UiSystem.h"
 
 namespace Ostrel::Engine {
+
+namespace {
+
+float Determinant3(const Mat4& m) {
+  return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+         m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+         m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+}
+
+}  // namespace
 
 void SceneRenderer::Prepare(Runtime& rt) {
   auto meshes = rt.resources.LoadAll<const Mesh>("Mesh");
@@ -105,42 +116,59 @@ void SceneRenderer::AddLabels(Runtime& rt) {
     Vec3 s = cam->WorldToScreenPoint(o.Position());
     float size = label->worldSize * pxPerUnit * std::max(o.LossyScale().x, 0.0f);
     if (size < 2) return;
+    auto icon = label->icon.empty() ? iconUv_.end() : iconUv_.find(label->icon);
+    const bool hasIcon = icon != iconUv_.end();
+    // A pill centred on the point: the icon on its left, the text on its right.
+    const float height = size * 1.3f, pad = size * 0.2f, fontPx = size * 0.74f;
+    const float textW = label->text.empty() ? 0 : renderer_.MeasureText(label->text, fontPx, true).x;
+    const float iconW = hasIcon ? size : 0;
+    const float gap = hasIcon && textW > 0 ? pad * 0.6f : 0;
+    const float width = std::max(height, pad * 1.6f + iconW + gap + textW);
+    const float left = s.x - width * 0.5f, bottom = s.y - height * 0.5f;
+    const bool onPanel = label->background.a > 0.5f;
     if (label->background.a > 0) {
       UiDraw bg;
       bg.kind = UiDraw::Kind::Rect;
-      bg.x = s.x - size * 0.6f;
-      bg.y = s.y - size * 0.6f;
-      bg.w = bg.h = size * 1.2f;
-      bg.cornerRadius = size * 0.25f;
+      bg.x = left;
+      bg.y = bottom;
+      bg.w = width;
+      bg.h = height;
+      bg.cornerRadius = height * 0.5f;
       bg.color = label->background;
-      bg.shadow = {0, 0, 0, 0.25f};
-      bg.shadowOffset = {0, -size * 0.05f};
+      bg.shadow = {0.05f, 0.06f, 0.15f, 0.35f};
+      bg.shadowOffset = {0, -size * 0.1f};
+      bg.shadowBlur = size * 0.22f;
       frame_.ui.push_back(bg);
     }
-    if (!label->icon.empty())
-      if (auto it = iconUv_.find(label->icon); it != iconUv_.end()) {
-        UiDraw icon;
-        icon.kind = UiDraw::Kind::Image;
-        icon.x = s.x - size * 0.5f;
-        icon.y = s.y - size * 0.5f;
-        icon.w = icon.h = size;
-        icon.texture = iconAtlas_;
-        icon.uvMin = it->second.first;
-        icon.uvMax = it->second.second;
-        frame_.ui.push_back(icon);
-      }
-    if (!label->text.empty()) {
+    float x = left + pad * 0.8f;
+    if (hasIcon) {
+      UiDraw d;
+      d.kind = UiDraw::Kind::Image;
+      d.x = x;
+      d.y = s.y - size * 0.5f;
+      d.w = d.h = size;
+      d.texture = iconAtlas_;
+      d.uvMin = icon->second.first;
+      d.uvMax = icon->second.second;
+      frame_.ui.push_back(d);
+      x += size + gap;
+    }
+    if (textW > 0) {
       UiDraw t;
       t.kind = UiDraw::Kind::Text;
-      t.x = s.x - size;
-      t.y = s.y - size * 1.15f;
-      t.w = size * 2;
-      t.h = size * 0.5f;
+      t.x = hasIcon ? x : s.x - textW * 0.5f;
+      t.y = bottom;
+      t.w = textW + 1;
+      t.h = height;
+      t.align = 0;
       t.text = label->text;
-      t.fontSize = size * 0.42f;
+      t.fontSize = fontPx;
       t.color = label->textColor;
-      t.outline = {0.1f, 0.1f, 0.15f, 0.9f};
-      t.outlineWidth = std::max(1.5f, size * 0.04f);
+      // Text on the scene itself needs an outline to read over any colour; on the pill it does not.
+      if (!onPanel) {
+        t.outline = {0.1f, 0.1f, 0.15f, 0.9f};
+        t.outlineWidth = std::max(1.5f, size * 0.06f);
+      }
       frame_.ui.push_back(t);
     }
   });
@@ -152,6 +180,13 @@ void SceneRenderer::Render(Runtime& rt) {
   frame_.particles.clear();
   frame_.ui.clear();
   frame_.clearColor = Color::Hex(0x2b3a55);
+  // A warm key light from the upper left of the screen (over the far left of the playfield), so shadows fall
+  // towards the lower right where the pile in front shows them; cool, soft fill from the sky.
+  frame_.lightDirection = Vec3{0.5f, -1.0f, -0.32f};
+  frame_.lightColor = {0.9f, 0.8f, 0.66f, 1};
+  frame_.ambientColor = {0.42f, 0.45f, 0.53f, 1};
+  frame_.fillColor = {0.26f, 0.26f, 0.28f, 1};
+  frame_.shadowStrength = 0.72f;
 
   if (Camera* cam = rt.world.FindComponent<Camera>()) {
     frame_.camera.position = cam->Owner().Position();
@@ -184,11 +219,12 @@ void SceneRenderer::Render(Runtime& rt) {
           return;
         }
         DrawInstance d;
-        d.mesh = mr->mesh->gpuId;
         d.model = o.LocalToWorld();
+        d.mesh = mr->mesh->gpuId;
         d.tint = mr->tint;
         d.castShadows = mr->castShadows;
-        frame_.instances.push_back(d);
+        // Shrunk to nothing (a lid while its tray is open), it would cost the whole mesh and show no pixel.
+        if (std::fabs(Determinant3(d.model)) > 1e-12f) frame_.instances.push_back(d);
       }
     }
     if (auto* ps = o.GetComponent<ParticleSystem>())

@@ -37,7 +37,20 @@ constexpr float RowHeight = 0.2f;
 // The row's depth puts the drag area's near limit (half of it beyond the row's base point) over the middle of
 // the trays, which stand from the base point one tray depth farther.
 constexpr float RowDepth = TrayDepth + 1.0f;
-constexpr float RimThickness = 0.08f;
+constexpr float RimThickness = 0.1f;
+constexpr float TrayGap = 0.2f;       // between neighbouring trays
+constexpr float ShelfMargin = 0.12f;  // of the shelf beyond the trays' far edge
+// The floor's planks repeat this many times across the view.
+constexpr float FloorRepeatsAcross = 3.0f;
+
+// Colours of the tray row: blue plastic trays with a paler inside on a dark shelf.
+constexpr Color TrayRim = Color::Hex(0x4A98E6);
+constexpr Color TrayInside = Color::Hex(0x8DBDEB);
+constexpr Color TrayLidColor = Color::Hex(0x3F86D6);
+constexpr Color TrayLidTop = Color::Hex(0x79BCF5);
+constexpr Color ShelfColor = Color::Hex(0x363D5C);
+constexpr Color ShelfEdge = Color::Hex(0x59628C);
+constexpr Color WallColor = ShelfColor;  // the far wall shows as a strip under the top bar
 
 // Objects are built inactive, so that colliders make their bodies only once their shapes are set; the
 // children of an inactive object are made with plain CreateObject and wake with it.
@@ -131,15 +144,53 @@ void RegisterPlayfieldAssets(Resources& resources) {
   }
 }
 
-std::shared_ptr<Prefab> MakeTrayPrefab() {
+namespace {
+
+// The tray as drawn: the collider's plate and rims with rounded edges. It fills exactly the tray's box, which
+// the row measures.
+MeshData TrayBody() {
   MeshData body;
-  const Color trayColor = Color::Hex(0xF4EDE1);
-  for (auto& [center, size] : TrayParts())
-    MeshBuilder::Append(body, MeshBuilder::Box(size, trayColor, MeshTransform{center, {}, {1, 1, 1}}));
-  auto trayMesh = MakeMesh(std::move(body), "Tray_Item");
-  auto lidMesh = MakeMesh(
-      MeshBuilder::RoundedBox({TrayWidth + 0.1f, 0.08f, TrayDepth + 0.1f}, 0.03f, Color::Hex(0x7FB8E6)),
-      "Tray_Lid");
+  const auto parts = TrayParts();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    auto [center, size] = parts[i];
+    const bool plate = i == 0;
+    // One bevel segment with smooth normals reads as rounded at this size, for a third of the triangles.
+    MeshBuilder::Append(body, plate ? MeshBuilder::Box(size, TrayInside, MeshTransform{center, {}, {1, 1, 1}})
+                                    : MeshBuilder::RoundedBox(size, 0.045f, TrayRim, 1,
+                                                              MeshTransform{center, {}, {1, 1, 1}}));
+  }
+  return body;
+}
+
+// The lid that closes a full tray: a rounded slab with a lighter raised panel.
+MeshData LidMesh() {
+  MeshData lid =
+      MeshBuilder::RoundedBox({TrayWidth + 0.06f, 0.08f, TrayDepth + 0.06f}, 0.04f, TrayLidColor, 1);
+  MeshBuilder::Append(
+      lid, MeshBuilder::RoundedBox({TrayWidth - 0.3f, 0.05f, TrayDepth - 0.3f}, 0.025f, TrayLidTop, 1,
+                                   MeshTransform{{0, 0.04f, 0}, {}, {1, 1, 1}}));
+  return lid;
+}
+
+// The shelf under the tray row: a dark panel, flush with the floor, with a lighter stripe along its far edge.
+// Its depth is the row's (which the drag limits are measured from), moved within the row towards the far
+// side so that the trays, which stand from the row's base point farther, sit wholly on it.
+MeshData ShelfMesh() {
+  const float width = PlayfieldViewWidth + 4, edge = 0.09f;
+  const float shift = TrayDepth + ShelfMargin - RowDepth / 2;
+  MeshData shelf = MeshBuilder::Box({width, RowHeight, RowDepth - edge}, ShelfColor,
+                                    MeshTransform{{0, 0, shift - edge / 2}, {}, {1, 1, 1}});
+  MeshBuilder::Append(
+      shelf, MeshBuilder::Box({width, RowHeight, edge}, ShelfEdge,
+                              MeshTransform{{0, 0, shift + RowDepth / 2 - edge / 2}, {}, {1, 1, 1}}));
+  return shelf;
+}
+
+}  // namespace
+
+std::shared_ptr<Prefab> MakeTrayPrefab() {
+  auto trayMesh = MakeMesh(TrayBody(), "Tray_Item");
+  auto lidMesh = MakeMesh(LidMesh(), "Tray_Lid");
 
   auto prefab = std::make_shared<Prefab>();
   prefab->name = "Tray_Item";
@@ -158,13 +209,15 @@ std::shared_ptr<Prefab> MakeTrayPrefab() {
     check.m_DefaultPos = {0, h / 2 + 0.04f, 0};
     check.m_OpenPos = {0, 1.4f, 0.5f};
 
+    // The label sits on the shelf just in front of the tray, above the bottom margin: a white pill with the
+    // kind's icon and the counter.
     GameObject& label = w.CreateObject("Label", &tray);
-    label.SetLocalPosition({0, -h / 2, -TrayDepth / 2 - 0.4f});
+    label.SetLocalPosition({0, -h / 2, -TrayDepth / 2 - 0.2f});
     label.SetLocalScale({0, 0, 0});
     auto& text = label.AddComponent<WorldLabel>();
-    text.worldSize = 0.8f / TrayItemCheck::Label_Scale;  // 0.8 world units at the label's shown scale
-    text.textColor = Color(1, 1, 1, 1);
-    text.background = Color(0.1f, 0.12f, 0.2f, 0.55f);
+    text.worldSize = 0.36f / TrayItemCheck::Label_Scale;  // the icon's edge in world units at the shown scale
+    text.textColor = Color::Hex(0x2A3150);
+    text.background = Color(1, 1, 1, 0.97f);
 
     GameObject& lid = w.CreateObject("Lid", &tray);
     lid.SetLocalPosition(check.m_DefaultPos);
@@ -220,12 +273,12 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
       AddRenderer(floor, MakeMesh(MeshBuilder::Box({FloorSize, 1, FloorSize}, {1, 1, 1}), "Floor"));
   floorRenderer.material = background;
   floorRenderer.castShadows = false;
+  background->tiling = FloorSize / PlayfieldViewWidth * FloorRepeatsAcross;
   AddStaticBox(floor, {FloorSize, 1, FloorSize}, LayerFloor);
   refs.floor = &floor;
 
-  const Color wallColor = Color::Hex(0xC9B79C);
-  auto longWall = MakeMesh(MeshBuilder::Box({16, WallHeight, 1}, wallColor), "Wall_Long");
-  auto sideWall = MakeMesh(MeshBuilder::Box({1, WallHeight, FloorSize}, wallColor), "Wall_Side");
+  auto longWall = MakeMesh(MeshBuilder::Box({16, WallHeight, 1}, WallColor), "Wall_Long");
+  auto sideWall = MakeMesh(MeshBuilder::Box({1, WallHeight, FloorSize}, WallColor), "Wall_Side");
   GameObject& top = w.CreateObject("m_Col_Top", &root);
   top.SetPosition({0, WallStartY, FloorSize / 4});
   AddRenderer(top, longWall).castShadows = false;
@@ -249,12 +302,9 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
 
   // The tray row with its base and the template tray.
   GameObject& rowObj = w.CreateObject("TrayController", &root);
-  AddRenderer(rowObj,
-              MakeMesh(MeshBuilder::Box({PlayfieldViewWidth + 4, RowHeight, RowDepth}, Color::Hex(0x8A6A4F)),
-                       "Tray_Row"))
-      .castShadows = false;
+  AddRenderer(rowObj, MakeMesh(ShelfMesh(), "Tray_Row")).castShadows = false;
   auto& row = rowObj.AddComponent<TrayController>();
-  row._distance = 0.25f;
+  row._distance = TrayGap;
   row.m_Prefab_Tray_Item = MakeTrayPrefab();
   rt.resources.Add<Prefab>("Playfield/Tray_Item", row.m_Prefab_Tray_Item);
   GameObject& templ = row.m_Prefab_Tray_Item->build(w, &rowObj);

@@ -18,11 +18,12 @@ class TrayController;
 
 // The camera looks down at this pitch (degrees) and always shows this many world units across the screen.
 constexpr float PlayfieldCameraPitch = 60.0f;
-constexpr float PlayfieldViewWidth = 10.0f;
-// The tray every wave is made of, in world units: width (x), height, depth (z).
-constexpr float TrayWidth = 2.0f;
-constexpr float TrayHeight = 0.5f;
-constexpr float TrayDepth = 1.6f;
+constexpr float PlayfieldViewWidth = 7.6f;
+// The tray every wave is made of, in world units: width (x), height, depth (z). Four of them and their gaps
+// fit across the view with a margin on each side.
+constexpr float TrayWidth = 1.6f;
+constexpr float TrayHeight = 0.45f;
+constexpr float TrayDepth = 1.45f;
 
 struct PlayfieldRefs {
   Engine::Ref<Engine::Camera> camera;

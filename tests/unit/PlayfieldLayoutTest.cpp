@@ -37,7 +37,7 @@ TEST_P(PlayfieldLayout, CornersFollowTheScreenAboveTheBottomMargin) {
   EXPECT_NEAR(bottomLeft.y, 50, 1.0f);  // the on-game banner margin
   EXPECT_NEAR(l.top_Right.x - l.bottom_Left.x, PlayfieldViewWidth, 0.01f);
   EXPECT_NEAR(l.bottom_Left.y, 0, 0.01f);
-  EXPECT_GT(l.top_Right.z - l.bottom_Left.z, 12.0f);
+  EXPECT_GT(l.top_Right.z - l.bottom_Left.z, 1.2f * PlayfieldViewWidth);  // deeper than wide, even at 3:4
 }
 
 TEST_P(PlayfieldLayout, WallsAndLidCloseTheRectangle) {
@@ -103,7 +103,9 @@ TEST_P(PlayfieldLayout, SpawnAndDragAreasStayInside) {
   const Vec3 L = l.bottom_Left, R = l.top_Right;
   for (int i = 0; i < 200; ++i) {
     Vec3 p = l.Return_Position_Object_Spawn(i);
-    EXPECT_TRUE(p.x >= L.x && p.x <= R.x && p.y >= 3 && p.y <= 6 && p.z >= L.z + 4 && p.z <= R.z - 0.5f);
+    const float c = ReScaleSize::Spawn_Clearance;  // off the side walls' and far wall's faces
+    EXPECT_TRUE(p.x >= L.x + c && p.x <= R.x - c && p.y >= 3 && p.y <= 6 && p.z >= L.z + 4 &&
+                p.z <= R.z - 0.5f - c);
   }
   Vec3 far = l.Return_Pos_Move({100, 7, 100});
   EXPECT_EQ(far, (Vec3{R.x, 7, R.z - l._distance}));

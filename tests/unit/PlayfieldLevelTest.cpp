@@ -140,6 +140,22 @@ TEST_F(PlayfieldLevel, ItemsAreFoundByKind) {
   EXPECT_EQ(Spawner().m_listMatched.back().Get(), first);
 }
 
+// Items are made inside the walls, clear of their faces: one made half inside a wall is flung out of it
+// across the field, sometimes straight into a tray.
+TEST_F(PlayfieldLevel, RainedItemsStayOutOfTheTraysUntilPlaced) {
+  for (uint64_t seed : {2, 5, 7, 11, 12}) {
+    Build({.seed = seed, .level = 30, .tutorial = false});
+    StartLevel();
+    ASSERT_TRUE(WaitWaveOpen()) << seed;
+    Seconds(3);
+    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
+      if (TrayItemCheck* tray = Tray(k)) {
+        EXPECT_EQ(tray->Number_Now_Object, 0) << "seed " << seed << ": tray " << k << " filled itself";
+      }
+    }
+  }
+}
+
 TEST_F(PlayfieldLevel, AnItemThatLeavesThePlayfieldIsPutBack) {
   Build();
   StartLevel();

@@ -132,9 +132,14 @@ void ReScaleSize::Func_Change_Pos() {
 
 Vec3 ReScaleSize::Return_Position_Object_Spawn(int /*numberIndex*/) {
   auto& random = Engine::Runtime::Get().random;
-  float x = random.Range(bottom_Left.x, top_Right.x);
+  // Spawn points keep an item's half-size off the walls' faces: an item made inside a wall is flung out of
+  // it, across the field and into the trays.
+  const float c = Spawn_Clearance;
+  const float xMin = bottom_Left.x + c, xMax = std::max(xMin, top_Right.x - c);
+  const float zMin = bottom_Left.z + 4.0f, zMax = std::max(zMin, top_Right.z - 0.5f - c);
+  float x = random.Range(xMin, xMax);
   float y = random.Range(3.0f, 6.0f);
-  float z = random.Range(bottom_Left.z + 4.0f, top_Right.z - 0.5f);
+  float z = random.Range(zMin, zMax);
   return {x, y, z};
 }
 

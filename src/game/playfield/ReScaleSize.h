@@ -25,6 +25,8 @@ class ReScaleSize : public Engine::Component {
   uint32_t _layerCheck = Engine::LayerBit(Engine::LayerFloor);
   Engine::Ref<TrayController> _trayController;
   float _DefaultWidth = 1.0f;
+  // Half the widest item's extent: how far spawn points stay from the walls.
+  static constexpr float Spawn_Clearance = 0.7f;
   // Pixels at the top of the screen that the interface covers with buttons: the far wall stays below them, so
   // no item can come to rest where a touch would land on a button instead. Empty: the screen's top edge.
   std::function<float()> m_TopMargin;

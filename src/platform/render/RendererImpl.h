@@ -19,6 +19,9 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   Vec3 boundsMin, boundsMax;
+  // The coarse stand-in drawn into the shadow map (positions only); none for meshes already simple.
+  GLuint shadowVao = 0, shadowVbo = 0, shadowIbo = 0;
+  GLsizei shadowIndexCount = 0;
 };
 
 struct GpuTexture {
@@ -27,13 +30,17 @@ struct GpuTexture {
   bool premultiplied = false;
 };
 
-// Colour and depth targets of one size; draw is multisampled when samples > 1 and then resolved into resolve.
+// Colour and depth targets of one size. The scene is drawn into draw, then resolved into resolve, where the
+// UI goes on top: multisampled when samples > 1 (resolved by a blit), else, when smoothed, into a texture
+// that an edge-smoothing pass copies into resolve; else draw and resolve are one.
 struct Targets {
   int width = 0, height = 0, samples = 1;
-  GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;
-  GLuint resolveFbo = 0, resolveColor = 0;  // resolveColor is a texture
-  bool Create(int w, int h, int wantSamples, std::string& error);
+  bool smoothed = false;
+  GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;  // drawColor is a texture when smoothed
+  GLuint resolveFbo = 0, resolveColor = 0;           // resolveColor is a texture
+  bool Create(int w, int h, int wantSamples, bool smoothing, std::string& error);
   void Destroy();
+  // The multisampled blit; nothing to do for the other kinds.
   void Resolve() const;
 };
 
@@ -42,13 +49,14 @@ struct SceneView {
   Mat4 view, proj, viewProj;
   Vec3 position, forward;
   bool orthographic = true;
+  Mat4 windowToWorld;  // orthographic views: (window x, y in pixels, depth 0..1, 1) to the world point
 };
 
 struct LitProgram {
   GLuint program = 0;
-  GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, uvScale = -1, shadowMap = -1, texture = -1,
+  GLint viewProj = -1, lightViewProj = -1, windowToShadow = -1, uvScale = -1, shadowMap = -1, texture = -1,
         shadowStrength = -1, shadowTexel = -1, toLight = -1, lightColor = -1, ambient = -1, cameraPos = -1,
-        cameraForward = -1, halfway = -1, specular = -1;
+        cameraForward = -1, halfway = -1, specular = -1, fill = -1;
 };
 
 // A run of instances of one mesh in the instance buffer, drawn with one instanced call.
@@ -63,7 +71,7 @@ struct DrawGroup {
 
 struct Lighting {
   Vec3 toLight{0.4f, 1, -0.5f};
-  Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.4f, 1};
+  Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.4f, 1}, fill{0, 0, 0, 1};
   float shadowStrength = 0;
 };
 
@@ -82,12 +90,23 @@ struct UiVertex {
 struct Renderer::Impl {
   std::unique_ptr<Render::GlContext> context;
   Render::Targets targets;
-  int wantSamples = 4;
+  // Multisampling costs a software rasteriser about as much as the whole lit scene; edge smoothing a
+  // twentieth.
+  int wantSamples = 1;
+  bool wantSmoothing = true;
 
   // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0).
   Render::LitProgram lit[8];
   int litVariant = 0;  // shadowed and perspective bits UseLit chose for the current pass
-  GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0;
+  GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, smoothProgram = 0;
+  GLint smoothTexel = -1, smoothScene = -1, smoothMax = -1;
+  GLuint smoothVao = 0, smoothVbo = 0;
+  // Edge smoothing runs only over tiles of this many pixels a side that small instances cover: the edges of
+  // big slabs (floors, walls, shelves) run along the screen's axes and need none.
+  static constexpr int SmoothTile = 32;
+  int smoothTilesX = 0, smoothTilesY = 0;
+  std::vector<uint8_t> smoothTiles;
+  std::vector<float> smoothQuads;
   GLint depthLightViewProj = -1;
   GLint particleView = -1, particleProj = -1;
   GLint uiScreen = -1, uiImage = -1, uiFont = -1;
@@ -116,7 +135,6 @@ struct Renderer::Impl {
   std::vector<float> shadowKey,
       shadowKeyScratch;  // what the shadow map holds: light matrix and caster transforms
   bool shadowValid = false;
-  float shadowNormalOffset = 0;
   float shadowTexel = 0;
 
   int drawCalls = 0;
@@ -133,9 +151,16 @@ struct Renderer::Impl {
   void EnsureWindowSize();
 
   MeshId AddMesh(const MeshData& mesh, const std::vector<Vec2>* uvs);
+  void DeleteMesh(Render::GpuMesh& mesh);
+  // Makes the bound VAO read the model matrix and tint per instance.
+  void EnableInstanceAttributes();
+  // Meshes above this many triangles cast their shadow through a proxy clustered on cells of this edge (model
+  // units; items are shown at about twice that, a few shadow-map texels).
+  static constexpr size_t ShadowProxyMinTriangles = 96;
+  static constexpr float ShadowProxyCell = 0.04f;
   // Points the instance attributes of the bound VAO at the instance buffer, starting at the given instance.
   void BindInstances(size_t firstInstance);
-  static Render::SceneView MakeView(const CameraDesc& camera, float aspect);
+  static Render::SceneView MakeView(const CameraDesc& camera, int width, int height);
   const Render::GpuTexture* FindTexture(TextureId id) const;
 
   // Scene passes (RendererScene.cpp).
@@ -145,7 +170,16 @@ struct Renderer::Impl {
   bool RenderShadowMap(const FrameDesc& frame);
   void UseLit(const Render::SceneView& view, const Render::Lighting& light, bool withShadows);
   void DrawGroups(const std::vector<Render::DrawGroup>& groups, bool flippedY);
+  // A software rasteriser bins a frame's triangles on the calling thread and rasterises them on its own
+  // threads only once flushed: flushing every few thousand triangles lets both run at once.
+  void FlushEvery(size_t triangles);
+  static constexpr size_t FlushTriangles = 6000;
+  size_t unflushedTriangles = 0;
   void DrawParticles(const FrameDesc& frame, const Render::SceneView& view);
+  // Marks the smoothing tiles under an instance's world bounds, unless it covers much of the frame.
+  void MarkSmoothTiles(const Render::SceneView& view, Vec3 worldMin, Vec3 worldMax);
+  // Brings the drawn scene into the resolve target (blit or edge smoothing) and leaves that target bound.
+  void ResolveScene();
   // UI pass (RendererUi.cpp).
   bool EnsureFont();
   void DrawUi(const std::vector<UiDraw>& ui, int width, int height);

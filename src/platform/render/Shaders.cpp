@@ -15,10 +15,13 @@ layout(location = 7) in vec4 a_tint;
 layout(location = 8) in vec2 a_uv;
 uniform mat4 u_viewProj;
 uniform vec2 u_uvScale;
-// Few varyings: the software rasteriser sets each one up per triangle on the calling thread.
-out vec3 v_world;
+// Few varyings: the software rasteriser sets each one up per triangle on the calling thread, so the shadow
+// lookup point of an orthographic view comes from the pixel's window position instead.
 out vec3 v_normal;
 out vec4 v_color;
+#ifdef PERSPECTIVE
+out vec3 v_world;
+#endif
 #ifdef TEXTURED
 out vec2 v_uv;
 #endif
@@ -28,9 +31,11 @@ void main() {
   // Inverse-transpose of a rotation-and-scale matrix without building it: divide by the squared axis scales.
   vec3 scale2 = vec3(dot(a_model0.xyz, a_model0.xyz), dot(a_model1.xyz, a_model1.xyz), dot(a_model2.xyz, a_model2.xyz));
   vec3 n = normalize(mat3(model) * (a_normal / max(scale2, vec3(1e-8))));
-  v_world = world.xyz;
   v_normal = n;
   v_color = a_color * a_tint;
+#ifdef PERSPECTIVE
+  v_world = world.xyz;
+#endif
 #ifdef TEXTURED
   v_uv = a_uv * u_uvScale;
 #endif
@@ -39,43 +44,49 @@ void main() {
 )";
 
 // Built in eight variants, with SHADOWS, TEXTURED and PERSPECTIVE defined or not: branching on uniforms
-// instead would still cost a software rasteriser every path on every pixel.
+// instead would still cost a software rasteriser every path on every pixel. Texture reads are what such a
+// rasteriser pays most for, so the shadow takes two hardware-filtered comparisons.
 const char* const LitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2DShadow u_shadowMap;
 uniform sampler2D u_texture;
 uniform mat4 u_lightViewProj;
-uniform float u_normalOffset;
+uniform mat4 u_windowToShadow;
 uniform float u_shadowStrength;
 uniform vec2 u_shadowTexel;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+uniform vec3 u_fill;
 uniform vec3 u_cameraPos;
 uniform vec3 u_cameraForward;
 uniform vec3 u_halfway;
 uniform float u_specular;
-in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
+#ifdef PERSPECTIVE
+in vec3 v_world;
+#endif
 #ifdef TEXTURED
 in vec2 v_uv;
 #endif
 out vec4 o_color;
 
 #ifdef SHADOWS
-float ShadowLight(vec3 n) {
-  // Looked up a little off the surface along its normal, against self-shadowing on slopes.
-  vec4 l = u_lightViewProj * vec4(v_world + n * u_normalOffset, 1.0);
-  vec3 p = l.xyz / l.w * 0.5 + 0.5;
+float ShadowLight() {
+#ifdef PERSPECTIVE
+  vec3 p = (u_lightViewProj * vec4(v_world, 1.0)).xyz * 0.5 + 0.5;
+#else
+  // Both projections are orthographic: the light's map coordinates are an affine function of the window's.
+  vec3 p = (u_windowToShadow * vec4(gl_FragCoord.xyz, 1.0)).xyz;
+#endif
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // 3x3 texel footprint: four comparison taps, each filtered bilinearly over 2x2 texels by the hardware.
   float z = p.z - 0.0006;
-  vec2 o = u_shadowTexel * 0.5;
-  float sum = texture(u_shadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
-              texture(u_shadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, o.y), z));
-  return sum * 0.25;
+  // Two comparison taps half a texel apart across the diagonal, each filtered over 2x2 texels by the
+  // hardware: a soft edge without the staircase of one.
+  vec2 o = u_shadowTexel * 0.6;
+  return 0.5 * (texture(u_shadowMap, vec3(p.xy - o, z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), z)));
 }
 #endif
 
@@ -96,7 +107,7 @@ void main() {
 #endif
   float ndl = max(dot(n, u_toLight), 0.0);
 #ifdef SHADOWS
-  float lit = mix(1.0, ShadowLight(n), u_shadowStrength);
+  float lit = mix(1.0, ShadowLight(), u_shadowStrength);
 #else
   float lit = 1.0;
 #endif
@@ -106,10 +117,11 @@ void main() {
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
   // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
   float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
-  float highlight = s32 * s8 * u_specular * lit * step(0.0, dot(n, u_toLight));
-  float r1 = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+  float spec = s32 * s8 * u_specular * lit * step(0.0, dot(n, u_toLight));
+  float facing = clamp(dot(n, toEye), 0.0, 1.0);
+  float r1 = 1.0 - facing;
   float rim = r1 * r1 * r1 * 0.16;
-  vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit) + u_lightColor * highlight + sky * rim * base.rgb;
+  vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit + u_fill * facing + sky * rim) + u_lightColor * spec;
   // Soft shoulder instead of a hard clip so bright colours keep their hue.
   color = color / (1.0 + max(color - 0.85, 0.0) * 0.6);
   o_color = vec4(color, base.a);
@@ -257,6 +269,45 @@ void main() {
     c = t * tint;
   }
   o_color = c * cover;
+}
+)";
+
+// Quads in frame pixels.
+const char* const SmoothVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+uniform vec2 u_texel;
+void main() {
+  gl_Position = vec4(a_position * u_texel * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Edge smoothing of the pixels the scene was copied into: flat pixels are discarded (keeping the copy) after
+// five plain reads, so the filtered reads are spent on edges alone.
+const char* const SmoothFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_scene;
+uniform highp vec2 u_texel;
+uniform ivec2 u_max;
+out vec4 o_color;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 c = ivec2(gl_FragCoord.xy);
+  vec3 m = texelFetch(u_scene, c, 0).rgb;
+  float lm = Luma(m);
+  float n = Luma(texelFetch(u_scene, min(c + ivec2(0, 1), u_max), 0).rgb);
+  float e = Luma(texelFetch(u_scene, min(c + ivec2(1, 0), u_max), 0).rgb);
+  float s = Luma(texelFetch(u_scene, max(c - ivec2(0, 1), ivec2(0)), 0).rgb);
+  float w = Luma(texelFetch(u_scene, max(c - ivec2(1, 0), ivec2(0)), 0).rgb);
+  float lo = min(lm, min(min(n, s), min(e, w)));
+  float hi = max(lm, max(max(n, s), max(e, w)));
+  if (hi - lo < max(0.05, hi * 0.125)) discard;
+  vec2 g = vec2(e - w, n - s);
+  // Two filtered reads along the edge, three quarters of a pixel either side.
+  vec2 t = normalize(vec2(-g.y, g.x) + 1e-6) * u_texel;
+  vec2 uv = gl_FragCoord.xy * u_texel;
+  vec3 a = texture(u_scene, uv + t * 0.75).rgb;
+  vec3 b = texture(u_scene, uv - t * 0.75).rgb;
+  o_color = vec4((m + a + b) / 3.0, 1.0);
 }
 )";
 

@@ -17,6 +17,8 @@ extern const char* const ParticleVertex;
 extern const char* const ParticleFragment;
 extern const char* const UiVertex;
 extern const char* const UiFragment;
+extern const char* const SmoothVertex;
+extern const char* const SmoothFragment;
 
 // The source with "#define NAME" lines inserted after its #version line.
 std::string WithDefines(const char* source, const std::vector<const char*>& names);

@@ -56,12 +56,14 @@ inline Mat4 ProjectionMatrix(const CameraDesc& c, float aspect) {
   return p;
 }
 
-// Orthonormal light axes looking along dir.
+// Orthonormal light axes looking along dir. The right axis is as close to world x as the direction allows,
+// so the shadow map's texel rows run along the edges of boxes laid out along x (trays, shelves) instead of
+// stepping across them.
 inline void LightAxes(Vec3 dir, Vec3& right, Vec3& up, Vec3& forward) {
   forward = dir.Normalized();
   if (forward.Length() < 0.5f) forward = {0, -1, 0};
-  Vec3 hint = std::fabs(forward.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-  right = hint.Cross(forward).Normalized();
+  Vec3 hint = std::fabs(forward.x) > 0.99f ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+  right = (hint - forward * hint.Dot(forward)).Normalized();
   up = forward.Cross(right);
 }
 
