@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,9 +24,9 @@ using namespace Ostrel;
 using Clock = std::chrono::steady_clock;
 
 // Processor time of every thread of the process (the rasteriser's included), in milliseconds.
-double ProcessCpuMs() {
+double ProcessCpuMs(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
 }
 
@@ -35,6 +36,7 @@ struct Game {
   std::unique_ptr<Trivane::App::Session> session;
   std::unique_ptr<Engine::Renderer> renderer;
   std::unique_ptr<Engine::SceneRenderer> scene;
+  double callingMs = 0;  // processor time of the calling thread in Render and Finish
 
   bool Start(int level, std::string& error) {
     Engine::Log::SetEcho(false);
@@ -74,14 +76,19 @@ struct Game {
   double Frame() {
     session->StepFrame();
     auto t = Clock::now();
+    double c0 = ProcessCpuMs(RUSAGE_THREAD);
     scene->Render(session->Rt());
     renderer->Finish();
+    callingMs += ProcessCpuMs(RUSAGE_THREAD) - c0;
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
   }
 };
 
-// state.range(0): the level; state.range(1): 1 while a fresh wave falls (the level restarts every two seconds
-// of game time), 0 once its items rest.
+enum Motion { AtRest = 0, Falling = 1, Dragging = 2 };
+
+// state.range(0): the level; state.range(1): what moves. Falling: a fresh wave rains in (the level restarts
+// every two seconds of game time); at rest: nothing once the items settle; dragging: a settled item is held
+// and carried round in a circle, nudging its neighbours, as in most of a level's play.
 void RenderGameFrame(benchmark::State& state) {
   Game g;
   std::string error;
@@ -89,11 +96,25 @@ void RenderGameFrame(benchmark::State& state) {
     state.SkipWithError(("the game does not start: " + error).c_str());
     return;
   }
-  const bool falling = state.range(1) != 0;
+  const auto motion = static_cast<Motion>(state.range(1));
+  const bool falling = motion == Falling;
   for (int i = 0; i < (falling ? 30 : 400); ++i) g.Frame();
+  Engine::Vec2 held;
+  if (motion == Dragging) {
+    nlohmann::json snapshot = Trivane::App::BuildSnapshot(*g.session);
+    for (const auto& item : snapshot["items"]) {
+      if (item.value("onTray", false)) continue;
+      held = {item["screen"][0].get<float>(), item["screen"][1].get<float>()};
+      break;
+    }
+    g.session->QueueTouch(Engine::TouchPhase::Began, held);
+    g.Frame();
+  }
+  int step = 0;
   double renderMs = 0;
   int frames = 0, sinceStart = 0;
   const double cpuStart = ProcessCpuMs();
+  g.callingMs = 0;
   for (auto _ : state) {
     if (falling && ++sinceStart == 120) {
       state.PauseTiming();
@@ -101,21 +122,29 @@ void RenderGameFrame(benchmark::State& state) {
       if (Trivane::GameMgr* game = Trivane::GameMgr::Instance()) game->Play_Start();
       state.ResumeTiming();
     }
+    if (motion == Dragging) {
+      const float a = 0.05f * static_cast<float>(++step);
+      g.session->QueueTouch(Engine::TouchPhase::Moved, held + Engine::Vec2{std::cos(a), std::sin(a)} * 90.0f);
+    }
     renderMs += g.Frame();
     ++frames;
   }
   state.counters["render_ms"] = frames ? renderMs / frames : 0;
   // Work of all threads per frame: what a machine with fewer cores would have to spread over them.
   state.counters["cpu_ms"] = frames ? (ProcessCpuMs() - cpuStart) / frames : 0;
+  // The part of it the calling thread does (a software rasteriser sets up triangles there).
+  state.counters["calling_ms"] = frames ? g.callingMs / frames : 0;
   state.counters["draw_calls"] = g.scene->DrawCalls();
   state.counters["samples"] = g.renderer->Samples();
 }
 BENCHMARK(RenderGameFrame)
-    ->ArgNames({"level", "falling"})
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({30, 1})
-    ->Args({30, 0})
+    ->ArgNames({"level", "motion"})
+    ->Args({0, Falling})
+    ->Args({0, AtRest})
+    ->Args({0, Dragging})
+    ->Args({30, Falling})
+    ->Args({30, AtRest})
+    ->Args({30, Dragging})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

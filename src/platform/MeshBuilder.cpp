@@ -116,12 +116,39 @@ MeshData LatheImpl(const std::vector<Vec2>& profile, const std::vector<Vec2>& ex
   return mesh;
 }
 
+thread_local float curveTolerance = 0;  // model units; 0 keeps the asked-for segment counts
+
+float LargestScale(const MeshTransform& xf) {
+  return std::max({std::fabs(xf.scale.x), std::fabs(xf.scale.y), std::fabs(xf.scale.z)});
+}
+
+// Segments around a circle of that radius (model units, after the part's transform) that the curve tolerance
+// allows, within [min(6, requested), requested].
+int SegmentsFor(int requested, float radius) {
+  if (curveTolerance <= 0 || radius <= 0) return requested;
+  const float ratio = std::min(curveTolerance / radius, 1.0f);
+  const int needed = static_cast<int>(std::ceil(Pi / std::acos(1.0f - ratio)));
+  return std::clamp(needed, std::min(6, requested), requested);
+}
+
+// Keeps stacks in proportion when the slices around were cut.
+int ScaledStacks(int stacks, int slices, int requestedSlices) {
+  if (slices >= requestedSlices) return stacks;
+  return std::max(2, static_cast<int>(std::lround(float(stacks) * float(slices) / float(requestedSlices))));
+}
+
 MeshData Finish(MeshData mesh, const MeshTransform& xf) {
   MeshBuilder::Transform(mesh, xf.position, xf.rotation, xf.scale);
   return mesh;
 }
 
 }  // namespace
+
+MeshBuilder::CurveTolerance::CurveTolerance(float units) : previous_(curveTolerance) {
+  curveTolerance = std::max(units, 0.0f);
+}
+
+MeshBuilder::CurveTolerance::~CurveTolerance() { curveTolerance = previous_; }
 
 MeshData MeshBuilder::Box(Vec3 size, Color color, const MeshTransform& xf) {
   MeshData mesh;
@@ -201,6 +228,10 @@ MeshData MeshBuilder::Sphere(float radius, Color color, int slices, int stacks, 
 }
 
 MeshData MeshBuilder::Ellipsoid(Vec3 radii, Color color, int slices, int stacks, const MeshTransform& xf) {
+  const float scale = LargestScale(xf);
+  const int around = SegmentsFor(slices, std::max(radii.x, radii.z) * scale);
+  stacks = ScaledStacks(stacks, SegmentsFor(slices, std::max({radii.x, radii.y, radii.z}) * scale), slices);
+  slices = around;
   stacks = std::max(stacks, 2);
   std::vector<Vec2> profile, normals;
   for (int i = 0; i <= stacks; ++i) {
@@ -222,6 +253,7 @@ MeshData MeshBuilder::Cylinder(float bottomRadius, float topRadius, float height
   profile.push_back({bottomRadius, -hh});
   profile.push_back({topRadius, hh});
   if (caps) profile.push_back({0, hh});
+  slices = SegmentsFor(slices, std::max(bottomRadius, topRadius) * LargestScale(xf));
   return Finish(LatheImpl(profile, {}, color, slices, 30.0f, caps), xf);
 }
 
@@ -231,7 +263,9 @@ MeshData MeshBuilder::Cone(float radius, float height, Color color, int slices, 
 
 MeshData MeshBuilder::Capsule(float radius, float height, Color color, int slices, int stacks,
                               const MeshTransform& xf) {
-  stacks = std::max(stacks, 2);
+  const int around = SegmentsFor(slices, radius * LargestScale(xf));
+  stacks = std::max(ScaledStacks(stacks, around, slices), 2);
+  slices = around;
   float hc = std::max(height * 0.5f - radius, 0.0f);
   std::vector<Vec2> profile, normals;
   for (int half = 0; half < 2; ++half) {
@@ -250,8 +284,9 @@ MeshData MeshBuilder::Torus(float majorRadius, float minorRadius, Color color, i
                             int minorSegments, float arcDegrees, const MeshTransform& xf) {
   MeshData mesh;
   Emitter out(mesh, color);
-  majorSegments = std::max(majorSegments, 3);
-  minorSegments = std::max(minorSegments, 3);
+  const float scale = LargestScale(xf);
+  majorSegments = std::max(SegmentsFor(majorSegments, (majorRadius + minorRadius) * scale), 3);
+  minorSegments = std::max(SegmentsFor(minorSegments, minorRadius * scale), 3);
   float arc = std::clamp(arcDegrees, 1.0f, 360.0f) * Deg2Rad;
   bool closed = arcDegrees >= 360.0f;
   const int cols = minorSegments + 1;
@@ -297,6 +332,9 @@ MeshData MeshBuilder::Torus(float majorRadius, float minorRadius, Color color, i
 
 MeshData MeshBuilder::Lathe(const std::vector<Vec2>& profile, Color color, int slices, float creaseDegrees,
                             const MeshTransform& xf) {
+  float widest = 0;
+  for (Vec2 p : profile) widest = std::max(widest, p.x);
+  slices = SegmentsFor(slices, widest * LargestScale(xf));
   return Finish(LatheImpl(profile, {}, color, slices, creaseDegrees), xf);
 }
 
@@ -352,7 +390,9 @@ MeshData MeshBuilder::Sweep(const std::vector<Vec3>& path, const std::vector<flo
   const size_t n = path.size();
   if (n < 2) return mesh;
   Emitter out(mesh, color);
-  sides = std::max(sides, 3);
+  float widest = 0;
+  for (float r : radii) widest = std::max(widest, r);
+  sides = std::max(SegmentsFor(sides, (radii.empty() ? 0.05f : widest) * LargestScale(xf)), 3);
   auto radius = [&](size_t i) { return radii.empty() ? 0.05f : radii[std::min(i, radii.size() - 1)]; };
   auto tangent = [&](size_t i) {
     Vec3 d = path[std::min(i + 1, n - 1)] - path[i > 0 ? i - 1 : 0];

@@ -22,6 +22,20 @@ struct MeshTransform {
 // crease angle get separate normals.
 class MeshBuilder {
  public:
+  // While one is alive, round primitives use only as many segments as keep their outline within `units`
+  // (model units) of the true curve: never more than asked for, never fewer than six around. For models that
+  // are only ever seen small, where the segments a big part needs would be wasted on a small one.
+  class CurveTolerance {
+   public:
+    explicit CurveTolerance(float units);
+    ~CurveTolerance();
+    CurveTolerance(const CurveTolerance&) = delete;
+    CurveTolerance& operator=(const CurveTolerance&) = delete;
+
+   private:
+    float previous_;
+  };
+
   static MeshData Box(Vec3 size, Color color, const MeshTransform& xf = {});
   // A box whose edges and corners are rounded with the given radius (clamped to half the smallest side).
   static MeshData RoundedBox(Vec3 size, float bevel, Color color, int bevelSegments = 2,

@@ -2,9 +2,11 @@
 // RendererUi.cpp.
 #include "platform/Renderer.h"
 
+#include <sched.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Window.h"
@@ -292,7 +294,31 @@ bool Renderer::Impl::Init(std::string& error) {
   quad.indices = {0, 3, 2, 0, 2, 1};
   const std::vector<Vec2> quadUv = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   floorMesh = AddMesh(quad, &quadUv);
+  ChooseQuality();
   return floorMesh != 0;
+}
+
+void Renderer::Impl::ChooseQuality() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  software = renderer.find("llvmpipe") != std::string::npos ||
+             renderer.find("softpipe") != std::string::npos ||
+             renderer.find("SwiftShader") != std::string::npos;
+  // A graphics processor multisamples for next to nothing. A software rasteriser pays for every sample, so it
+  // smooths edges in one screen pass instead, and only where enough cores share the pixels; with few cores
+  // the pixels are what a frame waits for, so floors go after the meshes that hide much of them.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                : int(std::thread::hardware_concurrency());
+  const bool manyCores = cores >= 4;
+  wantSamples = software ? 1 : 4;
+  wantSmoothing = software && manyCores;
+  floorsFirst = !software || manyCores;
+  std::string quality = wantSamples > 1 ? std::to_string(wantSamples) + "x multisampling"
+                        : wantSmoothing ? "edge smoothing"
+                                        : "no edge smoothing";
+  Log::Info("Renderer: " + (renderer.empty() ? std::string("unknown") : renderer) + ", " + quality);
 }
 
 void Renderer::Impl::Release() {
@@ -493,7 +519,9 @@ TextureId Renderer::UploadTexture(const ImageData& image, bool repeat, bool mipm
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  // The nearest mip level, not a blend of two: images are seen at one steady scale, and a software rasteriser
+  // would read twice the texels for the blend.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

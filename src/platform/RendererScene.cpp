@@ -69,6 +69,7 @@ SceneView Renderer::Impl::MakeView(const CameraDesc& camera, int width, int heig
 
 void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& view) {
   mainGroups.clear();
+  floorGroups.clear();
   shadowGroups.clear();
   instanceData.clear();
   hasCasters = hasScene = false;
@@ -87,7 +88,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     float tiles = f.tiles > 0 ? f.tiles : 1;
     g.uvScale = {f.size.x / shortSide * tiles, f.size.y / shortSide * tiles};
     PushInstance(instanceData, Mat4::TRS(f.center, Quat::Identity(), {f.size.x, 1, f.size.y}), f.tint);
-    mainGroups.push_back(g);
+    floorGroups.push_back(g);
     Vec3 half{f.size.x * 0.5f, 0, f.size.y * 0.5f};
     if (!hasScene) sceneMin = sceneMax = f.center;
     hasScene = true;
@@ -152,10 +153,12 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
       ++out.back().count;
     }
   };
-  // Floors first, then solid meshes: the floor costs pixels its items later cover, but its rasterising, on
-  // the rasteriser's threads, overlaps with the setting up of the items' triangles, which a software
-  // rasteriser does on the calling thread and which is what keeps a full playfield from its frame rate.
+  // Floors first, then solid meshes: the floor costs pixels its items later cover, but with cores to spare
+  // its rasterising, on the rasteriser's threads, overlaps with the setting up of the items' triangles, which
+  // a software rasteriser does on the calling thread. With few cores the floor goes after them.
+  if (floorsFirst) mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
   emit(solid, false, true, mainGroups);
+  if (!floorsFirst) mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
   emit(blended, true, true, mainGroups);
   emit(casters, false, true, shadowGroups);
 

@@ -1665,6 +1665,9 @@ ItemKind MakeKind(const KindRow& row) {
 
 const std::vector<ItemKind>& ItemCatalogue() {
   static const std::vector<ItemKind> catalogue = [] {
+    // Items are seen at about 70 to 140 pixels a model unit: outlines within half a pixel of the true curve
+    // look as round as more segments would, for a third fewer triangles.
+    MeshBuilder::CurveTolerance tolerance(0.005f);
     std::vector<ItemKind> out;
     for (const KindRow& row : Kinds) out.push_back(MakeKind(row));
     return out;

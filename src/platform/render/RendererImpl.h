@@ -90,10 +90,12 @@ struct UiVertex {
 struct Renderer::Impl {
   std::unique_ptr<Render::GlContext> context;
   Render::Targets targets;
-  // Multisampling costs a software rasteriser about as much as the whole lit scene; edge smoothing a
-  // twentieth.
+  // Chosen at start by ChooseQuality, unless SetQuality says otherwise.
   int wantSamples = 1;
   bool wantSmoothing = true;
+  bool software = false;    // the GL is a software rasteriser
+  bool floorsFirst = true;  // floors before the solid meshes (else after them)
+  void ChooseQuality();
 
   // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0).
   Render::LitProgram lit[8];
@@ -128,7 +130,7 @@ struct Renderer::Impl {
   TextureId nextTexture = 1;
   MeshId floorMesh = 0;
 
-  std::vector<Render::DrawGroup> mainGroups, shadowGroups;
+  std::vector<Render::DrawGroup> mainGroups, floorGroups, shadowGroups;
   Vec3 casterMin, casterMax, sceneMin, sceneMax;
   bool hasCasters = false, hasScene = false;
   Mat4 lightViewProj;
@@ -157,7 +159,7 @@ struct Renderer::Impl {
   // Meshes above this many triangles cast their shadow through a proxy clustered on cells of this edge (model
   // units; items are shown at about twice that, a few shadow-map texels).
   static constexpr size_t ShadowProxyMinTriangles = 96;
-  static constexpr float ShadowProxyCell = 0.04f;
+  static constexpr float ShadowProxyCell = 0.06f;
   // Points the instance attributes of the bound VAO at the instance buffer, starting at the given instance.
   void BindInstances(size_t firstInstance);
   static Render::SceneView MakeView(const CameraDesc& camera, int width, int height);
