@@ -331,3 +331,49 @@ TEST(MeshBuilder, DegenerateInputsGiveEmptyOrClampedMeshes) {
   EXPECT_NEAR(s.x, 0.2f, 1e-4f);
   EXPECT_NEAR(s.y, 0.1f, 1e-4f);
 }
+
+// Under a curve tolerance small round parts lose segments, big ones keep what they asked for, the outline
+// stays within the tolerance, and the previous tolerance comes back when the scope ends.
+TEST(MeshBuilder, CurveToleranceCutsSegmentsOnlyWhereTheyAreNotSeen) {
+  const float tolerance = 0.005f;
+  const MeshData fullSmall = MeshBuilder::Sphere(0.05f, Paint);
+  const MeshData fullBig = MeshBuilder::Sphere(1.0f, Paint);
+  const MeshData fullScaled =
+      MeshBuilder::Cylinder(0.05f, 0.05f, 0.2f, Paint, 16, true, {{}, {}, {20, 1, 20}});
+  {
+    MeshBuilder::CurveTolerance scope(tolerance);
+    const MeshData small = MeshBuilder::Sphere(0.05f, Paint);
+    EXPECT_LT(MeshBuilder::TriangleCount(small), MeshBuilder::TriangleCount(fullSmall) / 2);
+    ExpectWellFormed(small, "coarse sphere");
+    EXPECT_GT(SignedVolume(small), 0.0f);
+    // Every edge midpoint of a coarse cylinder's sides and caps lies within the tolerance of the true circle.
+    const MeshData rod = MeshBuilder::Cylinder(0.05f, 0.05f, 0.3f, Paint);
+    EXPECT_LT(MeshBuilder::TriangleCount(rod),
+              MeshBuilder::TriangleCount(MeshBuilder::Cylinder(0.5f, 0.5f, 0.3f, Paint)));
+    for (size_t t = 0; t + 2 < rod.indices.size(); t += 3) {
+      for (int e = 0; e < 3; ++e) {
+        Vec3 a = rod.vertices[rod.indices[t + e]].position;
+        Vec3 b = rod.vertices[rod.indices[t + (e + 1) % 3]].position;
+        Vec3 mid = (a + b) * 0.5f;
+        const float ra = std::hypot(a.x, a.z), rb = std::hypot(b.x, b.z);
+        if (ra < 0.049f || rb < 0.049f) continue;  // an edge to a cap's centre
+        EXPECT_LE(0.05f - std::hypot(mid.x, mid.z), tolerance * 1.01f);
+      }
+    }
+    EXPECT_EQ(MeshBuilder::TriangleCount(MeshBuilder::Sphere(1.0f, Paint)),
+              MeshBuilder::TriangleCount(fullBig));
+    // The part's transform counts: a thin cylinder scaled up to a wide disc keeps its segments.
+    EXPECT_EQ(MeshBuilder::TriangleCount(
+                  MeshBuilder::Cylinder(0.05f, 0.05f, 0.2f, Paint, 16, true, {{}, {}, {20, 1, 20}})),
+              MeshBuilder::TriangleCount(fullScaled));
+    {
+      MeshBuilder::CurveTolerance none(0);
+      EXPECT_EQ(MeshBuilder::TriangleCount(MeshBuilder::Sphere(0.05f, Paint)),
+                MeshBuilder::TriangleCount(fullSmall));
+    }
+    EXPECT_EQ(MeshBuilder::TriangleCount(MeshBuilder::Sphere(0.05f, Paint)),
+              MeshBuilder::TriangleCount(small));
+  }
+  EXPECT_EQ(MeshBuilder::TriangleCount(MeshBuilder::Sphere(0.05f, Paint)),
+            MeshBuilder::TriangleCount(fullSmall));
+}
