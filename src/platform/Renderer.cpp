@@ -165,26 +165,26 @@ bool Renderer::Impl::CreateShadowMap(std::string& error) {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-  struct Spec {
+  struct ProgramSource {
     GLuint* program;
     std::string fs, vs;
     const char* name;
   };
   using Shaders::WithDefines;
-  std::vector<Spec> specs;
+  std::vector<ProgramSource> programs;
   for (int v = 0; v < 8; ++v) {
     std::vector<const char*> defines;
     if (v & 1) defines.push_back("SHADOWS");
     if (v & 2) defines.push_back("TEXTURED");
     if (v & 4) defines.push_back("PERSPECTIVE");
-    specs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
-                     WithDefines(Shaders::LitVertex, defines), "lit"});
+    programs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
+                        WithDefines(Shaders::LitVertex, defines), "lit"});
   }
-  specs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
-  specs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
-  specs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
-  specs.push_back({&smoothProgram, Shaders::SmoothFragment, Shaders::SmoothVertex, "edge smoothing"});
-  for (const Spec& s : specs) {
+  programs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
+  programs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
+  programs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
+  programs.push_back({&smoothProgram, Shaders::SmoothFragment, Shaders::SmoothVertex, "edge smoothing"});
+  for (const ProgramSource& s : programs) {
     std::string why;
     *s.program = BuildProgram(s.vs.c_str(), s.fs.c_str(), why);
     if (!*s.program) {

@@ -117,11 +117,11 @@ void main() {
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
   // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
   float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
-  float spec = s32 * s8 * u_specular * lit * step(0.0, dot(n, u_toLight));
+  float highlight = s32 * s8 * u_specular * lit * step(0.0, dot(n, u_toLight));
   float facing = clamp(dot(n, toEye), 0.0, 1.0);
   float r1 = 1.0 - facing;
   float rim = r1 * r1 * r1 * 0.16;
-  vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit + u_fill * facing + sky * rim) + u_lightColor * spec;
+  vec3 color = base.rgb * (ambient + u_lightColor * ndl * lit + u_fill * facing + sky * rim) + u_lightColor * highlight;
   // Soft shoulder instead of a hard clip so bright colours keep their hue.
   color = color / (1.0 + max(color - 0.85, 0.0) * 0.6);
   o_color = vec4(color, base.a);
