@@ -301,16 +301,25 @@ GameObject& Ribbon(World& w, GameObject* card, const std::string& text, Color co
   return ribbon;
 }
 
+namespace {
+
+// A button face standing on a darker edge of its own colour, `drop` units deep.
+Engine::ButtonStyle RaisedFace(Color face, float cornerRadius, float drop) {
+  Engine::ButtonStyle style;
+  style.face.color = face;
+  style.face.cornerRadius = cornerRadius;
+  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
+  style.face.shadowOffset = {0, -drop};
+  style.face.shadowBlur = 2;
+  return style;
+}
+
+}  // namespace
+
 GameObject& PillButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
                        const std::string& label, const Engine::Sprite* icon, float fontSize,
                        const std::string& textName) {
-  Engine::ButtonStyle style;
-  style.face.color = face;
-  style.face.cornerRadius = place.size.y * 0.5f;
-  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
-  style.face.shadowOffset = {0, -12};
-  style.face.shadowBlur = 2;
-  GameObject& button = UiBuild::Button(w, parent, name, place, style);
+  GameObject& button = UiBuild::Button(w, parent, name, place, RaisedFace(face, place.size.y * 0.5f, 12));
   Engine::PanelStyle gloss;
   gloss.color = Color{1, 1, 1, 0.16f};
   gloss.cornerRadius = place.size.y * 0.3f;
@@ -331,13 +340,7 @@ GameObject& PillButton(World& w, GameObject* parent, const std::string& name, co
 
 GameObject& RoundButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
                         Icon icon) {
-  Engine::ButtonStyle style;
-  style.face.color = face;
-  style.face.cornerRadius = place.size.x * 0.5f;
-  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
-  style.face.shadowOffset = {0, -10};
-  style.face.shadowBlur = 2;
-  GameObject& button = UiBuild::Button(w, parent, name, place, style);
+  GameObject& button = UiBuild::Button(w, parent, name, place, RaisedFace(face, place.size.x * 0.5f, 10));
   IconImage(w, &button, "Icon",
             Place::Fill(place.size.x * 0.2f, place.size.y * 0.2f, place.size.x * 0.2f, place.size.y * 0.2f),
             icon);
