@@ -96,13 +96,14 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     Grow(sceneMin, sceneMax, f.center + half);
   }
 
-  struct Item {
-    size_t index;
-    MeshId mesh;
-    bool mirrored;
-    float depth;
-  };
-  std::vector<Item> solid, blended, casters;
+  using Item = SortItem;
+  // Kept between frames so that sorting a frame's instances allocates nothing once they have grown.
+  std::vector<Item>& solid = sortSolid;
+  std::vector<Item>& blended = sortBlended;
+  std::vector<Item>& casters = sortCasters;
+  solid.clear();
+  blended.clear();
+  casters.clear();
   for (size_t i = 0; i < frame.instances.size(); ++i) {
     const DrawInstance& d = frame.instances[i];
     auto it = meshes.find(d.mesh);
@@ -374,7 +375,8 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
 
 void Renderer::Impl::DrawParticles(const FrameDesc& frame, const SceneView& view) {
   if (frame.particles.empty()) return;
-  std::vector<size_t> order(frame.particles.size());
+  std::vector<size_t>& order = particleOrder;
+  order.resize(frame.particles.size());
   std::iota(order.begin(), order.end(), size_t{0});
   auto depth = [&](size_t i) { return (frame.particles[i].position - view.position).Dot(view.forward); };
   // Alpha-blended sprites far to near, then the additive ones (whose order does not matter).

@@ -67,16 +67,13 @@ bool Renderer::Impl::EnsureFont() {
 
 void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height) {
   if (ui.empty()) return;
-  struct Batch {
-    GLuint texture;
-    size_t firstQuad, quads;
-  };
-  std::vector<Batch> batches;
+  std::vector<UiBatch>& batches = uiBatches;
+  batches.clear();
   uiVertices.clear();
   const FontAtlas& atlas = FontAtlas::Shared();
-  std::vector<PlacedGlyph> glyphs;
-  std::vector<float> lineWidths;
-  std::vector<int> glyphLine;
+  std::vector<PlacedGlyph>& glyphs = uiGlyphs;
+  std::vector<float>& lineWidths = uiLineWidths;
+  std::vector<int>& glyphLine = uiGlyphLine;
 
   // Only images need their own texture; rects and text draw with whatever image is bound.
   auto useTexture = [&](GLuint tex) {
@@ -185,7 +182,7 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (const Batch& b : batches) {
+  for (const UiBatch& b : batches) {
     if (!b.quads) continue;
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Renderer.h"
+#include "platform/render/Font.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlContext.h"
 
@@ -67,6 +68,20 @@ struct DrawGroup {
   bool blended = false;
   TextureId texture = 0;  // floors
   Vec2 uvScale{1, 1};
+};
+
+// One instance as PrepareInstances sorts it into draw groups.
+struct SortItem {
+  size_t index;  // into the frame's instances
+  MeshId mesh;
+  bool mirrored;
+  float depth;  // along the view, for see-through instances
+};
+
+// A run of UI quads drawn with one image bound (0: whichever is bound).
+struct UiBatch {
+  GLuint texture;
+  size_t firstQuad, quads;
 };
 
 struct Lighting {
@@ -131,6 +146,7 @@ struct Renderer::Impl {
   MeshId floorMesh = 0;
 
   std::vector<Render::DrawGroup> mainGroups, floorGroups, shadowGroups;
+  std::vector<Render::SortItem> sortSolid, sortBlended, sortCasters;
   Vec3 casterMin, casterMax, sceneMin, sceneMax;
   bool hasCasters = false, hasScene = false;
   Mat4 lightViewProj;
@@ -146,6 +162,12 @@ struct Renderer::Impl {
   std::vector<float> instanceData;
   std::vector<float> particleData;
   std::vector<Render::UiVertex> uiVertices;
+  // Scratch kept between frames so the UI and particle passes allocate nothing once grown.
+  std::vector<Render::UiBatch> uiBatches;
+  std::vector<Render::PlacedGlyph> uiGlyphs;
+  std::vector<float> uiLineWidths;
+  std::vector<int> uiGlyphLine;
+  std::vector<size_t> particleOrder;
 
   bool Init(std::string& error);
   bool CreateShadowMap(std::string& error);
