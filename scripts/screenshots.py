@@ -29,6 +29,11 @@ class Game:
     def state(self):
         return self.send(cmd="state")
 
+    def press(self, path, frames):
+        """Taps the element at that path, then lets the given frames run."""
+        self.send(cmd="press", path=path)
+        self.step(frames)
+
     def shot(self, path):
         answer = self.send(cmd="screenshot", path=path)
         if not answer.get("ok"):
@@ -83,15 +88,12 @@ def main():
         g.send(cmd="ads", event="loaded")
         g.step(60)
         g.shot(out("start"))
-        g.send(cmd="press", path="Hud_Play/m_Play")
-        g.step(150)
+        g.press("Hud_Play/m_Play", 150)
         g.play_some(6)
         g.shot(out("play"))
-        g.send(cmd="press", path="Hud_Play/m_Btn_Pause")
-        g.step(30)
+        g.press("Hud_Play/m_Btn_Pause", 30)
         g.shot(out("pause"))
-        g.send(cmd="press", path="Popup_Pause/m_Btn_Play")
-        g.step(30)
+        g.press("Popup_Pause/m_Btn_Play", 30)
         g.play_some(60)
         g.step(60)
         if g.active("Popup_Complete"):
@@ -101,31 +103,26 @@ def main():
         g = Game(screen, ["--set", "Key_Data_Coin_Now=1250", "--set", "Key_Setting_Tutorial=0",
                           "--set", "Key_Data_BG_Active=bg1,bg3"])
         g.step(300)
-        g.send(cmd="press", path="Hud_Play/m_Play")
-        g.step(30)
-        g.send(cmd="press", path="Hud_Play/m_Btn_Shop")
-        g.step(40)
+        g.press("Hud_Play/m_Play", 30)
+        g.press("Hud_Play/m_Btn_Shop", 40)
         g.shot(out("store"))
         g.quit()
 
         g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Data_Game_Level=2"])
         g.step(300)
-        g.send(cmd="press", path="Hud_Play/m_Play")
-        g.step(200)
+        g.press("Hud_Play/m_Play", 200)
         g.play_some(4)
         g.step(62 * 60)
         if g.active("Popup_TimeOut"):
             g.shot(out("timeout"))
-            g.send(cmd="press", path="Popup_TimeOut/m_Btn_Continue")
-            g.step(60)
+            g.press("Popup_TimeOut/m_Btn_Continue", 60)
             if g.active("Popup_End"):
                 g.shot(out("end"))
         g.quit()
         # The rate prompt comes with a win once the countdown of played levels reaches zero.
         g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1"])
         g.step(300)
-        g.send(cmd="press", path="Hud_Play/m_Play")
-        g.step(150)
+        g.press("Hud_Play/m_Play", 150)
         g.play_some(80)
         g.step(60)
         if g.active("Popup_Rate"):
