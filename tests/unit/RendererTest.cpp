@@ -58,6 +58,17 @@ Vec2 Project(const CameraDesc& cam, Vec3 world, float aspect) {
 
 class RendererTest : public ::testing::Test {
  protected:
+  // A 64 px red rect with its lower left corner at (16, 40).
+  static UiDraw RedSquare() {
+    UiDraw d;
+    d.kind = UiDraw::Kind::Rect;
+    d.x = 16;
+    d.y = 40;
+    d.w = 64;
+    d.h = 64;
+    d.color = {1, 0, 0, 1};
+    return d;
+  }
   void SetUp() override {
     std::string error;
     renderer = Renderer::CreateOffscreen(W, H, error);
@@ -228,13 +239,7 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
                         {"full", 0, 1.0f, {0.95f, 0.95f}, {-0.2f, 0.5f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UiDraw d;
-    d.kind = UiDraw::Kind::Rect;
-    d.x = 16;
-    d.y = 40;
-    d.w = 64;
-    d.h = 64;
-    d.color = {1, 0, 0, 1};
+    UiDraw d = RedSquare();
     d.fillMethod = c.method;
     d.fillAmount = c.amount;
     frame.ui = {d};
@@ -245,13 +250,7 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
 }
 
 TEST_F(RendererTest, ClipBoxHidesWhatFallsOutsideIt) {
-  UiDraw d;
-  d.kind = UiDraw::Kind::Rect;
-  d.x = 16;
-  d.y = 40;
-  d.w = 64;
-  d.h = 64;
-  d.color = {1, 0, 0, 1};
+  UiDraw d = RedSquare();
   d.clip = true;
   d.clipX = 0;
   d.clipY = 72;  // only the top half of the rect
