@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace Ostrel::Engine;
 

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
 #include "scene/PlayfieldScene.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // HUD.
 #include <benchmark/benchmark.h>
 
-#include "platform/MeshBuilder.h"
-#include "platform/Renderer.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Renderer.h"
 
 using namespace Ostrel::Engine;
 

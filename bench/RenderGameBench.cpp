@@ -14,9 +14,9 @@
 #include "app/Driver.h"
 #include "app/Session.h"
 #include "game/state/GameMgr.h"
-#include "platform/Log.h"
-#include "platform/Renderer.h"
-#include "platform/SceneRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
 
 namespace {
 

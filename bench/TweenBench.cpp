@@ -1,7 +1,7 @@
 // Cost of one tween update with a busy screen's worth of running tweens.
 #include <benchmark/benchmark.h>
 
-#include "platform/Tween.h"
+#include "engine/core/Tween.h"
 
 using namespace Ostrel::Engine;
 

@@ -1,7 +1,7 @@
 // Build step: writes the app icon that the desktop entry shows.
 #include <iostream>
 
-#include "platform/ImageIO.h"
+#include "engine/render/ImageIO.h"
 #include "scene/BackgroundTextures.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include "app/Driver.h"
 #include "app/Session.h"
-#include "platform/GameObject.h"
+#include "engine/core/GameObject.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/Session.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -9,7 +9,7 @@
 #include "game/playfield/TrayController.h"
 #include "game/playfield/TrayItemCheck.h"
 #include "game/state/GameMgr.h"
-#include "platform/GameObject.h"
+#include "engine/core/GameObject.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/Math.h"
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -2,11 +2,11 @@
 #include <memory>
 
 #include "app/Presenters.h"
-#include "platform/AudioDevice.h"
-#include "platform/Log.h"
-#include "platform/Renderer.h"
-#include "platform/SceneRenderer.h"
-#include "platform/Window.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/Window.h"
 #include "scene/BackgroundTextures.h"
 
 namespace Ostrel::Trivane::App {

@@ -8,13 +8,13 @@
 #include "app/Driver.h"
 #include "app/Session.h"
 #include "game/hud/HUD_Play.h"
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameConfigMgr.h"
 #include "game/state/GameMgr.h"
-#include "platform/Camera.h"
-#include "platform/services/RewardedVideo.h"
-#include "platform/ui/UiSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Ostrel::Trivane::App {
 

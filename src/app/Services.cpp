@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/Session.h"
-#include "platform/Notifications.h"
-#include "platform/services/AppSettings.h"
-#include "platform/services/LocalServices.h"
+#include "engine/services/Notifications.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/LocalServices.h"
 
 namespace Ostrel::Trivane::App {
 

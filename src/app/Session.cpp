@@ -10,7 +10,7 @@
 #include "app/Driver.h"
 #include "app/Presenters.h"
 #include "app/Services.h"
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 #include "scene/MainScene.h"
 
 namespace Ostrel::Trivane::App {

@@ -7,9 +7,9 @@
 
 #include "app/Options.h"
 #include "app/Recorder.h"
-#include "platform/DataFolder.h"
-#include "platform/Input.h"
-#include "platform/Runtime.h"
+#include "engine/store/DataFolder.h"
+#include "engine/core/Input.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane::App {
 

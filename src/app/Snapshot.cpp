@@ -4,10 +4,10 @@
 #include "app/Driver.h"
 #include "app/Session.h"
 #include "game/state/GameMgr.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UiSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -1,7 +1,7 @@
 // Popup closing: the shrink, then the owner's callback; deactivation is left to the callback.
 #include "foundation/BasePopup.h"
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace OstrelBase::Base::Controller {
 

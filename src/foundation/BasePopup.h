@@ -5,8 +5,8 @@
 
 #include "foundation/BehaviourController.h"
 #include "foundation/ButtonController.h"
-#include "platform/PointerHandlers.h"
-#include "platform/World.h"
+#include "engine/core/PointerHandlers.h"
+#include "engine/core/World.h"
 
 namespace OstrelBase::Base::Controller {
 

@@ -1,7 +1,7 @@
 // The tween methods over the engine's object tweens.
 #include "foundation/BehaviourController.h"
 
-#include "platform/ObjectTweens.h"
+#include "engine/core/ObjectTweens.h"
 
 namespace OstrelBase::Base::Controller {
 

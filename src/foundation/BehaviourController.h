@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Tween.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Tween.h"
 
 namespace OstrelBase::Base::Controller {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/PointerHandlers.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PointerHandlers.h"
 
 namespace OstrelBase::Base::UI {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

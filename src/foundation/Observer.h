@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/Singleton.h"
-#include "platform/Component.h"
+#include "engine/core/Component.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

@@ -1,10 +1,10 @@
 // A scene component that registers the first of its kind and removes every later newcomer.
 #pragma once
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/TypeName.h"
-#include "platform/World.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/World.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/Singleton.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

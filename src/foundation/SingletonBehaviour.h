@@ -1,10 +1,10 @@
 // A scene component found lazily in the loaded scene and cached until it is destroyed.
 #pragma once
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/TypeName.h"
-#include "platform/World.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/World.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

@@ -1,8 +1,8 @@
 // Every message and delayed call of the game, declared once by name with its arguments.
 #pragma once
 
-#include "platform/Message.h"
-#include "platform/World.h"
+#include "engine/core/Message.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane::Msg {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/MeshData.h"
+#include "engine/render/MeshData.h"
 
 namespace Ostrel::Trivane {
 

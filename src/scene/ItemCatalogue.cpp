@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/MeshBuilder.h"
+#include "engine/render/MeshBuilder.h"
 
 namespace Ostrel::Trivane {
 

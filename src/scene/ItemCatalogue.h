@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/MeshData.h"
-#include "platform/PhysicsTypes.h"
+#include "engine/core/Math.h"
+#include "engine/render/MeshData.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace Ostrel::Trivane {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane::Scene {
 

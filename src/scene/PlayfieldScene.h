@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/Camera.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

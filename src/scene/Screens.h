@@ -2,7 +2,7 @@
 // manager instantiates under the canvas.
 #pragma once
 
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane::Scene {
 

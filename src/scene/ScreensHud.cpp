@@ -6,7 +6,7 @@
 #include "game/hud/HUD_Play.h"
 #include "game/hud/HintButton.h"
 #include "game/screens/PopupMgr.h"
-#include "platform/services/AppSettings.h"
+#include "engine/services/AppSettings.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/ScreensMotion.h"
 #include "scene/ScreensParts.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/ObjectTweens.h"
-#include "platform/Runtime.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectTweens.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Ostrel::Trivane::Scene {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace Ostrel::Trivane::Scene {
 

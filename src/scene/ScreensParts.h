@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane::Scene {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Resources.h"
-#include "platform/Runtime.h"
-#include "platform/Sprite.h"
-#include "platform/World.h"
-#include "platform/ui/UiBuild.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Resources.h"
+#include "engine/Runtime.h"
+#include "engine/render/Sprite.h"
+#include "engine/core/World.h"
+#include "engine/ui/UiBuild.h"
 
 namespace Ostrel::Trivane::Scene::Look {
 

@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "game/platform/Admob.h"
-#include "game/platform/AdsControl.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/services/AppSettings.h"
-#include "platform/services/RewardedVideo.h"
-#include "platform/services/RewardedVideoOverlay.h"
-#include "platform/ui/UiBuild.h"
-#include "platform/ui/UiSystem.h"
+#include "platform/Admob.h"
+#include "platform/AdsControl.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/services/RewardedVideoOverlay.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace Ostrel;
 using Engine::LocalRewardedVideoService;

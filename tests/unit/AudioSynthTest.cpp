@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioDevice.h"
-#include "platform/AudioSynth.h"
-#include "platform/Log.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSynth.h"
+#include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
 namespace {

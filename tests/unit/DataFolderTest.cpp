@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "unit/ScratchFolder.h"
 
 namespace Ostrel::Engine {

@@ -12,8 +12,8 @@
 #include "foundation/PoolingObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/SingletonBehaviour.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 using namespace OstrelBase::Base::DesignPattern;

@@ -5,7 +5,7 @@
 
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameSettingMgr.h"
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/MeshBuilder.h"
+#include "engine/render/MeshBuilder.h"
 #include "scene/ItemCatalogue.h"
 
 using namespace Ostrel::Engine;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "unit/ScratchFolder.h"
 
 namespace Ostrel::Engine {

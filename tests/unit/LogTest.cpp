@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 #include "unit/ScratchFolder.h"
 
 namespace Ostrel::Engine {

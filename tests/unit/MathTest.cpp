@@ -1,7 +1,7 @@
 // Euler and quaternion conversions must round-trip: rotations are saved and tweened as Euler angles.
 #include <gtest/gtest.h>
 
-#include "platform/Math.h"
+#include "engine/core/Math.h"
 
 using namespace Ostrel::Engine;
 

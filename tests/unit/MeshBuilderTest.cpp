@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MeshBuilder.h"
+#include "engine/render/MeshBuilder.h"
 
 using namespace Ostrel::Engine;
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "game/state/NotificationMgr.h"
-#include "platform/Notifications.h"
-#include "platform/Runtime.h"
+#include "engine/services/Notifications.h"
+#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/PhysicsWorld.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace Ostrel::Engine;
 

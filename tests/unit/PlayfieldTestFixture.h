@@ -12,7 +12,7 @@
 
 #include "foundation/SingletonBehaviour.h"
 #include "game/Messages.h"
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
@@ -24,12 +24,12 @@
 #include "game/state/EffectControl.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/PhysicsSystem.h"
-#include "platform/Rigidbody.h"
-#include "platform/Runtime.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/Runtime.h"
 #include "scene/PlayfieldScene.h"
 
 namespace PlayfieldTesting {

@@ -1,6 +1,6 @@
 // Tray row and trays: arrival, acceptance and refusal, claims, hint pre-sets and the wave's exit.
 #include "PlayfieldTestFixture.h"
-#include "platform/ObjectTweens.h"
+#include "engine/core/ObjectTweens.h"
 
 namespace PlayfieldTesting {
 namespace {

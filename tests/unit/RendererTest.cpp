@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace Ostrel::Engine {
 namespace {

@@ -9,10 +9,10 @@
 #include "app/Driver.h"
 #include "app/Options.h"
 #include "app/Session.h"
-#include "platform/Log.h"
-#include "platform/services/RewardedVideo.h"
-#include "platform/ui/UiBuild.h"
-#include "platform/ui/UiSystem.h"
+#include "engine/core/Log.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace Ostrel;
 using namespace Ostrel::Engine;

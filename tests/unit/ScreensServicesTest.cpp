@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "game/platform/AnalyticsStartup.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/AppSettings.h"
-#include "platform/services/UrlOpener.h"
+#include "platform/AnalyticsStartup.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/UrlOpener.h"
 
 using namespace Ostrel;
 using Ostrel::Testing::ReadFile;

@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
-#include "platform/MeshBuilder.h"
-#include "platform/render/ShadowProxy.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/ShadowProxy.h"
 
 using namespace Ostrel::Engine;
 using Render::BuildShadowProxy;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Tween.h"
+#include "engine/core/Tween.h"
 
 using namespace Ostrel::Engine;
 

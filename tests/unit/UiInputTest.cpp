@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/PointerHandlers.h"
-#include "platform/Runtime.h"
-#include "platform/ui/UiBuild.h"
-#include "platform/ui/UiSystem.h"
+#include "engine/core/PointerHandlers.h"
+#include "engine/Runtime.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace Ostrel::Engine;
 

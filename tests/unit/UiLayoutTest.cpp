@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/ui/UiBuild.h"
-#include "platform/ui/UiSystem.h"
+#include "engine/Runtime.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace Ostrel::Engine;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 

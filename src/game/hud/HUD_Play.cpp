@@ -7,7 +7,7 @@
 
 #include "game/Messages.h"
 #include "game/hud/HintButton.h"
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
@@ -16,12 +16,12 @@
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameConfigMgr.h"
 #include "game/state/GameMgr.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Rigidbody.h"
-#include "platform/Runtime.h"
-#include "platform/ui/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Animator.h"
 
 namespace Ostrel::Trivane {
 

@@ -7,11 +7,11 @@
 
 #include "foundation/BehaviourController.h"
 #include "game/screens/IPopUp.h"
-#include "platform/Delegate.h"
-#include "platform/World.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/state/GameMgr.h"
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

@@ -6,9 +6,9 @@
 
 #include "foundation/BehaviourController.h"
 #include "game/hud/Help_Type.h"
-#include "platform/World.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Graphic.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 
 namespace Ostrel::Trivane {
 

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/Camera.h"
-#include "platform/Math.h"
-#include "platform/PhysicsTypes.h"
-#include "platform/Rigidbody.h"
-#include "platform/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -5,18 +5,18 @@
 #include <cmath>
 
 #include "game/Messages.h"
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/TrayController.h"
 #include "game/screens/IPopUp.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/PhysicsSystem.h"
-#include "platform/Rigidbody.h"
-#include "platform/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

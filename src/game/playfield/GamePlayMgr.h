@@ -7,8 +7,8 @@
 #include "game/playfield/GamePlayConfig.h"
 #include "game/playfield/TurnTray.h"
 #include "game/state/IStart.h"
-#include "platform/Math.h"
-#include "platform/World.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,8 +2,8 @@
 #include "game/playfield/ItemMatch.h"
 
 #include "game/Messages.h"
-#include "platform/GameObject.h"
-#include "platform/MeshRenderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Ostrel::Trivane {
 

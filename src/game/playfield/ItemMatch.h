@@ -2,9 +2,9 @@
 #pragma once
 
 #include "foundation/BehaviourController.h"
-#include "platform/Rigidbody.h"
-#include "platform/Sprite.h"
-#include "platform/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Sprite.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -7,11 +7,11 @@
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/TrayController.h"
 #include "game/state/GameMgr.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/MeshRenderer.h"
-#include "platform/PhysicsSystem.h"
-#include "platform/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

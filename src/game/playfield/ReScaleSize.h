@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/PhysicsTypes.h"
-#include "platform/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

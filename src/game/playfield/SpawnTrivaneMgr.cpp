@@ -10,11 +10,11 @@
 #include "game/playfield/TurnTray.h"
 #include "game/state/GameConfigMgr.h"
 #include "game/state/GameDataMgr.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Rigidbody.h"
-#include "platform/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/World.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

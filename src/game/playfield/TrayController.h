@@ -8,9 +8,9 @@
 
 #include "foundation/BehaviourController.h"
 #include "game/playfield/TrayContent.h"
-#include "platform/Math.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "engine/core/Math.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

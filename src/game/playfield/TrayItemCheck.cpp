@@ -11,8 +11,8 @@
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace Ostrel::Trivane {
 

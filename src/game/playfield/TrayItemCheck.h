@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/BehaviourController.h"
-#include "platform/Collider.h"
-#include "platform/Math.h"
-#include "platform/World.h"
-#include "platform/WorldLabel.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/render/WorldLabel.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

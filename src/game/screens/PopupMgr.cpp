@@ -2,8 +2,8 @@
 #include "game/screens/PopupMgr.h"
 
 #include "game/screens/IPopUp.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace Ostrel::Trivane {
 

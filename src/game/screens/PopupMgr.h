@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/SingletonBehaviour.h"
-#include "platform/World.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"

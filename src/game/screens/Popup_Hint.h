@@ -2,8 +2,8 @@
 #pragma once
 
 #include "game/screens/IPopUp.h"
-#include "platform/Component.h"
-#include "platform/Log.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
 
 namespace Ostrel::Trivane {
 

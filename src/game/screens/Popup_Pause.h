@@ -2,10 +2,10 @@
 #pragma once
 
 #include "game/screens/IPopUp.h"
-#include "platform/Component.h"
-#include "platform/World.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Graphic.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,10 +4,10 @@
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/services/AppSettings.h"
-#include "platform/services/UrlOpener.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/UrlOpener.h"
 
 namespace Ostrel::Trivane {
 

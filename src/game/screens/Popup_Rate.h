@@ -2,9 +2,9 @@
 #pragma once
 
 #include "game/screens/IPopUp.h"
-#include "platform/Component.h"
-#include "platform/World.h"
-#include "platform/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
 
 namespace Ostrel::Trivane {
 

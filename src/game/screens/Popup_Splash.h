@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/screens/IPopUp.h"
-#include "platform/Component.h"
+#include "engine/core/Component.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,7 +2,7 @@
 #include "game/screens/Popup_TimeOut.h"
 
 #include "game/Messages.h"
-#include "game/platform/AdsControl.h"
+#include "platform/AdsControl.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 

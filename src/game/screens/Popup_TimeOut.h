@@ -3,8 +3,8 @@
 
 #include "foundation/BehaviourController.h"
 #include "game/screens/IPopUp.h"
-#include "platform/World.h"
-#include "platform/ui/Button.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,8 +2,8 @@
 // deactivates it.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/ui/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Animator.h"
 
 namespace Ostrel::Trivane {
 

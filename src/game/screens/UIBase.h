@@ -1,9 +1,9 @@
 // Two plain close actions for a screen's controls or closing animation.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,9 +1,9 @@
 // The pair of particle effects played when a tray completes.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/ParticleSystem.h"
-#include "platform/World.h"
+#include "engine/core/Component.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,8 +1,8 @@
 // Saved progress: every change is written to the store by the model's own handler at once.
 #include "game/state/GameDataMgr.h"
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delegate.h"
-#include "platform/Resources.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Resources.h"
 
 namespace Ostrel::Trivane {
 

@@ -9,9 +9,9 @@
 #include "foundation/SingletonBehaviour.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameSettingMgr.h"
-#include "platform/Delegate.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,7 +1,7 @@
 // Settings: stored values other than exactly 1 read as off.
 #include "game/state/GameSettingMgr.h"
 
-#include "platform/Runtime.h"
+#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

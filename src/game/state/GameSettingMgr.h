@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/state/IStart.h"
-#include "platform/Delegate.h"
+#include "engine/core/Delegate.h"
 
 namespace Ostrel::Trivane {
 

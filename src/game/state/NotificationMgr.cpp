@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "platform/Notifications.h"
-#include "platform/Runtime.h"
-#include "platform/services/AppSettings.h"
+#include "engine/services/Notifications.h"
+#include "engine/Runtime.h"
+#include "engine/services/AppSettings.h"
 
 namespace Ostrel::Trivane {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/SingletonBehaviour.h"
 #include "game/state/IStart.h"
-#include "platform/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "foundation/SingletonBehaviour.h"
-#include "platform/Runtime.h"
-#include "platform/ui/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Ostrel::Trivane {
 

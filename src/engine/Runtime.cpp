@@ -1,0 +1,69 @@
+// The frame loop's phase order, in one place.
+#include "engine/Runtime.h"
+
+#include "engine/render/Camera.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Ostrel::Engine {
+
+namespace {
+Runtime* g_current = nullptr;
+uint64_t g_serial = 0;
+}  // namespace
+
+Runtime::Runtime(uint64_t seed) : random(seed) {
+  physicsWorld = std::make_unique<PhysicsWorld>();
+  physics = std::make_unique<PhysicsSystem>(world, *physicsWorld);
+  audio = std::make_unique<NullAudio>();
+  Collider::SetPhysicsWorld(physicsWorld.get());
+  Camera::SetScreenSize(time.screenWidth, time.screenHeight);
+  serial_ = ++g_serial;
+  g_current = this;
+}
+
+Runtime::~Runtime() {
+  // Tweens may capture scene objects; colliders must not reach the physics world once it is gone.
+  tweens.Clear();
+  Collider::SetPhysicsWorld(nullptr);
+  if (g_current == this) g_current = nullptr;
+}
+
+Runtime& Runtime::Get() { return *g_current; }
+bool Runtime::Exists() { return g_current != nullptr; }
+
+void Runtime::SetScreenSize(int width, int height) {
+  time.screenWidth = width;
+  time.screenHeight = height;
+  Camera::SetScreenSize(width, height);
+}
+
+void Runtime::Frame(double dt) {
+  time.deltaTime = float(dt);
+  time.frameCount += 1;
+  time.time += dt;
+  world.SetNow(time.time);
+  input.BeginFrame();
+
+  fixedAccumulator_ += dt;
+  int steps = 0;
+  // The small tolerance keeps 1/60 s frames from drifting a step late through rounding.
+  while (fixedAccumulator_ + 1e-9 >= time.fixedDeltaTime) {
+    fixedAccumulator_ -= time.fixedDeltaTime;
+    if (steps++ >= MaxFixedStepsPerFrame) {
+      fixedAccumulator_ = 0;  // a slow frame drops physics time instead of spiralling
+      break;
+    }
+    physics->FixedStep(time.fixedDeltaTime);
+  }
+
+  world.RunUpdates();
+  world.RunDelayedCalls(time.time);
+  tweens.Update(float(dt));
+  for (auto& phase : latePhases) phase(float(dt));
+  world.FlushDestroyed();
+}
+
+}  // namespace Ostrel::Engine

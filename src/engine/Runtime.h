@@ -1,0 +1,80 @@
+// The engine context of one run: scene, time, random, resources, input, tweens, physics, store and services,
+// and the frame with its fixed phase order.
+//
+// Frame phases: input -> fixed physics steps (0.02 s, at most MaxFixedStepsPerFrame) with trigger contacts ->
+// Start/Update -> delayed calls -> tweens -> late phases (user interface, animators) -> deferred destruction.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
+
+namespace Ostrel::Engine {
+
+class PhysicsWorld;
+class PhysicsSystem;
+
+class Runtime {
+ public:
+  explicit Runtime(uint64_t seed);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime being run; set by the constructor, cleared by the destructor.
+  static Runtime& Get();
+  static bool Exists();
+  // Distinct for every runtime made in this process, so caches keyed to a scene can tell a new run.
+  uint64_t Serial() const { return serial_; }
+
+  World world;
+  Time time;
+  Random random;
+  Resources resources;
+  Input input;
+  TweenSystem tweens;
+  KeyValueStore store;
+  std::unique_ptr<PhysicsWorld> physicsWorld;
+  std::unique_ptr<PhysicsSystem> physics;
+  std::unique_ptr<IAudio> audio;
+
+  // Whether a screen point lies over a user-interface element that takes input; set by the canvas.
+  std::function<bool(Vec2)> pointerOverUi;
+  // Run after the tweens each frame, in order (the canvas, animators, effects).
+  std::vector<std::function<void(float)>> latePhases;
+
+  static constexpr int MaxFixedStepsPerFrame = 4;
+
+  void Frame(double dt);
+  bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
+  void SetScreenSize(int width, int height);
+
+  // Services by interface type (rewarded video, analytics, notifications, ...), handed over once at start.
+  template <class T>
+  void SetService(std::shared_ptr<T> service) {
+    services_[std::type_index(typeid(T))] = std::move(service);
+  }
+  template <class T>
+  T* Service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+ private:
+  double fixedAccumulator_ = 0;
+  uint64_t serial_ = 0;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+};
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,40 @@
+// The real sound output: the synthesised clips and loop played through the system's audio device.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/Audio.h"
+
+namespace Ostrel::Engine {
+
+class AudioDevice : public IAudio {
+ public:
+  AudioDevice();
+  ~AudioDevice() override;
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  // Opens 44100 Hz 16-bit stereo output and prepares every clip. On a machine without sound it falls back
+  // to the silent "dummy" driver unless SDL_AUDIODRIVER names one; false means the game runs silently.
+  // Either way message is one line describing the outcome.
+  bool Open(std::string& message);
+  bool IsOpen() const;
+  void Close();
+
+  void PlayOneShot(std::string_view clip, float volume = 1.0f) override;
+  void PlayMusic(bool loop = true) override;
+  void StopMusic() override;
+  // 0..1 over music and effects, including those already playing.
+  void SetMasterVolume(float volume) override;
+  float MasterVolume() const override;
+  // Rumbles the first haptic device SDL finds, if any.
+  void Vibrate(int milliseconds) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Ostrel::Engine

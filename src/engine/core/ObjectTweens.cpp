@@ -1,0 +1,95 @@
+// Object tweens resolve their target through a handle every frame, so a destroyed target just ends the tween.
+#include "engine/core/ObjectTweens.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/Runtime.h"
+
+namespace Ostrel::Engine::ObjectTweens {
+
+namespace {
+TweenSystem& Tweens() { return Runtime::Get().tweens; }
+}  // namespace
+
+namespace {
+template <class T>
+T Mix(T a, T b, float t) {
+  return a + (b - a) * t;
+}
+template <>
+Color Mix(Color a, Color b, float t) {
+  return Color::Lerp(a, b, t);
+}
+template <>
+Quat Mix(Quat a, Quat b, float t) {
+  return Quat::Slerp(a, b, t);
+}
+
+// One tween from `from` to `to`, written into the object through `set` while the object lives.
+template <class T, class Set>
+int32_t Animate(GameObject& o, T from, T to, float duration, Ease ease, Set set, Done done) {
+  ObjectRef ref(&o);
+  return Tweens().Start(
+      duration, ease,
+      [ref, from, to, set](float t) {
+        GameObject* g = ref.Get();
+        if (!g) return false;
+        set(*g, Mix(from, to, t));
+        return true;
+      },
+      std::move(done));
+}
+
+template <class T>
+int32_t AnimateValue(GameObject& o, T from, T to, float duration, Ease ease, std::function<void(T)> update,
+                     Done done) {
+  return Animate(
+      o, from, to, duration, ease,
+      [update = std::move(update)](GameObject&, T v) {
+        if (update) update(v);
+      },
+      std::move(done));
+}
+}  // namespace
+
+int32_t Move(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+  return Animate(
+      o, o.Position(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetPosition(v); },
+      std::move(done));
+}
+
+int32_t MoveLocal(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+  return Animate(
+      o, o.LocalPosition(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalPosition(v); },
+      std::move(done));
+}
+
+int32_t Rotate(GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done) {
+  return Animate(
+      o, o.Rotation(), Quat::Euler(eulerDegrees), duration, ease,
+      [](GameObject& g, Quat q) { g.SetRotation(q); }, std::move(done));
+}
+
+int32_t Scale(GameObject& o, Vec3 scale, float duration, Ease ease, Done done) {
+  return Animate(
+      o, o.LocalScale(), scale, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalScale(v); },
+      std::move(done));
+}
+
+int32_t Value(GameObject& o, float from, float to, float duration, Ease ease,
+              std::function<void(float)> update, Done done) {
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+}
+
+int32_t Value(GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease, std::function<void(Vec2)> update,
+              Done done) {
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+}
+
+int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease,
+              std::function<void(Color)> update, Done done) {
+  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+}
+
+bool Cancel(int32_t id) { return Tweens().Cancel(id); }
+
+}  // namespace Ostrel::Engine::ObjectTweens

@@ -1,0 +1,30 @@
+// Tweens of scene objects: world and local moves, rotation to Euler angles, local scale, values and colours.
+// Each starts from the object's value at the moment it is called and ends silently if the object dies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Math.h"
+#include "engine/core/Tween.h"
+
+namespace Ostrel::Engine {
+
+class GameObject;
+
+namespace ObjectTweens {
+using Done = std::function<void()>;
+int32_t Move(GameObject& o, Vec3 target, float duration, Ease ease, Done done);
+int32_t MoveLocal(GameObject& o, Vec3 target, float duration, Ease ease, Done done);
+int32_t Rotate(GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done);
+int32_t Scale(GameObject& o, Vec3 scale, float duration, Ease ease, Done done);
+int32_t Value(GameObject& o, float from, float to, float duration, Ease ease, std::function<void(float)> update,
+              Done done);
+int32_t Value(GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease, std::function<void(Vec2)> update,
+              Done done);
+int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease, std::function<void(Color)> update,
+              Done done);
+bool Cancel(int32_t id);
+}  // namespace ObjectTweens
+
+}  // namespace Ostrel::Engine

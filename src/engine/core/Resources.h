@@ -1,0 +1,84 @@
+// Assets by path ("BG/bg1", "MatchObject/Apple", "Hud_Play"): a registry that asset code fills at start-up.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/render/MeshData.h"
+
+namespace Ostrel::Engine {
+
+class GameObject;
+class World;
+
+// A texture asset; the renderer uploads it on first use and keeps its id here.
+struct Texture {
+  std::string name;
+  ImageData image;
+  mutable uint32_t gpuId = 0;
+};
+
+// A mesh asset with its model-space bounds.
+struct Mesh {
+  std::string name;
+  MeshData data;
+  Vec3 boundsMin, boundsMax;
+  mutable uint32_t gpuId = 0;
+  Vec3 Size() const { return boundsMax - boundsMin; }
+};
+
+// Surface of a renderer: a tint and an optional main texture (the playfield floor shows the background here).
+struct Material {
+  std::string name;
+  Color color{1, 1, 1, 1};
+  std::shared_ptr<const Texture> mainTexture;
+  float tiling = 1;
+};
+
+// A template that makes a fresh object tree each time it is instantiated.
+struct Prefab {
+  std::string name;
+  std::function<GameObject&(World&, GameObject* parent)> build;
+};
+
+class Resources {
+ public:
+  template <class T>
+  void Add(std::string path, std::shared_ptr<T> asset) {
+    entries_.push_back({std::move(path), std::type_index(typeid(T)), std::move(asset)});
+  }
+  // The asset stored exactly under that path, or nullptr.
+  template <class T>
+  std::shared_ptr<T> Load(std::string_view path) const {
+    for (auto& e : entries_)
+      if (e.type == std::type_index(typeid(T)) && e.path == path) return std::static_pointer_cast<T>(e.asset);
+    return nullptr;
+  }
+  // Every asset of that type directly or indirectly under the folder, in the order they were added.
+  template <class T>
+  std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) const {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& e : entries_)
+      if (e.type == std::type_index(typeid(T)) && InFolder(e.path, folder))
+        out.push_back(std::static_pointer_cast<T>(e.asset));
+    return out;
+  }
+  std::size_t Count() const { return entries_.size(); }
+
+ private:
+  static bool InFolder(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
+  }
+  struct Entry {
+    std::string path;
+    std::type_index type;
+    std::shared_ptr<void> asset;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace Ostrel::Engine

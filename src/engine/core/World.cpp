@@ -1,0 +1,223 @@
+// Object storage, lifecycle phases, delayed calls and deferred destruction of the scene.
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace Ostrel::Engine {
+
+World::World() {
+  slots_.reserve(1024);
+  components_.reserve(2048);
+  updateSnapshot_.reserve(2048);
+  calls_.reserve(64);
+}
+
+World::~World() {
+  // Tear down without lifecycle hooks reaching a half-destroyed world: objects first lose their components.
+  for (auto& s : slots_)
+    if (s.object) s.object->components_.clear();
+  slots_.clear();
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = uint32_t(slots_.size());
+    slots_.push_back({});
+  }
+  Slot& s = slots_[index];
+  s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+  ObjectHandle h{index, s.generation};
+  s.object = std::make_unique<GameObject>(*this, h, std::move(name));
+  GameObject& o = *s.object;
+  if (parent && parent->IsAlive()) {
+    o.parent_ = parent->handle_;
+    parent->children_.push_back(h);
+    o.activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(h);
+    o.activeInHierarchy_ = true;
+  }
+  return o;
+}
+
+GameObject* World::GetRaw(ObjectHandle h) const {
+  if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[h.index];
+  return s.generation == h.generation ? s.object.get() : nullptr;
+}
+
+GameObject* World::Get(ObjectHandle h) const {
+  GameObject* o = GetRaw(h);
+  return o && !o->destroyed_ ? o : nullptr;
+}
+
+void World::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
+  out.push_back(&object);
+  for (auto h : object.children_)
+    if (GameObject* c = GetRaw(h)) CollectSubtree(*c, out);
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->destroyed_) return;  // destroying twice is harmless
+  // Leave the active hierarchy first so OnDisable runs while the subtree is intact.
+  if (object->activeInHierarchy_) {
+    object->activeSelf_ = false;
+    object->UpdateHierarchyActivation(false);
+  }
+  std::vector<GameObject*> subtree;
+  CollectSubtree(*object, subtree);
+  for (GameObject* o : subtree) {
+    o->destroyed_ = true;
+    for (auto& c : o->components_) CancelInvoke(*c, {});
+  }
+  destroyQueue_.push_back(object->handle_);
+}
+
+void World::FlushDestroyed() {
+  while (!destroyQueue_.empty()) {
+    std::vector<ObjectHandle> queue;
+    queue.swap(destroyQueue_);
+    for (ObjectHandle h : queue)
+      if (GameObject* o = GetRaw(h)) RemoveSubtree(*o);
+  }
+  if (componentsDirty_) {
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [this](const Entry& e) { return GetRaw(e.owner) == nullptr; }),
+                      components_.end());
+    componentsDirty_ = false;
+  }
+}
+
+void World::RemoveSubtree(GameObject& object) {
+  // Children first, last child first.
+  for (std::size_t i = object.children_.size(); i-- > 0;)
+    if (GameObject* c = GetRaw(object.children_[i])) RemoveSubtree(*c);
+  for (auto& c : object.components_) c->OnDestroy();
+  if (GameObject* p = object.Parent()) {
+    auto& v = p->children_;
+    v.erase(std::remove(v.begin(), v.end(), object.handle_), v.end());
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), object.handle_), roots_.end());
+  }
+  const uint32_t index = object.handle_.index;  // `object` dies with the reset below
+  slots_[index].object.reset();
+  freeSlots_.push_back(index);
+  componentsDirty_ = true;
+}
+
+GameObject* World::FindByName(std::string_view name) const {
+  GameObject* inactive = nullptr;
+  for (auto& s : slots_)
+    if (s.object && !s.object->destroyed_ && s.object->name_ == name) {
+      if (s.object->activeInHierarchy_) return s.object.get();
+      if (!inactive) inactive = s.object.get();
+    }
+  return inactive;
+}
+
+std::vector<GameObject*> World::FindByPath(std::string_view path) const {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  std::vector<GameObject*> out;
+  if (parts.empty()) return out;
+  for (auto& s : slots_) {
+    GameObject* o = s.object.get();
+    if (!o || o->destroyed_ || o->name_ != parts.back()) continue;
+    // Match the remaining names against the ancestors, nearest first, in order.
+    std::size_t need = parts.size() - 1;
+    for (GameObject* p = o->Parent(); p && need > 0; p = p->Parent())
+      if (p->name_ == parts[need - 1]) --need;
+    if (need == 0) out.push_back(o);
+  }
+  return out;
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (GameObject* o = slots_[i].object.get(); o && !o->destroyed_) fn(*o);
+}
+
+void World::Register(Component& c) {
+  components_.push_back({c.OwnerHandle(), &c});
+  if (onComponentAdded) onComponentAdded(c);
+}
+
+void World::RunUpdates() {
+  // Walk a snapshot: objects activated, added or destroyed by an update don't disturb this frame's loop.
+  updateSnapshot_.assign(components_.begin(), components_.end());
+  for (auto& e : updateSnapshot_) {
+    GameObject* o = Get(e.owner);
+    if (!o || !o->activeInHierarchy_ || !e.component->enabled_ || e.component->started_) continue;
+    e.component->started_ = true;
+    e.component->Start();
+  }
+  for (auto& e : updateSnapshot_) {
+    GameObject* o = Get(e.owner);
+    if (!o || !o->activeInHierarchy_ || !e.component->enabled_ || !e.component->started_) continue;
+    e.component->Update();
+  }
+}
+
+void World::Invoke(Component& target, const Message<>& msg, double due) {
+  if (!target.owner_ || !target.owner_->IsAlive()) return;
+  if (!target.HandlesMessage(msg.Name())) {
+    Log::Error("delayed call \"" + std::string(msg.Name()) + "\" has no handler on " + target.owner_->Name());
+    return;
+  }
+  PendingCall call{due, ++callSequence_, target.OwnerHandle(), &target, msg.Name()};
+  auto at =
+      std::upper_bound(calls_.begin(), calls_.end(), call, [](const PendingCall& a, const PendingCall& b) {
+        return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
+      });
+  calls_.insert(at, call);
+}
+
+void World::CancelInvoke(const Component& target, std::string_view name) {
+  calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                              [&](const PendingCall& c) {
+                                return c.component == &target && (name.empty() || c.name == name);
+                              }),
+               calls_.end());
+}
+
+bool World::IsInvoking(const Component& target, std::string_view name) const {
+  for (auto& c : calls_)
+    if (c.component == &target && (name.empty() || c.name == name)) return true;
+  return false;
+}
+
+void World::RunDelayedCalls(double now) {
+  now_ = now;
+  int ran = 0;
+  // Small epsilon: a call posted for "in 1.5 s" is due on the frame whose accumulated time reaches it.
+  while (!calls_.empty() && calls_.front().due <= now + 1e-9) {
+    if (++ran > MaxDelayedCallsPerFrame) {
+      Log::Error("more than " + std::to_string(MaxDelayedCallsPerFrame) +
+                 " delayed calls in one frame; the rest wait for the next frame (a call re-posting itself?)");
+      return;
+    }
+    PendingCall call = calls_.front();
+    calls_.erase(calls_.begin());  // unlinked first: the handler may destroy its own object or re-post
+    GameObject* o = Get(call.owner);
+    if (!o) continue;
+    static const std::tuple<> none;
+    for (auto& h : call.component->handlers_)
+      if (h.name == call.name) {
+        h.call(&none);
+        break;
+      }
+  }
+}
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,111 @@
+// Keeps scene transforms and physics bodies in step around each fixed step.
+#include "engine/physics/PhysicsSystem.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/World.h"
+
+namespace Ostrel::Engine {
+
+PhysicsSystem::PhysicsSystem(World& world, PhysicsWorld& physics) : world_(world), physics_(physics) {
+  active_.reserve(512);
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+  PushTransforms();
+  physics_.Step(dt);
+  ReadBack();
+  DeliverTriggers();
+}
+
+static bool Differs(Vec3 a, Vec3 b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
+static bool Differs(Quat a, Quat b) { return a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w; }
+
+void PhysicsSystem::PushTransforms() {
+  active_.clear();
+  world_.ForEachObject([&](GameObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* c = o.GetComponent<Collider>(); c && c->Enabled() && c->body_) active_.push_back(c);
+  });
+  for (Collider* c : active_) {
+    GameObject& o = c->Owner();
+    Rigidbody* rb = o.GetComponent<Rigidbody>();
+    bool dynamic = rb && !c->isTrigger && !rb->IsKinematic();
+    Vec3 scale = o.LossyScale();
+    if (Differs(scale, c->syncedScale_)) {
+      physics_.SetScale(c->body_, scale);
+      c->syncedScale_ = scale;
+    }
+    if (dynamic) {
+      // Dynamic bodies own their pose; only an explicit move of the object teleports them.
+      if (o.TransformVersion() != c->syncedVersion_) {
+        physics_.SetTransform(c->body_, o.Position(), o.Rotation());
+        c->syncedVersion_ = o.TransformVersion();
+      }
+      continue;
+    }
+    // Static and kinematic bodies follow their object, including moves of its parents.
+    Vec3 p = o.Position();
+    Quat q = o.Rotation();
+    if (Differs(p, c->syncedPosition_) || Differs(q, c->syncedRotation_)) {
+      physics_.SetTransform(c->body_, p, q);
+      c->syncedPosition_ = p;
+      c->syncedRotation_ = q;
+    }
+    c->syncedVersion_ = o.TransformVersion();
+  }
+}
+
+void PhysicsSystem::ReadBack() {
+  for (Collider* c : active_) {
+    GameObject& o = c->Owner();
+    Rigidbody* rb = o.GetComponent<Rigidbody>();
+    if (!rb || c->isTrigger || rb->IsKinematic()) continue;
+    if (physics_.IsSleeping(c->body_)) continue;
+    Vec3 p;
+    Quat q;
+    physics_.GetTransform(c->body_, p, q);
+    o.SetPosition(p);
+    o.SetRotation(q);
+    c->syncedVersion_ = o.TransformVersion();
+    c->syncedPosition_ = p;
+    c->syncedRotation_ = q;
+  }
+}
+
+void PhysicsSystem::DeliverTriggers() {
+  const auto& enters = physics_.TriggerEnters();
+  for (std::size_t i = 0; i < enters.size(); ++i) {
+    const TriggerContact contact = enters[i];
+    GameObject* trigger = world_.Get(ObjectHandle::Unpack(contact.trigger));
+    GameObject* other = world_.Get(ObjectHandle::Unpack(contact.other));
+    if (!trigger || !other) continue;
+    // Each side hears about the other; either may deactivate things, so re-check between calls.
+    for (std::size_t k = 0; k < trigger->Components().size(); ++k) {
+      if (!trigger->ActiveInHierarchy() || !other->ActiveInHierarchy()) break;
+      Component& comp = *trigger->Components()[k];
+      if (comp.Enabled()) comp.OnTriggerEnter(*other);
+    }
+    for (std::size_t k = 0; k < other->Components().size(); ++k) {
+      if (!trigger->ActiveInHierarchy() || !other->ActiveInHierarchy()) break;
+      Component& comp = *other->Components()[k];
+      if (comp.Enabled()) comp.OnTriggerEnter(*trigger);
+    }
+  }
+}
+
+bool PhysicsSystem::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const {
+  RaycastHit h;
+  if (!physics_.Raycast(ray.origin, ray.direction, maxDistance, layerMask, false, h)) return false;
+  GameObject* o = world_.Get(ObjectHandle::Unpack(h.user));
+  if (!o) return false;
+  hit.object = o;
+  hit.collider = o->GetComponent<Collider>();
+  hit.point = h.point;
+  hit.distance = h.distance;
+  return true;
+}
+
+}  // namespace Ostrel::Engine

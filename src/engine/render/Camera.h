@@ -1,0 +1,35 @@
+// The playfield camera and its mappings between screen pixels (y from the bottom) and world points.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Ostrel::Engine {
+
+struct Ray {
+  Vec3 origin;
+  Vec3 direction;  // unit length
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public Component {
+ public:
+  bool orthographic = true;
+  float orthographicSize = 9.0f;  // half the view height in world units
+  float fieldOfView = 60.0f;      // vertical, degrees, for perspective
+  float nearClip = 0.3f;
+  float farClip = 100.0f;
+
+  // screen.z is the distance in front of the camera's plane.
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  // Result z is the depth in front of the camera.
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  Ray ScreenPointToRay(Vec2 screen) const;
+
+  // Screen size the mappings use; set by the runtime from the game's notion of the screen.
+  static void SetScreenSize(int width, int height);
+  static int ScreenWidth();
+  static int ScreenHeight();
+};
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,129 @@
+// EGL set-up for offscreen rendering on machines without a display, and the window's context behind the same
+// face.
+#include "engine/render/GlContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Window.h"
+
+namespace Ostrel::Engine::Render {
+namespace {
+
+bool HasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  size_t n = std::strlen(name);
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+std::string EglErrorText(const char* what) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04x)", what, static_cast<unsigned>(eglGetError()));
+  return buf;
+}
+
+class EglContext final : public GlContext {
+ public:
+  EglContext(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
+  // The display is shared by every context of the process, so it is never terminated here.
+  ~EglContext() override {
+    if (eglGetCurrentContext() == context_)
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display_, context_);
+  }
+  void MakeCurrent() override {
+    if (eglGetCurrentContext() != context_)
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+  }
+
+ private:
+  EGLDisplay display_;
+  EGLContext context_;
+};
+
+class WindowContext final : public GlContext {
+ public:
+  explicit WindowContext(Window& window) : window_(window) {}
+  void MakeCurrent() override { window_.MakeCurrent(); }
+  Window* TargetWindow() override { return &window_; }
+
+ private:
+  Window& window_;
+};
+
+EGLDisplay OpenDisplay(std::string& why) {
+  const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (HasExtension(clientExts, "EGL_MESA_platform_surfaceless")) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) {
+      EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+      if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
+      why = EglErrorText("surfaceless display") + "; ";
+    }
+  }
+  EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
+  why += EglErrorText("default display");
+  return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error) {
+  std::string why;
+  EGLDisplay display = OpenDisplay(why);
+  if (display == EGL_NO_DISPLAY) {
+    error = "no EGL display for offscreen rendering: " + why;
+    return nullptr;
+  }
+  if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+    error = "the EGL display cannot make a context current without a surface";
+    return nullptr;
+  }
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+    error = EglErrorText("binding OpenGL ES");
+    return nullptr;
+  }
+  // No surface will be made, so any surface type will do (the default would demand window surfaces).
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  0,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES3_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
+    error = "no EGL configuration offers OpenGL ES 3";
+    return nullptr;
+  }
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+  if (context == EGL_NO_CONTEXT) {
+    error = EglErrorText("creating an OpenGL ES 3.0 context");
+    return nullptr;
+  }
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    error = EglErrorText("making the offscreen context current");
+    eglDestroyContext(display, context);
+    return nullptr;
+  }
+  return std::make_unique<EglContext>(display, context);
+}
+
+std::unique_ptr<GlContext> WrapWindowContext(Window& window) {
+  return std::make_unique<WindowContext>(window);
+}
+
+}  // namespace Ostrel::Engine::Render

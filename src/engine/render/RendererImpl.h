@@ -1,0 +1,212 @@
+// The renderer's GPU state, shared by its scene, UI and resource code.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Font.h"
+#include "engine/render/Gl.h"
+#include "engine/render/GlContext.h"
+
+namespace Ostrel::Engine {
+
+namespace Render {
+
+// Vertices are interleaved position, normal, colour, uv (12 floats).
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  Vec3 boundsMin, boundsMax;
+  // The coarse stand-in drawn into the shadow map (positions only); none for meshes already simple.
+  GLuint shadowVao = 0, shadowVbo = 0, shadowIbo = 0;
+  GLsizei shadowIndexCount = 0;
+};
+
+struct GpuTexture {
+  GLuint name = 0;
+  int width = 0, height = 0;
+  bool premultiplied = false;
+};
+
+// Colour and depth targets of one size. The scene is drawn into draw, then resolved into resolve, where the
+// UI goes on top: multisampled when samples > 1 (resolved by a blit), else, when smoothed, into a texture
+// that an edge-smoothing pass copies into resolve; else draw and resolve are one.
+struct Targets {
+  int width = 0, height = 0, samples = 1;
+  bool smoothed = false;
+  GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;  // drawColor is a texture when smoothed
+  GLuint resolveFbo = 0, resolveColor = 0;           // resolveColor is a texture
+  bool Create(int w, int h, int wantSamples, bool smoothing, std::string& error);
+  void Destroy();
+  // The multisampled blit; nothing to do for the other kinds.
+  void Resolve() const;
+};
+
+// One view of the 3D scene: matrices plus what the lit shader needs about the eye.
+struct SceneView {
+  Mat4 view, proj, viewProj;
+  Vec3 position, forward;
+  bool orthographic = true;
+  Mat4 windowToWorld;  // orthographic views: (window x, y in pixels, depth 0..1, 1) to the world point
+};
+
+struct LitProgram {
+  GLuint program = 0;
+  GLint viewProj = -1, lightViewProj = -1, windowToShadow = -1, uvScale = -1, shadowMap = -1, texture = -1,
+        shadowStrength = -1, shadowTexel = -1, toLight = -1, lightColor = -1, ambient = -1, cameraPos = -1,
+        cameraForward = -1, halfway = -1, specular = -1, fill = -1;
+};
+
+// A run of instances of one mesh in the instance buffer, drawn with one instanced call.
+struct DrawGroup {
+  MeshId mesh = 0;
+  size_t first = 0, count = 0;
+  bool mirrored = false;  // negative-determinant model matrices: the winding seen on screen flips
+  bool blended = false;
+  TextureId texture = 0;  // floors
+  Vec2 uvScale{1, 1};
+};
+
+// One instance as PrepareInstances sorts it into draw groups.
+struct SortItem {
+  size_t index;  // into the frame's instances
+  MeshId mesh;
+  bool mirrored;
+  float depth;  // along the view, for see-through instances
+};
+
+// A run of UI quads drawn with one image bound (0: whichever is bound).
+struct UiBatch {
+  GLuint texture;
+  size_t firstQuad, quads;
+};
+
+struct Lighting {
+  Vec3 toLight{0.4f, 1, -0.5f};
+  Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.4f, 1}, fill{0, 0, 0, 1};
+  float shadowStrength = 0;
+};
+
+struct UiVertex {
+  float x, y, u, v;
+  float color[4];
+  float color2[4];
+  float shape[4];
+  float params[4];
+  float params2[4];
+  float clip[4];  // x0, y0, x1, y1 in frame pixels
+};
+
+}  // namespace Render
+
+struct Renderer::Impl {
+  std::unique_ptr<Render::GlContext> context;
+  Render::Targets targets;
+  // Chosen at start by ChooseQuality, unless SetQuality says otherwise.
+  int wantSamples = 1;
+  bool wantSmoothing = true;
+  bool software = false;    // the GL is a software rasteriser
+  bool floorsFirst = true;  // floors before the solid meshes (else after them)
+  void ChooseQuality();
+
+  // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0).
+  Render::LitProgram lit[8];
+  int litVariant = 0;  // shadowed and perspective bits UseLit chose for the current pass
+  GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, smoothProgram = 0;
+  GLint smoothTexel = -1, smoothScene = -1, smoothMax = -1;
+  GLuint smoothVao = 0, smoothVbo = 0;
+  // Edge smoothing runs only over tiles of this many pixels a side that small instances cover: the edges of
+  // big slabs (floors, walls, shelves) run along the screen's axes and need none.
+  static constexpr int SmoothTile = 32;
+  int smoothTilesX = 0, smoothTilesY = 0;
+  std::vector<uint8_t> smoothTiles;
+  std::vector<float> smoothQuads;
+  GLint depthLightViewProj = -1;
+  GLint particleView = -1, particleProj = -1;
+  GLint uiScreen = -1, uiImage = -1, uiFont = -1;
+
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  int shadowSize = 1024;
+
+  GLuint instanceVbo = 0;
+  GLuint particleVao = 0, particleQuadVbo = 0, particleVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiIndexQuads = 0;
+  GLuint fontTexture = 0;
+  bool fontTried = false;
+  GLuint whiteTexture = 0;
+
+  std::unordered_map<MeshId, Render::GpuMesh> meshes;
+  std::unordered_map<TextureId, Render::GpuTexture> textures;
+  MeshId nextMesh = 1;
+  TextureId nextTexture = 1;
+  MeshId floorMesh = 0;
+
+  std::vector<Render::DrawGroup> mainGroups, floorGroups, shadowGroups;
+  std::vector<Render::SortItem> sortSolid, sortBlended, sortCasters;
+  Vec3 casterMin, casterMax, sceneMin, sceneMax;
+  bool hasCasters = false, hasScene = false;
+  Mat4 lightViewProj;
+  std::vector<float> shadowKey,
+      shadowKeyScratch;  // what the shadow map holds: light matrix and caster transforms
+  bool shadowValid = false;
+  float shadowTexel = 0;
+
+  int drawCalls = 0;
+  bool hasFrame = false;
+
+  // Scratch buffers kept between frames to avoid reallocating.
+  std::vector<float> instanceData;
+  std::vector<float> particleData;
+  std::vector<Render::UiVertex> uiVertices;
+  // Scratch kept between frames so the UI and particle passes allocate nothing once grown.
+  std::vector<Render::UiBatch> uiBatches;
+  std::vector<Render::PlacedGlyph> uiGlyphs;
+  std::vector<float> uiLineWidths;
+  std::vector<int> uiGlyphLine;
+  std::vector<size_t> particleOrder;
+
+  bool Init(std::string& error);
+  bool CreateShadowMap(std::string& error);
+  void Release();
+  void EnsureWindowSize();
+
+  MeshId AddMesh(const MeshData& mesh, const std::vector<Vec2>* uvs);
+  void DeleteMesh(Render::GpuMesh& mesh);
+  // Makes the bound VAO read the model matrix and tint per instance.
+  void EnableInstanceAttributes();
+  // Meshes above this many triangles cast their shadow through a proxy clustered on cells of this edge (model
+  // units; items are shown at about twice that, a few shadow-map texels).
+  static constexpr size_t ShadowProxyMinTriangles = 96;
+  static constexpr float ShadowProxyCell = 0.06f;
+  // Points the instance attributes of the bound VAO at the instance buffer, starting at the given instance.
+  void BindInstances(size_t firstInstance);
+  static Render::SceneView MakeView(const CameraDesc& camera, int width, int height);
+  const Render::GpuTexture* FindTexture(TextureId id) const;
+
+  // Scene passes (RendererScene.cpp).
+  // Sorts the frame's floors and instances into draw groups and uploads the instance buffer.
+  void PrepareInstances(const FrameDesc& frame, const Render::SceneView& view);
+  // Draws the shadow casters into the shadow map; false when nothing casts a shadow.
+  bool RenderShadowMap(const FrameDesc& frame);
+  void UseLit(const Render::SceneView& view, const Render::Lighting& light, bool withShadows);
+  void DrawGroups(const std::vector<Render::DrawGroup>& groups, bool flippedY);
+  // A software rasteriser bins a frame's triangles on the calling thread and rasterises them on its own
+  // threads only once flushed: flushing every few thousand triangles lets both run at once.
+  void FlushEvery(size_t triangles);
+  static constexpr size_t FlushTriangles = 6000;
+  size_t unflushedTriangles = 0;
+  void DrawParticles(const FrameDesc& frame, const Render::SceneView& view);
+  // Marks the smoothing tiles under an instance's world bounds, unless it covers much of the frame.
+  void MarkSmoothTiles(const Render::SceneView& view, Vec3 worldMin, Vec3 worldMax);
+  // Brings the drawn scene into the resolve target (blit or edge smoothing) and leaves that target bound.
+  void ResolveScene();
+  // UI pass (RendererUi.cpp).
+  bool EnsureFont();
+  void DrawUi(const std::vector<UiDraw>& ui, int width, int height);
+};
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,243 @@
+// Scene-to-frame translation; it reuses its buffers so a frame allocates nothing once warmed up.
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/Runtime.h"
+#include "engine/render/WorldLabel.h"
+#include "engine/ui/UiDraw.h"
+#include "engine/ui/UiSystem.h"
+
+namespace Ostrel::Engine {
+
+namespace {
+
+float Determinant3(const Mat4& m) {
+  return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+         m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+         m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+}
+
+}  // namespace
+
+void SceneRenderer::Prepare(Runtime& rt) {
+  auto meshes = rt.resources.LoadAll<const Mesh>("Mesh");
+  std::vector<MeshId> ids;
+  std::vector<std::string> names;
+  for (auto& m : meshes) {
+    if (!m->gpuId) m->gpuId = renderer_.UploadMesh(m->data);
+    if (m->gpuId) {
+      ids.push_back(m->gpuId);
+      names.push_back(m->name);
+    }
+  }
+  if (!ids.empty()) {
+    std::vector<std::pair<Vec2, Vec2>> uv;
+    iconAtlas_ = renderer_.BuildIconAtlas(ids, 128, uv);
+    for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];
+  }
+  if (UiSystem* ui = UiSystem::Of(rt))
+    ui->measureText = [this](std::string_view text, float px, bool bold) {
+      return renderer_.MeasureText(text, px, bold);
+    };
+}
+
+TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
+  if (!t) return 0;
+  if (t->gpuId) return t->gpuId;
+  auto it = textures_.find(t.get());
+  if (it != textures_.end()) return it->second;
+  TextureId id = renderer_.UploadTexture(t->image, true, true);
+  t->gpuId = id;
+  textures_[t.get()] = id;
+  keepAlive_.push_back(t);
+  return id;
+}
+
+void SceneRenderer::AddUi(const UiDrawCommand& c) {
+  UiDraw d;
+  d.kind = c.kind == UiDrawKind::Rect    ? UiDraw::Kind::Rect
+           : c.kind == UiDrawKind::Image ? UiDraw::Kind::Image
+                                         : UiDraw::Kind::Text;
+  d.x = c.x;
+  d.y = c.y;
+  d.w = c.w;
+  d.h = c.h;
+  d.color = c.color;
+  d.cornerRadius = c.cornerRadius;
+  d.rotationDegrees = c.rotationDegrees;
+  d.uvMin = c.uvMin;
+  d.uvMax = c.uvMax;
+  if (c.kind == UiDrawKind::Image) {
+    if (c.texture) {
+      d.texture = TextureOf(c.texture);
+    } else if (auto it = iconUv_.find(c.spriteName); it != iconUv_.end()) {
+      // The command's uv (0..1, trimmed by clipping) maps into the icon's cell of the atlas.
+      Vec2 a = it->second.first, b = it->second.second;
+      d.texture = iconAtlas_;
+      d.uvMin = {a.x + (b.x - a.x) * c.uvMin.x, a.y + (b.y - a.y) * c.uvMin.y};
+      d.uvMax = {a.x + (b.x - a.x) * c.uvMax.x, a.y + (b.y - a.y) * c.uvMax.y};
+    } else {
+      return;  // an icon of nothing known: draw nothing rather than a white box
+    }
+  }
+  d.fillAmount = c.fillAmount;
+  d.fillMethod = c.fillMethod;
+  d.text = c.text;
+  d.fontSize = c.fontSize;
+  d.align = c.align;
+  d.bold = c.bold;
+  d.outline = c.outline;
+  d.outlineWidth = c.outlineWidth;
+  d.shadow = c.shadow;
+  d.shadowOffset = c.shadowOffset;
+  d.shadowBlur = c.shadowBlur;
+  d.clip = c.hasClip;
+  d.clipX = c.clipX;
+  d.clipY = c.clipY;
+  d.clipW = c.clipW;
+  d.clipH = c.clipH;
+  frame_.ui.push_back(std::move(d));
+}
+
+void SceneRenderer::AddLabels(Runtime& rt) {
+  Camera* cam = rt.world.FindComponent<Camera>();
+  if (!cam) return;
+  float pxPerUnit = float(rt.time.screenHeight) / (2.0f * cam->orthographicSize);
+  rt.world.ForEachObject([&](GameObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    auto* label = o.GetComponent<WorldLabel>();
+    if (!label || !label->Enabled()) return;
+    Vec3 s = cam->WorldToScreenPoint(o.Position());
+    float size = label->worldSize * pxPerUnit * std::max(o.LossyScale().x, 0.0f);
+    if (size < 2) return;
+    auto icon = label->icon.empty() ? iconUv_.end() : iconUv_.find(label->icon);
+    const bool hasIcon = icon != iconUv_.end();
+    // A pill centred on the point: the icon on its left, the text on its right.
+    const float height = size * 1.3f, pad = size * 0.2f, fontPx = size * 0.74f;
+    const float textW = label->text.empty() ? 0 : renderer_.MeasureText(label->text, fontPx, true).x;
+    const float iconW = hasIcon ? size : 0;
+    const float gap = hasIcon && textW > 0 ? pad * 0.6f : 0;
+    const float width = std::max(height, pad * 1.6f + iconW + gap + textW);
+    const float left = s.x - width * 0.5f, bottom = s.y - height * 0.5f;
+    const bool onPanel = label->background.a > 0.5f;
+    if (label->background.a > 0) {
+      UiDraw bg;
+      bg.kind = UiDraw::Kind::Rect;
+      bg.x = left;
+      bg.y = bottom;
+      bg.w = width;
+      bg.h = height;
+      bg.cornerRadius = height * 0.5f;
+      bg.color = label->background;
+      bg.shadow = {0.05f, 0.06f, 0.15f, 0.35f};
+      bg.shadowOffset = {0, -size * 0.1f};
+      bg.shadowBlur = size * 0.22f;
+      frame_.ui.push_back(bg);
+    }
+    float x = left + pad * 0.8f;
+    if (hasIcon) {
+      UiDraw d;
+      d.kind = UiDraw::Kind::Image;
+      d.x = x;
+      d.y = s.y - size * 0.5f;
+      d.w = d.h = size;
+      d.texture = iconAtlas_;
+      d.uvMin = icon->second.first;
+      d.uvMax = icon->second.second;
+      frame_.ui.push_back(d);
+      x += size + gap;
+    }
+    if (textW > 0) {
+      UiDraw t;
+      t.kind = UiDraw::Kind::Text;
+      t.x = hasIcon ? x : s.x - textW * 0.5f;
+      t.y = bottom;
+      t.w = textW + 1;
+      t.h = height;
+      t.align = 0;
+      t.text = label->text;
+      t.fontSize = fontPx;
+      t.color = label->textColor;
+      // Text on the scene itself needs an outline to read over any colour; on the pill it does not.
+      if (!onPanel) {
+        t.outline = {0.1f, 0.1f, 0.15f, 0.9f};
+        t.outlineWidth = std::max(1.5f, size * 0.06f);
+      }
+      frame_.ui.push_back(t);
+    }
+  });
+}
+
+void SceneRenderer::Render(Runtime& rt) {
+  frame_.instances.clear();
+  frame_.floors.clear();
+  frame_.particles.clear();
+  frame_.ui.clear();
+  frame_.clearColor = Color::Hex(0x2b3a55);
+  // A warm key light from the upper left of the screen (over the far left of the playfield), so shadows fall
+  // towards the lower right where the pile in front shows them; cool, soft fill from the sky.
+  frame_.lightDirection = Vec3{0.5f, -1.0f, -0.32f};
+  frame_.lightColor = {0.9f, 0.8f, 0.66f, 1};
+  frame_.ambientColor = {0.42f, 0.45f, 0.53f, 1};
+  frame_.fillColor = {0.26f, 0.26f, 0.28f, 1};
+  frame_.shadowStrength = 0.72f;
+
+  if (Camera* cam = rt.world.FindComponent<Camera>()) {
+    frame_.camera.position = cam->Owner().Position();
+    frame_.camera.rotation = cam->Owner().Rotation();
+    frame_.camera.orthographic = cam->orthographic;
+    frame_.camera.orthoHalfHeight = cam->orthographicSize;
+    frame_.camera.fovYDegrees = cam->fieldOfView;
+    frame_.camera.nearZ = cam->nearClip;
+    frame_.camera.farZ = cam->farClip;
+  }
+
+  rt.world.ForEachObject([&](GameObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* mr = o.GetComponent<MeshRenderer>(); mr && mr->Enabled()) {
+      if (mr->material && mr->material->mainTexture) {
+        // A textured surface is the playfield's floor: its top face shows the background.
+        Vec3 mn, mx;
+        mr->Bounds(mn, mx);
+        FloorDesc f;
+        f.center = {(mn.x + mx.x) * 0.5f, mx.y + 0.001f, (mn.z + mx.z) * 0.5f};
+        f.size = {mx.x - mn.x, mx.z - mn.z};
+        f.texture = TextureOf(mr->material->mainTexture);
+        f.tiles = std::max(1.0f, mr->material->tiling);
+        f.tint = mr->material->color;
+        frame_.floors.push_back(f);
+      } else if (mr->mesh && mr->tint.a > 0.001f && !failedMeshes_.count(mr->mesh.get())) {
+        if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
+        if (!mr->mesh->gpuId) {
+          failedMeshes_.insert(mr->mesh.get());  // refused once (and logged): not again every frame
+          return;
+        }
+        DrawInstance d;
+        d.model = o.LocalToWorld();
+        d.mesh = mr->mesh->gpuId;
+        d.tint = mr->tint;
+        d.castShadows = mr->castShadows;
+        // Shrunk to nothing (a lid while its tray is open), it would cost the whole mesh and show no pixel.
+        if (std::fabs(Determinant3(d.model)) > 1e-12f) frame_.instances.push_back(d);
+      }
+    }
+    if (auto* ps = o.GetComponent<ParticleSystem>())
+      for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
+  });
+
+  AddLabels(rt);
+  if (UiSystem* ui = UiSystem::Of(rt)) {
+    uiScratch_.clear();
+    ui->CollectDraws(uiScratch_);
+    for (auto& c : uiScratch_) AddUi(c);
+  }
+  renderer_.Render(frame_);
+}
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,44 @@
+// Turns the scene into the renderer's frame: camera, meshes batched by the renderer, the floor's background,
+// particles, tray labels over the scene and the canvas on top.
+#pragma once
+
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiDraw.h"
+
+namespace Ostrel::Engine {
+
+class Runtime;
+struct Texture;
+struct Mesh;
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+  // Uploads every mesh under "Mesh/" and builds their icons (item kinds are named after their mesh).
+  void Prepare(Runtime& rt);
+  void Render(Runtime& rt);
+  int DrawCalls() const { return renderer_.DrawCallsLastFrame(); }
+
+ private:
+  uint32_t TextureOf(const std::shared_ptr<const Texture>& t);
+  void AddUi(const UiDrawCommand& c);
+  void AddLabels(Runtime& rt);
+
+  Renderer& renderer_;
+  FrameDesc frame_;
+  std::vector<UiDrawCommand> uiScratch_;
+  TextureId iconAtlas_ = 0;
+  std::map<std::string, std::pair<Vec2, Vec2>> iconUv_;
+  std::map<const Texture*, TextureId> textures_;
+  std::vector<std::shared_ptr<const Texture>> keepAlive_;
+  std::set<const Mesh*> failedMeshes_;
+};
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,23 @@
+// Wiring of the local services into a runtime.
+#include "engine/services/LocalServices.h"
+
+#include <memory>
+
+#include "engine/Runtime.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/RewardedVideoOverlay.h"
+#include "engine/services/UrlOpener.h"
+
+namespace Ostrel::Engine {
+
+void InstallLocalServices(Runtime& rt, const LocalServicesConfig& config) {
+  auto ads = LocalRewardedVideoService::Install(
+      rt, LocalRewardedVideoSettings::ForRun(config.adsMode, config.windowed, config.stepped));
+  if (config.windowed) ads->SetOverlay(std::make_unique<RewardedVideoOverlay>(rt));
+  std::string folder = config.dataFolder.empty() ? std::string(".") : config.dataFolder;
+  rt.SetService<IAnalyticsService>(
+      std::make_shared<LocalAnalyticsService>(folder + "/" + LocalAnalyticsService::FileName));
+  rt.SetService<IUrlOpener>(std::make_shared<DesktopUrlOpener>(config.windowed));
+}
+
+}  // namespace Ostrel::Engine

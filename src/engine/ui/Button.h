@@ -1,0 +1,40 @@
+// A pressable element: shrinks a little while held, greys out when it cannot be used, and runs its listeners
+// when a touch is released on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Component.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Math.h"
+#include "engine/core/PointerHandlers.h"
+
+namespace Ostrel::Engine {
+
+// A click reaches every component of the button's object that hears pointer clicks, this one included, in the
+// order they were added. Nothing clicks while the button is not interactable.
+class Button : public Component, public IPointerClickHandler {
+ public:
+  bool interactable = true;
+  Delegate<> onClick;
+  float pressedScale = 0.95f;  // 1 turns the press feedback off
+  Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
+
+  uint64_t AddListener(std::function<void()> fn) { return onClick.Add(std::move(fn)); }
+  void RemoveListener(uint64_t token) { onClick.Remove(token); }
+  void RemoveAllListeners() { onClick.Clear(); }
+
+  bool IsPressed() const { return pressed_; }
+  // Scale multiplier the press feedback adds right now.
+  float VisualScale() const { return pressed_ ? pressedScale : 1.0f; }
+
+  void OnPointerClick() override;
+  void OnDisable() override { pressed_ = false; }
+
+ private:
+  friend class UiSystem;
+  bool pressed_ = false;
+};
+
+}  // namespace Ostrel::Engine

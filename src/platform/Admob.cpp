@@ -1,0 +1,159 @@
+// Loading, showing and paying out rewarded videos, with a growing retry after failed loads.
+#include "platform/Admob.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/Runtime.h"
+#include "engine/services/AppSettings.h"
+
+namespace Ostrel::Trivane {
+
+using Engine::Log;
+
+namespace {
+Engine::IRewardedVideoService* Service() {
+  return Engine::Runtime::Exists() ? Engine::Runtime::Get().Service<Engine::IRewardedVideoService>()
+                                   : nullptr;
+}
+}  // namespace
+
+Admob::Admob() : alive_(std::make_shared<int>(0)) {}
+
+Admob::~Admob() { Cancel_Retry(); }
+
+Engine::AdRequest Admob::Build_Request() {
+  Engine::AdRequest r;
+  r.testDevices = {"5.1.0", "0123456789ABCDEF0123456789ABCDEF"};
+  r.keywords = {"game"};
+  r.gender = Engine::AdGender::Male;
+  r.birthYear = 1985;
+  r.birthMonth = 1;
+  r.birthDay = 1;
+  r.childDirectedGiven = true;
+  r.childDirected = false;
+  r.extras = {{"color_bg", "9B30FF"}};
+  return r;
+}
+
+void Admob::Init() {
+  Engine::IRewardedVideoService* service = Service();
+  if (!service) {
+    Log::Error("no rewarded-video service: rewarded videos are off");
+    return;
+  }
+  std::string appId;
+  if (auto* settings = Engine::Runtime::Get().Service<Engine::AppSettings>()) {
+    appId = settings->adsAppId;
+    rewardedUnitId_ = settings->rewardedUnitId;
+  } else {
+    Log::Warning("no app settings: the ad service starts without its identifiers");
+  }
+  service->SetPauseAppWhileShowing(true);
+  service->Initialize(appId);
+  Create_And_Load_Rewarded_Ad();
+}
+
+void Admob::Create_And_Load_Rewarded_Ad() {
+  Engine::IRewardedVideoService* service = Service();
+  if (!service) return;
+  m_rewardedAd = service->CreateRewardedVideo(rewardedUnitId_);
+  Engine::RewardedVideo* video = m_rewardedAd.get();
+  std::weak_ptr<int> alive = alive_;
+  // Events of a video that is no longer the current one are not ours to act on.
+  auto current = [this, alive, video] { return !alive.expired() && m_rewardedAd.get() == video; };
+  video->OnAdLoaded.Add([this, current] {
+    if (current()) HandleRewardedAdLoaded();
+  });
+  video->OnAdFailedToLoad.Add([this, current](const std::string& m) {
+    if (current()) HandleRewardedAdFailedToLoad(m);
+  });
+  video->OnAdOpening.Add([this, current] {
+    if (current()) HandleRewardedAdOpening();
+  });
+  video->OnAdFailedToShow.Add([this, current](const std::string& m) {
+    if (current()) HandleRewardedAdFailedToShow(m);
+  });
+  video->OnUserEarnedReward.Add([this, current](const Engine::AdReward& r) {
+    if (current()) HandleUserEarnedReward(r);
+  });
+  video->OnAdClosed.Add([this, current] {
+    if (current()) HandleRewardedAdClosed();
+  });
+  video->LoadAd(Build_Request());
+}
+
+void Admob::HandleRewardedAdLoaded() {
+  failuresInRow_ = 0;
+  Log::Info("HandleRewardedAdLoaded event received");
+}
+
+void Admob::HandleRewardedAdFailedToLoad(const std::string& message) {
+  Log::Info("HandleRewardedAdFailedToLoad event received with message: " + message);
+  // A failed load is retried after a growing delay, so videos come back once the service recovers.
+  ++failuresInRow_;
+  Schedule_Retry();
+}
+
+void Admob::HandleRewardedAdOpening() { Log::Info("HandleRewardedAdOpening event received"); }
+
+void Admob::HandleRewardedAdFailedToShow(const std::string& message) {
+  Log::Info("HandleRewardedAdFailedToShow event received with message: " + message);
+}
+
+void Admob::HandleUserEarnedReward(const Engine::AdReward&) {
+  Log::Info("HandleRewardedAdRewarded event received for ");
+  // Cleared before running, so a continuation that asks for another video keeps that one.
+  std::function<void()> action = std::move(m_actionCallBack);
+  m_actionCallBack = nullptr;
+  if (action) action();
+}
+
+void Admob::HandleRewardedAdClosed() {
+  Log::Info("HandleRewardedAdClosed event received");
+  Cancel_Retry();
+  Create_And_Load_Rewarded_Ad();
+}
+
+float Admob::Return_Retry_Delay(int failuresInRow) {
+  float delay = 2.0f;
+  for (int i = 1; i < failuresInRow && delay < 60.0f; ++i) delay *= 2.0f;
+  return std::min(delay, 60.0f);
+}
+
+void Admob::Schedule_Retry() {
+  Cancel_Retry();
+  if (!Engine::Runtime::Exists()) return;
+  float delay = Return_Retry_Delay(failuresInRow_);
+  std::weak_ptr<int> alive = alive_;
+  retryTimer_ = Engine::Runtime::Get().tweens.Start(delay, Engine::Ease::Linear, {}, [this, alive] {
+    if (alive.expired()) return;
+    retryTimer_ = 0;
+    Create_And_Load_Rewarded_Ad();
+  });
+}
+
+void Admob::Cancel_Retry() {
+  if (retryTimer_ && Engine::Runtime::Exists()) Engine::Runtime::Get().tweens.Cancel(retryTimer_);
+  retryTimer_ = 0;
+}
+
+bool Admob::Is_Retry_Pending() const {
+  return retryTimer_ && Engine::Runtime::Exists() && Engine::Runtime::Get().tweens.IsRunning(retryTimer_);
+}
+
+void Admob::Show_Reward(std::function<void()> actionCallback) {
+  m_actionCallBack = std::move(actionCallback);
+  if (m_rewardedAd)
+    m_rewardedAd->Show();
+  else
+    Log::Info("HandleRewardedAdFailedToShow event received with message: no rewarded video");
+}
+
+void Admob::Show_Interstitial(std::function<void()> actionCallback) {
+  if (actionCallback) actionCallback();
+}
+
+bool Admob::Is_Reward_Ready() { return m_rewardedAd && m_rewardedAd->IsLoaded(); }
+
+}  // namespace Ostrel::Trivane
