@@ -284,17 +284,19 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
 
 bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void KeyValueStore::SetInt(std::string_view key, int value) { Write(key, value); }
-
-void KeyValueStore::SetString(std::string_view key, std::string_view value) {
-  Write(key, std::string(value));
+bool KeyValueStore::SetInt(std::string_view key, int value, std::string* error) {
+  return Write(key, value, error);
 }
 
-void KeyValueStore::Write(std::string_view key, Value value) {
+bool KeyValueStore::SetString(std::string_view key, std::string_view value, std::string* error) {
+  return Write(key, std::string(value), error);
+}
+
+bool KeyValueStore::Write(std::string_view key, Value value, std::string* error) {
   auto it = values_.find(key);
   if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
   it->second = std::move(value);
-  if (!db_) return;
+  if (!db_) return true;
 
   sqlite3_stmt* s = db_->upsert.get();
   int code = BindText(s, 1, key);
@@ -303,21 +305,25 @@ void KeyValueStore::Write(std::string_view key, Value value) {
     code = number ? sqlite3_bind_int(s, 2, *number) : BindText(s, 2, std::get<std::string>(it->second));
   }
   std::string message;
-  if (!db_->Execute(s, code, message)) {
-    Log::Error("could not save \"" + std::string(key) + "\" to " + filePath_ + ": " + message);
-  }
+  if (db_->Execute(s, code, message)) return true;
+  std::string why = "could not save \"" + std::string(key) + "\" to " + filePath_ + ": " + message;
+  if (error)
+    *error = std::move(why);
+  else
+    Log::Error(why);
+  return false;
 }
 
-void KeyValueStore::DeleteKey(std::string_view key) {
+bool KeyValueStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
-  if (!db_) return;
+  if (!db_) return true;
 
   sqlite3_stmt* s = db_->remove.get();
   std::string message;
-  if (!db_->Execute(s, BindText(s, 1, key), message)) {
-    Log::Error("could not delete \"" + std::string(key) + "\" from " + filePath_ + ": " + message);
-  }
+  if (db_->Execute(s, BindText(s, 1, key), message)) return true;
+  Log::Error("could not delete \"" + std::string(key) + "\" from " + filePath_ + ": " + message);
+  return false;
 }
 
 std::vector<std::string> KeyValueStore::Keys() const {

@@ -36,10 +36,11 @@ class KeyValueStore {
   int GetInt(std::string_view key, int defaultValue) const;
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
   bool HasKey(std::string_view key) const;
-  // A failed write is logged as an error; the new value is kept in memory so play goes on.
-  void SetInt(std::string_view key, int value);
-  void SetString(std::string_view key, std::string_view value);
-  void DeleteKey(std::string_view key);
+  // A failed write is logged as an error (or, when `error` is given, described there instead) and answers
+  // false; the new value is kept in memory so play goes on. Without a database every write answers true.
+  bool SetInt(std::string_view key, int value, std::string* error = nullptr);
+  bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr);
+  bool DeleteKey(std::string_view key);
   // Every key, sorted; for diagnostics.
   std::vector<std::string> Keys() const;
 
@@ -49,7 +50,7 @@ class KeyValueStore {
   using Value = std::variant<int, std::string>;
   struct Database;
 
-  void Write(std::string_view key, Value value);
+  bool Write(std::string_view key, Value value, std::string* error);
 
   std::map<std::string, Value, std::less<>> values_;
   std::unique_ptr<Database> db_;
