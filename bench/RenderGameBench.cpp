@@ -53,7 +53,11 @@ struct Game {
     o.seed = 1;
     o.screenWidth = 540;
     o.screenHeight = 960;
-    o.sets = {{"Key_Data_Game_Level", std::to_string(level)}};
+    Trivane::App::SetValue saved;
+    saved.key = "Key_Data_Game_Level";
+    saved.isInt = true;
+    saved.number = level;
+    o.sets = {saved};
     session = std::make_unique<Trivane::App::Session>(o);
     if (!session->Start(error)) return false;
     renderer = Engine::Renderer::CreateOffscreen(540, 960, error);

@@ -70,6 +70,8 @@ json Driver::FrameAnswer() { return json{{"ok", true}, {"frame", session_.Rt().t
 json Driver::Handle(std::string_view line, bool& quit) {
   quit = false;
   if (line.size() > MaxLineBytes) return Fail("line longer than " + std::to_string(MaxLineBytes) + " bytes");
+  // The JSON reader takes a NUL byte for the end of its input, which would let a line be read in part only.
+  if (line.find('\0') != std::string_view::npos) return Fail("not JSON: the line holds a NUL byte");
   json c = json::parse(line.begin(), line.end(), nullptr, false);
   if (c.is_discarded()) return Fail("not JSON");
   if (!c.is_object()) return Fail("a command must be a JSON object");

@@ -2,17 +2,62 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
 #include <cmath>
-#include <sstream>
+#include <filesystem>
+#include <fstream>
 
 namespace Ostrel::Trivane::App {
 
-const std::vector<std::string>& PersistedKeys() {
-  static const std::vector<std::string> keys = {
-      "Key_Data_Game_Level",   "Key_Data_Coin_Now",   "Key_Data_BG_Now",       "Key_Data_BG_Active",
-      "Key_Data_Magnet_Number", "Key_Data_Direction_Number", "Key_Data_Time_Number", "Key_Setting_Music",
-      "Key_Setting_Rate",      "Key_Setting_Vibration", "Key_Setting_Tutorial", "Key_Number_Played"};
+const std::vector<PersistedKey>& PersistedKeys() {
+  // Counts never go below 0; switches are 0 or 1; the rate prompt's countdown goes negative once rated.
+  static const std::vector<PersistedKey> keys = {
+      {"Key_Data_Game_Level", true, 0, INT_MAX},
+      {"Key_Data_Coin_Now", true, 0, INT_MAX},
+      {"Key_Data_Coin_Pending", true, 0, INT_MAX},
+      {"Key_Data_BG_Now", false, 0, 0},
+      {"Key_Data_BG_Active", false, 0, 0},
+      {"Key_Data_Magnet_Number", true, 0, INT_MAX},
+      {"Key_Data_Direction_Number", true, 0, INT_MAX},
+      {"Key_Data_Time_Number", true, 0, INT_MAX},
+      {"Key_Setting_Music", true, 0, 1},
+      {"Key_Setting_Rate", true, 0, 1},
+      {"Key_Setting_Vibration", true, 0, 1},
+      {"Key_Setting_Tutorial", true, 0, 1},
+      {"Key_Number_Played", true, INT_MIN, INT_MAX}};
   return keys;
+}
+
+namespace {
+template <typename T>
+bool ParsePlainDecimal(std::string_view text, T& out) {
+  std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() <= digits || text[digits] < '0' || text[digits] > '9') return false;
+  if (text[digits] == '0' && text.size() > digits + 1) return false;
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = value;
+  return true;
+}
+
+// "--levels: expected a decimal integer from 1 to 2147483647, got 010".
+std::string RangeError(const std::string& what, int64_t lo, int64_t hi, const std::string& got) {
+  return what + ": expected a decimal integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+         ", got \"" + got + "\"";
+}
+}  // namespace
+
+bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
+  int64_t v = 0;
+  if (!ParsePlainDecimal(text, v) || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool ParseDecimal(std::string_view text, uint64_t& out) {
+  return !(!text.empty() && text[0] == '-') && ParsePlainDecimal(text, out);
 }
 
 ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help) {
@@ -22,8 +67,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
   std::string screen, ads = "ready";
   double dt = 1.0 / 60.0;
   std::vector<std::string> sets;
-  int64_t frames = -1;
-  std::string seedText;
+  // Numbers are taken as text and read here: CLI11 would saturate, read exponents and take a leading 0 as octal.
+  std::string seedText, levelsText, framesText;
 
   app.add_flag("-h,--help", wantHelp, "print the options and exit");
   app.add_flag("--headless", out.headless, "no window, no renderer, no audio device");
@@ -31,7 +76,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
   app.add_option("--screenshot", out.screenshot, "with --frames N: write a PNG of the last frame")->type_name("FILE");
   app.add_option("--record", out.record, "write every input with its frame as replayable driver commands")
       ->type_name("FILE");
-  app.add_option("--data-dir", out.dataDir, "folder of the saved progress and settings (created if missing)")
+  auto* dataDir = app.add_option("--data-dir", out.dataDir, "folder of the saved progress and settings (created if missing)")
       ->type_name("DIR");
   app.add_option("--seed", seedText, "seed of every random draw")->type_name("N");
   app.add_option("--screen", screen, "screen size in pixels (default 540x960; headless 1080x1920)")
@@ -41,8 +86,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
   app.add_flag("--drive", out.drive, "read JSON commands from standard input, answer on standard output");
   app.add_option("--script", out.script, "read the driver commands from a file")->type_name("FILE");
   app.add_flag("--bot", out.bot, "play by itself and print one JSON line per finished level");
-  app.add_option("--levels", out.levels, "with --bot: how many levels (default 1)")->type_name("N");
-  app.add_option("--frames", frames, "headless or offscreen: run N frames and exit")->type_name("N");
+  app.add_option("--levels", levelsText, "with --bot: how many levels (default 1)")->type_name("N");
+  app.add_option("--frames", framesText, "headless or offscreen: run N frames and exit")->type_name("N");
   app.add_option("--set", sets, "write a persisted key before start-up (repeatable)")->type_name("KEY=VALUE");
 
   try {
@@ -60,29 +105,28 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
     return ParseResult::ExitOk;
   }
 
-  if (!seedText.empty()) {
-    try {
-      std::size_t used = 0;
-      unsigned long long v = std::stoull(seedText, &used, 10);
-      if (used != seedText.size() || seedText[0] == '-') throw std::invalid_argument("seed");
-      out.seed = v;
-      out.seedGiven = true;
-    } catch (...) {
-      error = "--seed: not a non-negative integer: " + seedText;
-      return ParseResult::ExitError;
-    }
+  if (dataDir->count() > 0 && out.dataDir.empty()) {
+    error = "--data-dir: expected a folder, got an empty text";
+    return ParseResult::ExitError;
   }
-  if (!screen.empty()) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    std::istringstream in(screen);
-    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < 64 || h < 64 || w > 8192 ||
-        h > 8192) {
-      error = "--screen: expected WxH with sides from 64 to 8192 pixels, got " + screen;
+  if (app.count("--seed") > 0) {
+    if (!ParseDecimal(seedText, out.seed)) {
+      error = "--seed: expected a decimal integer from 0 to " + std::to_string(UINT64_MAX) + ", got \"" +
+              seedText + "\"";
       return ParseResult::ExitError;
     }
-    out.screenWidth = w;
-    out.screenHeight = h;
+    out.seedGiven = true;
+  }
+  if (app.count("--screen") > 0) {
+    auto x = screen.find_first_of("xX");
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !ParseDecimal(std::string_view(screen).substr(0, x), 64, 8192, w) ||
+        !ParseDecimal(std::string_view(screen).substr(x + 1), 64, 8192, h)) {
+      error = "--screen: expected WxH with sides from 64 to 8192 pixels, got \"" + screen + "\"";
+      return ParseResult::ExitError;
+    }
+    out.screenWidth = int(w);
+    out.screenHeight = int(h);
   }
   if (!(dt > 0.0 && dt <= 1.0) || !std::isfinite(dt)) {
     error = "--dt: expected seconds per frame above 0 and at most 1";
@@ -99,15 +143,18 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
     error = "--ads: expected ready, none or manual, got " + ads;
     return ParseResult::ExitError;
   }
-  if (out.levels < 1) {
-    error = "--levels: expected at least 1";
+  if (app.count("--levels") > 0) {
+    int64_t levels = 0;
+    if (!ParseDecimal(levelsText, 1, INT_MAX, levels)) {
+      error = RangeError("--levels", 1, INT_MAX, levelsText);
+      return ParseResult::ExitError;
+    }
+    out.levels = int(levels);
+  }
+  if (app.count("--frames") > 0 && !ParseDecimal(framesText, 0, INT64_MAX, out.frames)) {
+    error = RangeError("--frames", 0, INT64_MAX, framesText);
     return ParseResult::ExitError;
   }
-  if (frames != -1 && frames < 0) {
-    error = "--frames: expected a non-negative number of frames";
-    return ParseResult::ExitError;
-  }
-  out.frames = frames;
   if (out.headless && out.offscreen) {
     error = "--headless and --offscreen exclude each other";
     return ParseResult::ExitError;
@@ -120,20 +167,42 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
     error = "--screenshot needs a renderer: use --offscreen or a window, not --headless";
     return ParseResult::ExitError;
   }
+  if (!out.script.empty()) {
+    // A folder opens like a file but reads as nothing; it would end the run at once as if all went well.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(out.script, ec) || !std::ifstream(out.script)) {
+      error = "--script: cannot read the file " + out.script;
+      return ParseResult::ExitError;
+    }
+  }
   for (auto& s : sets) {
     auto eq = s.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = "--set: expected KEY=VALUE, got " + s;
+      error = "--set: expected KEY=VALUE, got \"" + s + "\"";
       return ParseResult::ExitError;
     }
-    std::string key = s.substr(0, eq);
-    bool known = false;
-    for (auto& k : PersistedKeys()) known |= k == key;
+    SetValue v;
+    v.key = s.substr(0, eq);
+    const std::string value = s.substr(eq + 1);
+    const PersistedKey* known = nullptr;
+    for (auto& k : PersistedKeys())
+      if (v.key == k.name) known = &k;
     if (!known) {
-      error = "--set: unknown key " + key;
+      error = "--set: unknown key " + v.key;
       return ParseResult::ExitError;
     }
-    out.sets.emplace_back(key, s.substr(eq + 1));
+    v.isInt = known->isInt;
+    if (v.isInt) {
+      int64_t number = 0;
+      if (!ParseDecimal(value, known->lo, known->hi, number)) {
+        error = RangeError("--set " + v.key, known->lo, known->hi, value);
+        return ParseResult::ExitError;
+      }
+      v.number = int(number);
+    } else {
+      v.text = value;
+    }
+    out.sets.push_back(std::move(v));
   }
   return ParseResult::Run;
 }

@@ -3,12 +3,20 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace Ostrel::Trivane::App {
 
 enum class AdsMode { Ready, None, Manual };
+
+// One --set: an integer key carries `number`, a text key `text`.
+struct SetValue {
+  std::string key;
+  bool isInt = false;
+  int number = 0;
+  std::string text;
+};
 
 struct Options {
   bool headless = false;
@@ -27,7 +35,7 @@ struct Options {
   bool bot = false;
   int levels = 1;
   int64_t frames = -1;  // -1: not given
-  std::vector<std::pair<std::string, std::string>> sets;
+  std::vector<SetValue> sets;
 
   bool Windowed() const { return !headless && !offscreen; }
   // Frames are stepped, not timed by the clock.
@@ -39,7 +47,19 @@ enum class ParseResult { Run, ExitOk, ExitError };
 // Fills `out`; on --help prints the options and returns ExitOk; on a bad option writes one line to `error`.
 ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help);
 
+// A key the game persists, with the values --set accepts for it: an integer from `lo` to `hi`, or any text.
+struct PersistedKey {
+  const char* name;
+  bool isInt;
+  int64_t lo, hi;
+};
 // Every key the game persists; --set refuses others.
-const std::vector<std::string>& PersistedKeys();
+const std::vector<PersistedKey>& PersistedKeys();
+
+// A plain decimal integer from lo to hi: an optional minus, then digits with no leading zero, and nothing else
+// (no sign "+", no spaces, no exponent, no other base).
+bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, int64_t& out);
+// The same for the whole unsigned 64-bit range.
+bool ParseDecimal(std::string_view text, uint64_t& out);
 
 }  // namespace Ostrel::Trivane::App

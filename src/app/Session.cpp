@@ -24,20 +24,17 @@ Session::~Session() {
   Engine::Log::CloseFile();
 }
 
-namespace {
-bool ParseInt(const std::string& s, int& out) {
-  if (s.empty()) return false;
-  try {
-    std::size_t used = 0;
-    long v = std::stol(s, &used, 10);
-    if (used != s.size() || v < INT32_MIN || v > INT32_MAX) return false;
-    out = int(v);
-    return true;
-  } catch (...) {
-    return false;
+bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, std::string& error) {
+  for (const SetValue& v : sets) {
+    std::string why;
+    bool saved = v.isInt ? store.SetInt(v.key, v.number, &why) : store.SetString(v.key, v.text, &why);
+    if (!saved) {
+      error = "--set " + v.key + ": " + why;
+      return false;
+    }
   }
+  return true;
 }
-}  // namespace
 
 bool Session::Start(std::string& error) {
   std::string dir = options_.dataDir.empty() ? Engine::DataFolder::DefaultPath() : options_.dataDir;
@@ -53,13 +50,7 @@ bool Session::Start(std::string& error) {
   runtime_ = std::make_unique<Engine::Runtime>(seed);
   Engine::Runtime& rt = *runtime_;
   if (!rt.store.Open(folder_->Path(), error)) return false;
-  for (auto& [key, value] : options_.sets) {
-    int v;
-    if (ParseInt(value, v))
-      rt.store.SetInt(key, v);
-    else
-      rt.store.SetString(key, value);
-  }
+  if (!ApplySets(rt.store, options_.sets, error)) return false;
 
   int w = options_.screenWidth, h = options_.screenHeight;
   if (w == 0) {

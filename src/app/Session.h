@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/Recorder.h"
@@ -28,6 +29,9 @@ class IPresenter {
   // The scene exists: upload its assets, hook the canvas's text measuring, start the music.
   virtual void SceneReady() {}
 };
+
+// Writes the --set values before start-up; false with one line naming the key whose write failed.
+bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, std::string& error);
 
 class Session {
  public:

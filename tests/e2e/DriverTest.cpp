@@ -106,6 +106,8 @@ TEST(Driver, BadLinesAnswerAnErrorAndChangeNothing) {
   };
   const std::vector<Case> cases = {
       {"not JSON", "this is not json", nullptr},
+      {"a command cut short by a NUL byte", std::string(R"({"cmd":"step","frames":1})") + '\0' + "garbage",
+       "NUL"},
       {"truncated JSON", R"({"cmd":"step","frames":)", nullptr},
       {"a JSON array", R"([{"cmd":"step","frames":1}])", nullptr},
       {"a number", "42", nullptr},
@@ -366,16 +368,20 @@ TEST(Script, OffscreenRunsTheSameGameAsHeadless) {
   EXPECT_EQ(outs[0], outs[1]) << "rendering changed the game";
 }
 
-TEST(Script, MissingScriptFileFailsWithOneLine) {
+TEST(Script, MissingOrFolderScriptFailsWithOneLine) {
   TempDir data;
-  Launch launch;
-  launch.args = HeadlessArgs(data, {"--script", data.File("no-such-script.jsonl")});
-  RunResult r = RunGame(launch);
-  EXPECT_GT(r.exitCode, 0) << r.Describe();
-  EXPECT_TRUE(r.out.empty()) << r.Describe();
-  int mentions = 0;
-  for (auto& l : r.ErrLines()) mentions += l.find("no-such-script.jsonl") != std::string::npos;
-  EXPECT_EQ(mentions, 1) << r.Describe();
+  TempDir folder;
+  for (const std::string& script : {data.File("no-such-script.jsonl"), folder.Path()}) {
+    SCOPED_TRACE(script);
+    Launch launch;
+    launch.args = HeadlessArgs(data, {"--script", script});
+    RunResult r = RunGame(launch);
+    EXPECT_GT(r.exitCode, 0) << r.Describe();
+    EXPECT_TRUE(r.out.empty()) << r.Describe();
+    auto lines = r.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << r.Describe();
+    EXPECT_NE(lines[0].find(script), std::string::npos) << r.Describe();
+  }
 }
 
 }  // namespace

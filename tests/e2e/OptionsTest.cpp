@@ -58,14 +58,32 @@ class BadOptions : public ::testing::TestWithParam<BadOption> {};
 TEST_P(BadOptions, ExitNonZeroWithOneLineReasonAndTouchNothing) {
   TempDir scratch;
   std::string data = scratch.File("data");
-  std::vector<std::string> args{"--headless", "--frames", "5", "--data-dir", data};
-  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  // A run that would otherwise go ahead: the case's own --frames or --data-dir replaces the usual one.
+  const std::vector<std::string>& own = GetParam().args;
+  auto has = [&](const std::string& option) {
+    for (auto& a : own)
+      if (a == option || a.rfind(option + "=", 0) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> args{"--headless"};
+  if (!has("--frames")) args.insert(args.end(), {"--frames", "5"});
+  if (!has("--data-dir")) args.insert(args.end(), {"--data-dir", data});
+  args.insert(args.end(), own.begin(), own.end());
   RunResult r = RunArgs(args);
   EXPECT_FALSE(r.timedOut) << r.Describe();
   EXPECT_GT(r.exitCode, 0) << r.Describe();
   EXPECT_EQ(r.signal, 0) << r.Describe();
-  EXPECT_EQ(r.ErrLines().size(), 1u) << r.Describe();
+  auto lines = r.ErrLines();
+  ASSERT_EQ(lines.size(), 1u) << r.Describe();
   EXPECT_TRUE(r.out.empty()) << r.Describe();
+  // The refused --set (the last one of a case) is named by its key.
+  std::string key;
+  for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+    if (own[i] == "--set") key = own[i + 1].substr(0, own[i + 1].find('='));
+  }
+  if (!key.empty()) {
+    EXPECT_NE(lines[0].find(key), std::string::npos) << r.Describe();
+  }
   // Options are checked before anything is opened, so a rejected run leaves no saved data behind.
   EXPECT_FALSE(fs::exists(data + "/trivane.db")) << r.Describe();
 }
@@ -83,7 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"SetWithoutEquals", {"--set", "Key_Data_Coin_Now"}},
         BadOption{"SetWithoutKey", {"--set", "=5"}}, BadOption{"DtNotANumber", {"--dt", "fast"}},
         BadOption{"DtNegative", {"--dt", "-0.5"}}, BadOption{"SeedNotANumber", {"--seed", "abc"}},
-        BadOption{"FramesNotANumber", {"--frames", "many"}}, BadOption{"OptionMissingItsValue", {"--seed"}}),
+        BadOption{"FramesNotANumber", {"--frames", "many"}}, BadOption{"OptionMissingItsValue", {"--seed"}},
+        BadOption{"DataDirEmpty", {"--data-dir", ""}}, BadOption{"DataDirEmptyEquals", {"--data-dir="}},
+        BadOption{"FramesBeyondInt64", {"--frames", "9223372036854775808"}},
+        BadOption{"FramesExponent", {"--frames", "1e23"}}, BadOption{"LevelsLeadingZero", {"--bot", "--levels", "010"}},
+        BadOption{"LevelsBeyondInt", {"--bot", "--levels", "4294967297"}},
+        BadOption{"SeedNegativeAfterSpace", {"--seed", " -5"}},
+        BadOption{"SetCoinsBeyondInt", {"--set", "Key_Data_Coin_Now=99999999999"}},
+        BadOption{"SetCoinsHex", {"--set", "Key_Data_Coin_Now=0x10"}},
+        BadOption{"SetCoinsTrailingSpace", {"--set", "Key_Data_Coin_Now=5 "}},
+        BadOption{"SetCoinsText", {"--set", "Key_Data_Coin_Now=1; DROP TABLE entries"}},
+        BadOption{"SetCoinsEmpty", {"--set", "Key_Data_Coin_Now="}},
+        BadOption{"SetLevelNegative", {"--set", "Key_Data_Game_Level=-5"}},
+        BadOption{"SetMagnetNegative", {"--set", "Key_Data_Magnet_Number=-1"}},
+        BadOption{"SetSwitchNotZeroOrOne", {"--set", "Key_Setting_Music=2"}}),
     [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.label); });
 
 TEST(Options, HeadlessFramesRunsAndCreatesAMissingDataFolder) {

@@ -51,6 +51,9 @@ TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
       {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": 5}, "storePage": "https://x"})",
        "ads.rewardedUnitId"},
       {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": ""})", "storePage"},
+      {std::string(R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "s"})") +
+           '\0' + "garbage",
+       "NUL"},
   };
   for (auto& [text, expected] : cases) {
     Engine::AppSettings s;

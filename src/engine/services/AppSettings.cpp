@@ -24,6 +24,11 @@ bool ReadString(const nlohmann::json& obj, const char* key, const std::string& w
 }  // namespace
 
 bool AppSettings::Parse(const std::string& text, AppSettings& out, std::string& error) {
+  // The JSON reader would stop at a NUL byte and take what comes before it for the whole file.
+  if (text.find('\0') != std::string::npos) {
+    error = "not JSON: the file holds a NUL byte";
+    return false;
+  }
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = "not a JSON object";
