@@ -52,7 +52,7 @@ void AddScreensState(Session& s, json& out);
 json BuildSnapshot(Session& s) {
   auto& rt = s.Rt();
   json out{{"ok", true}, {"frame", rt.time.frameCount}, {"time", R(rt.time.time)}};
-  GameMgr* gm = GameMgr::Instance();
+  GameMgr* gm = GameMgr::Instance(s.Rt().world);
   if (gm && gm->_gameDataMgr && gm->_gameSettingMgr) {
     const GameDataMgr& d = *gm->_gameDataMgr;
     const GameSettingMgr& st = *gm->_gameSettingMgr;

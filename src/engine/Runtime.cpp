@@ -1,6 +1,8 @@
 // The frame loop's phase order, in one place.
 #include "engine/Runtime.h"
 
+#include <atomic>
+
 #include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/Log.h"
@@ -25,6 +27,8 @@ Runtime::Runtime(uint64_t seed) : random(seed) {
 }
 
 Runtime::~Runtime() {
+  // The scene goes first, while everything its components may reach on the way out still exists.
+  world.Teardown();
   // Tweens may capture scene objects; colliders must not reach the physics world once it is gone.
   tweens.Clear();
   Collider::SetPhysicsWorld(nullptr);
@@ -33,6 +37,11 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::Get() { return *g_current; }
 bool Runtime::Exists() { return g_current != nullptr; }
+
+std::size_t Runtime::NextLocalSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
 
 void Runtime::SetScreenSize(int width, int height) {
   time.screenWidth = width;

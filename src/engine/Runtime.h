@@ -26,6 +26,9 @@ class PhysicsWorld;
 class PhysicsSystem;
 
 class Runtime {
+  // Declared first so it outlives the world: components being torn down may still look here.
+  std::vector<std::shared_ptr<void>> locals_;
+
  public:
   explicit Runtime(uint64_t seed);
   ~Runtime();
@@ -38,7 +41,7 @@ class Runtime {
   // Distinct for every runtime made in this process, so caches keyed to a scene can tell a new run.
   uint64_t Serial() const { return serial_; }
 
-  World world;
+  World world{*this};
   Time time;
   Random random;
   Resources resources;
@@ -60,6 +63,17 @@ class Runtime {
   bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
   void SetScreenSize(int width, int height);
 
+  // One T for this runtime, made on first use and destroyed with it: the per-run state of the layers above
+  // the engine (pools, the topic bus, scene singletons' caches), so that two runtimes share none of it.
+  template <class T>
+  T& Local() {
+    static const std::size_t slot = NextLocalSlot();
+    if (slot >= locals_.size()) locals_.resize(slot + 1);
+    auto& p = locals_[slot];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
   // Services by interface type (rewarded video, analytics, notifications, ...), handed over once at start.
   template <class T>
   void SetService(std::shared_ptr<T> service) {
@@ -72,6 +86,8 @@ class Runtime {
   }
 
  private:
+  static std::size_t NextLocalSlot();
+
   double fixedAccumulator_ = 0;
   uint64_t serial_ = 0;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;

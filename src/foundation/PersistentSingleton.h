@@ -1,4 +1,4 @@
-// A scene component that registers the first of its kind and removes every later newcomer.
+// A scene component that registers the first of its kind in its runtime and removes every later newcomer.
 #pragma once
 
 #include "engine/core/Log.h"
@@ -11,15 +11,9 @@ namespace OstrelBase::Base::DesignPattern {
 template <class T>
 class PersistentSingleton : public Ostrel::Engine::Component {
  public:
-  static T* Instance() {
-    using Ostrel::Engine::Runtime;
-    if (!Runtime::Exists()) return nullptr;
-    Runtime& rt = Runtime::Get();
-    if (serial != rt.Serial()) {
-      instance = nullptr;
-      serial = rt.Serial();
-    }
-    if (!instance) instance = rt.world.FindComponent<T>();
+  static T* Instance(const Ostrel::Engine::World& world) {
+    Ostrel::Engine::Ref<T>& instance = Registered(world.GetRuntime());
+    if (!instance) instance = world.FindComponent<T>();
     if (!instance) Ostrel::Engine::Log::Error(Ostrel::Engine::ClassName<T>() + "== null.");
     return instance.Get();
   }
@@ -27,11 +21,7 @@ class PersistentSingleton : public Ostrel::Engine::Component {
   // The creation hook: runs before any of the object's start-up.
   void Awake() override { OnCreate(); }
   virtual void OnCreate() {
-    Ostrel::Engine::Runtime& rt = Ostrel::Engine::Runtime::Get();
-    if (serial != rt.Serial()) {
-      instance = nullptr;
-      serial = rt.Serial();
-    }
+    Ostrel::Engine::Ref<T>& instance = Registered(GetRuntime());
     if (instance && instance.Get() != this) {
       GetWorld().Destroy(&Owner());
       return;
@@ -42,8 +32,12 @@ class PersistentSingleton : public Ostrel::Engine::Component {
   bool survivesSceneLoad = false;
 
  private:
-  inline static Ostrel::Engine::Ref<T> instance;
-  inline static uint64_t serial = 0;
+  struct Cache {
+    Ostrel::Engine::Ref<T> instance;
+  };
+  static Ostrel::Engine::Ref<T>& Registered(Ostrel::Engine::Runtime& rt) {
+    return rt.template Local<Cache>().instance;
+  }
 };
 
 }  // namespace OstrelBase::Base::DesignPattern

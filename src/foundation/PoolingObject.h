@@ -1,4 +1,4 @@
-// Keeps deactivated components for reuse, keyed by their run-time class name.
+// Keeps deactivated components for reuse, keyed by their run-time class name; one pool per runtime.
 #pragma once
 
 #include <map>
@@ -38,7 +38,7 @@ class PoolingObject : public Singleton<PoolingObject> {
   template <class T>
   static void DestroyPooling(T* _Object) {
     if (!_Object) return;
-    auto& dict = Instance().dic_PoolingObjet;
+    auto& dict = Instance(_Object->GetRuntime()).dic_PoolingObjet;
     auto it = dict.find(std::string(typeid(*_Object).name()));
     if (it == dict.end()) {
       _Object->GetWorld().Destroy(&_Object->Owner());

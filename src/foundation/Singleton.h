@@ -1,23 +1,17 @@
-// A plain object created on first use and kept for the life of the process.
+// A plain object created on first use and kept for the life of its runtime: each runtime has its own.
 #pragma once
 
-#include <memory>
+#include "engine/Runtime.h"
 
 namespace OstrelBase::Base::DesignPattern {
 
 template <class T>
 class Singleton {
  public:
-  static T& Instance() {
-    if (!instance) instance = std::make_unique<T>();
-    return *instance;
-  }
+  static T& Instance(Ostrel::Engine::Runtime& runtime) { return runtime.Local<T>(); }
 
  protected:
   Singleton() = default;
-
- private:
-  inline static std::unique_ptr<T> instance;
 };
 
 }  // namespace OstrelBase::Base::DesignPattern

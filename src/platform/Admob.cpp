@@ -11,14 +11,11 @@ namespace Ostrel::Trivane {
 
 using Engine::Log;
 
-namespace {
-Engine::IRewardedVideoService* Service() {
-  return Engine::Runtime::Exists() ? Engine::Runtime::Get().Service<Engine::IRewardedVideoService>()
-                                   : nullptr;
-}
-}  // namespace
+Admob::Admob(Engine::Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<int>(0)) {}
 
-Admob::Admob() : alive_(std::make_shared<int>(0)) {}
+Engine::IRewardedVideoService* Admob::Service() const {
+  return runtime_.Service<Engine::IRewardedVideoService>();
+}
 
 Admob::~Admob() { Cancel_Retry(); }
 
@@ -43,7 +40,7 @@ void Admob::Init() {
     return;
   }
   std::string appId;
-  if (auto* settings = Engine::Runtime::Get().Service<Engine::AppSettings>()) {
+  if (auto* settings = runtime_.Service<Engine::AppSettings>()) {
     appId = settings->adsAppId;
     rewardedUnitId_ = settings->rewardedUnitId;
   } else {
@@ -123,10 +120,9 @@ float Admob::Return_Retry_Delay(int failuresInRow) {
 
 void Admob::Schedule_Retry() {
   Cancel_Retry();
-  if (!Engine::Runtime::Exists()) return;
   float delay = Return_Retry_Delay(failuresInRow_);
   std::weak_ptr<int> alive = alive_;
-  retryTimer_ = Engine::Runtime::Get().tweens.Start(delay, Engine::Ease::Linear, {}, [this, alive] {
+  retryTimer_ = runtime_.tweens.Start(delay, Engine::Ease::Linear, {}, [this, alive] {
     if (alive.expired()) return;
     retryTimer_ = 0;
     Create_And_Load_Rewarded_Ad();
@@ -134,13 +130,11 @@ void Admob::Schedule_Retry() {
 }
 
 void Admob::Cancel_Retry() {
-  if (retryTimer_ && Engine::Runtime::Exists()) Engine::Runtime::Get().tweens.Cancel(retryTimer_);
+  if (retryTimer_) runtime_.tweens.Cancel(retryTimer_);
   retryTimer_ = 0;
 }
 
-bool Admob::Is_Retry_Pending() const {
-  return retryTimer_ && Engine::Runtime::Exists() && Engine::Runtime::Get().tweens.IsRunning(retryTimer_);
-}
+bool Admob::Is_Retry_Pending() const { return retryTimer_ && runtime_.tweens.IsRunning(retryTimer_); }
 
 void Admob::Show_Reward(std::function<void()> actionCallback) {
   m_actionCallBack = std::move(actionCallback);

@@ -10,6 +10,10 @@
 #include "platform/IAds.h"
 #include "engine/services/RewardedVideo.h"
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 class Admob : public IAds {
@@ -17,7 +21,8 @@ class Admob : public IAds {
   std::shared_ptr<Engine::RewardedVideo> m_rewardedAd;
   std::function<void()> m_actionCallBack;
 
-  Admob();
+  // Shows the videos of that runtime's rewarded-video service and schedules its retries on its tweens.
+  explicit Admob(Engine::Runtime& runtime);
   ~Admob() override;
 
   void Init() override;
@@ -35,6 +40,7 @@ class Admob : public IAds {
   static Engine::AdRequest Build_Request();
 
  private:
+  Engine::IRewardedVideoService* Service() const;
   void Create_And_Load_Rewarded_Ad();
   void Schedule_Retry();
   void Cancel_Retry();
@@ -45,6 +51,7 @@ class Admob : public IAds {
   void HandleUserEarnedReward(const Engine::AdReward& reward);
   void HandleRewardedAdClosed();
 
+  Engine::Runtime& runtime_;
   std::string rewardedUnitId_;
   int failuresInRow_ = 0;
   int32_t retryTimer_ = 0;

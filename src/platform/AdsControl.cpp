@@ -7,7 +7,7 @@
 namespace Ostrel::Trivane {
 
 void AdsControl::Init() {
-  _ads = std::make_unique<Admob>();
+  _ads = std::make_unique<Admob>(GetRuntime());
   _ads->Init();
 }
 void AdsControl::Show_Reward(std::function<void()> actionCallback) {

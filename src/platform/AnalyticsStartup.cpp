@@ -8,7 +8,7 @@
 namespace Ostrel::Trivane {
 
 void AnalyticsStartup::Awake() {
-  Engine::IAnalyticsService* service = Engine::Runtime::Get().Service<Engine::IAnalyticsService>();
+  Engine::IAnalyticsService* service = GetRuntime().Service<Engine::IAnalyticsService>();
   if (!service) {
     Engine::Log::Warning("no analytics service: collection stays off");
     return;

@@ -99,10 +99,10 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   return true;
 }
 
-void RequestPause(Runtime&) {
+void RequestPause(Runtime& rt) {
   // Escape is the pause button: only while the play panel shows and nothing else is open over it.
-  PopupMgr* popups = PopupMgr::Instance();
-  GameMgr* game = GameMgr::Instance();
+  PopupMgr* popups = PopupMgr::Instance(rt.world);
+  GameMgr* game = GameMgr::Instance(rt.world);
   if (!popups || !game || !game->isPlay) return;
   GameObject* hudObject = popups->_Hud_Play.Get();
   if (!hudObject || !hudObject->ActiveInHierarchy()) return;

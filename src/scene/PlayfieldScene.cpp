@@ -244,7 +244,7 @@ std::shared_ptr<Prefab> MakeTrayPrefab() {
 }
 
 PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
-  Runtime& rt = Runtime::Get();
+  Runtime& rt = w.GetRuntime();
   RegisterPlayfieldAssets(rt.resources);
   PlayfieldRefs refs;
   if (!background) {

@@ -22,14 +22,13 @@ using Engine::World;
 namespace UiBuild = Engine::UiBuild;
 using namespace Look;
 
-std::string DisplayName() {
-  if (Engine::Runtime::Exists())
-    if (auto* settings = Engine::Runtime::Get().Service<Engine::AppSettings>()) return settings->displayName;
+std::string DisplayName(const World& w) {
+  if (auto* settings = w.GetRuntime().Service<Engine::AppSettings>()) return settings->displayName;
   return "Trivane";
 }
 
-std::shared_ptr<const Engine::Texture> AppIconTexture() {
-  auto& resources = Engine::Runtime::Get().resources;
+std::shared_ptr<const Engine::Texture> AppIconTexture(World& w) {
+  auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>("UI/AppIcon")) return t;
   auto t = std::make_shared<Engine::Texture>();
   t->image = MakeAppIcon(256);
@@ -49,7 +48,7 @@ Engine::Button& BoosterButton(World& w, GameObject* row, const std::string& name
       RoundButton(w, row, name, Place::At(Anchors::Center(), {x, 0}, {size, size}), face, icon);
   // The offer timer: a gold ring around the face that drains as the offer runs out.
   GameObject& ring = UiBuild::FilledImage(w, &button, "m_Sprite_TimeCout", Place::Fill(-16, -16, -16, -16),
-                                          Engine::FillMethod::Radial360, {}, IconSprite(Icon::Ring));
+                                          Engine::FillMethod::Radial360, {}, IconSprite(w, Icon::Ring));
   auto* ringImage = ring.GetComponent<Engine::Image>();
   ringImage->color = Gold;
   ringImage->raycastTarget = false;
@@ -88,17 +87,17 @@ GameObject& BuildStartPanel(World& w, GameObject& root, HUD_Play& hud) {
   UiBuild::Panel(w, &start, "Shade", Place::Fill(), shade);
 
   GameObject& logo = UiBuild::RawImage(w, &start, "Logo", Place::At(Anchors::Center(), {0, 420}, {380, 380}),
-                                       AppIconTexture());
+                                       AppIconTexture(w));
   logo.GetComponent<Engine::RawImage>()->raycastTarget = false;
   logo.GetComponent<Engine::RawImage>()->shadow = Shadow;
   logo.GetComponent<Engine::RawImage>()->cornerRadius = 80;
   logo.AddComponent<Pulse>().amplitude = 0.04f;
-  UiBuild::Text(w, &start, "Title", Place::At(Anchors::Center(), {0, 150}, {940, 180}), DisplayName(),
+  UiBuild::Text(w, &start, "Title", Place::At(Anchors::Center(), {0, 150}, {940, 180}), DisplayName(w),
                 Title(150));
   UiBuild::Text(w, &start, "Tagline", Place::At(Anchors::Center(), {0, 40}, {900, 80}),
                 "Sort every item into its tray!", Title(48, Cream));
 
-  auto play = IconSprite(Icon::Play);
+  auto play = IconSprite(w, Icon::Play);
   GameObject& button = PillButton(w, &start, "m_Play", Place::At(Anchors::Center(), {0, -260}, {620, 200}),
                                   Green, "PLAY", &play, 88);
   button.AddComponent<Pulse>().amplitude = 0.05f;

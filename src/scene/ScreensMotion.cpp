@@ -13,7 +13,7 @@
 namespace Ostrel::Trivane::Scene {
 
 void Pulse::Update() {
-  phase_ += Engine::Runtime::Get().time.deltaTime;
+  phase_ += GetRuntime().time.deltaTime;
   float s = 1 + amplitude * 0.5f * (1 - std::cos(phase_ / period * 6.2831853f));
   Owner().SetLocalScale({s, s, 1});
 }
@@ -36,7 +36,7 @@ void RectGrow::OnEnable() {
 }
 
 void FillOverTime::Update() {
-  elapsed_ += Engine::Runtime::Get().time.deltaTime;
+  elapsed_ += GetRuntime().time.deltaTime;
   if (auto* image = Owner().GetComponent<Engine::Image>())
     image->fillAmount = seconds > 0 ? std::clamp(elapsed_ / seconds, 0.0f, 1.0f) : 1.0f;
 }

@@ -21,7 +21,7 @@ Engine::GameObject& BuildPopupEnd(Engine::World& w, Engine::GameObject* parent);
 Engine::GameObject& BuildPopupHint(Engine::World& w, Engine::GameObject* parent);
 
 // The app's display name from its settings ("Trivane" without them).
-std::string DisplayName();
-std::shared_ptr<const Engine::Texture> AppIconTexture();
+std::string DisplayName(const Engine::World& w);
+std::shared_ptr<const Engine::Texture> AppIconTexture(Engine::World& w);
 
 }  // namespace Ostrel::Trivane::Scene

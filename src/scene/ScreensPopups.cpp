@@ -74,9 +74,9 @@ GameObject& BuildPopupSplash(World& w, GameObject* parent) {
       .AddComponent<Pulse>()
       .amplitude = 0.06f;
   GameObject& logo = UiBuild::RawImage(w, &root, "Logo", Place::At(Anchors::Center(), {0, 220}, {440, 440}),
-                                       AppIconTexture());
+                                       AppIconTexture(w));
   logo.GetComponent<Engine::RawImage>()->raycastTarget = false;
-  UiBuild::Text(w, &root, "Title", Place::At(Anchors::Center(), {0, -110}, {940, 190}), DisplayName(),
+  UiBuild::Text(w, &root, "Title", Place::At(Anchors::Center(), {0, -110}, {940, 190}), DisplayName(w),
                 Title(150));
   Engine::PanelStyle track;
   track.color = Color{0, 0, 0, 0.25f};
@@ -112,8 +112,8 @@ GameObject& BuildPopupPause(World& w, GameObject* parent) {
                                           Icon::Vibration, vibrationOn));
   popup.m_MusicOn = musicOn;
   popup.m_VibrationOn = vibrationOn;
-  auto play = IconSprite(Icon::Play);
-  auto home = IconSprite(Icon::Home);
+  auto play = IconSprite(w, Icon::Play);
+  auto home = IconSprite(w, Icon::Home);
   popup.m_Btn_Play = ButtonIn(PillButton(
       w, &card, "m_Btn_Play", Place::At(Anchors::Bottom(), {0, 330}, {600, 160}), Green, "RESUME", &play));
   popup.m_Btn_Home = ButtonIn(PillButton(
@@ -158,7 +158,7 @@ GameObject& BuildPopupComplete(World& w, GameObject* parent) {
                           .GetComponent<Engine::Text>();
   popup._rectMid = midPanel.GetComponent<Engine::RectTransform>();
 
-  auto video = IconSprite(Icon::Video);
+  auto video = IconSprite(w, Icon::Video);
   GameObject& reward =
       PillButton(w, &card, "m_Button_Reward", Place::At(Anchors::Bottom(), {0, 330}, {640, 170}), Orange,
                  "$0", &video, 70, "m_Text_CoinExchange");
@@ -191,7 +191,7 @@ GameObject& BuildPopupTimeOut(World& w, GameObject* parent) {
   clock.AddComponent<Pulse>().amplitude = 0.06f;
   UiBuild::Text(w, &card, "Message", Place::At(Anchors::Center(), {0, 30}, {720, 160}),
                 "Out of time!\nWatch a video for 30 more seconds.", Body(50, Ink));
-  auto video = IconSprite(Icon::Video);
+  auto video = IconSprite(w, Icon::Video);
   popup.m_Btn_Reward =
       ButtonIn(PillButton(w, &card, "m_Btn_Reward", Place::At(Anchors::Bottom(), {0, 310}, {620, 170}),
                           Orange, "+30 SEC", &video));
@@ -223,7 +223,7 @@ GameObject& BuildPopupEnd(World& w, GameObject* parent) {
                     Title(100, Gold))
           .GetComponent<Engine::Text>();
   popup.m_midRect = midPanel.GetComponent<Engine::RectTransform>();
-  auto play = IconSprite(Icon::Play);
+  auto play = IconSprite(w, Icon::Play);
   popup.m_Btn_TryAgain =
       ButtonIn(PillButton(w, &card, "m_Btn_TryAgain", Place::At(Anchors::Bottom(), {0, 150}, {620, 170}),
                           Green, "TRY AGAIN", &play));

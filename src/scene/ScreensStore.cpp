@@ -44,9 +44,9 @@ GameObject& BuildEntry(World& w, GameObject* parent) {
   return entry;
 }
 
-std::vector<Engine::Sprite> Thumbnails() {
+std::vector<Engine::Sprite> Thumbnails(World& w) {
   std::vector<Engine::Sprite> sprites;
-  auto& resources = Engine::Runtime::Get().resources;
+  auto& resources = w.GetRuntime().resources;
   for (auto& bg : resources.LoadAll<Engine::Texture>("BG")) {
     const std::string path = "UI/Thumbs/" + bg->name;
     auto thumb = resources.Load<Engine::Texture>(path);
@@ -122,12 +122,12 @@ GameObject& BuildHudStore(World& w, GameObject* parent) {
   store.m_Prefab_Item_BG = entryAsset;
   store.Item_BG_Default = &BuildEntry(w, content);
 
-  store.m_Sprite_Active = PlateSprite("plate_current", Color::Hex(0x4CD98C), Color::Hex(0x22A45E));
-  store.m_Sprite_Enable = PlateSprite("plate_active", Color::Hex(0x62B8FF), Color::Hex(0x2F84DB));
-  store.m_Sprite_Unlock = PlateSprite("plate_locked", Color::Hex(0xFFB547), Color::Hex(0xEE7F12));
-  store._list_Sprite_BG = Thumbnails();
+  store.m_Sprite_Active = PlateSprite(w, "plate_current", Color::Hex(0x4CD98C), Color::Hex(0x22A45E));
+  store.m_Sprite_Enable = PlateSprite(w, "plate_active", Color::Hex(0x62B8FF), Color::Hex(0x2F84DB));
+  store.m_Sprite_Unlock = PlateSprite(w, "plate_locked", Color::Hex(0xFFB547), Color::Hex(0xEE7F12));
+  store._list_Sprite_BG = Thumbnails(w);
 
-  auto video = IconSprite(Icon::Video);
+  auto video = IconSprite(w, Icon::Video);
   store.m_Btn_Get_Coin =
       PillButton(w, &root, "m_Btn_Get_Coin", Place::At(Anchors::Bottom(), {0, 130}, {660, 160}), Orange,
                  "FREE +100", &video)

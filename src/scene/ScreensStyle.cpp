@@ -190,9 +190,9 @@ ImageData Paint(const std::string& name, int w, int h, const std::function<Color
   return img;
 }
 
-std::shared_ptr<const Engine::Texture> Cached(const std::string& path,
+std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path,
                                               const std::function<ImageData()>& make) {
-  auto& resources = Engine::Runtime::Get().resources;
+  auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>(path)) return t;
   auto t = std::make_shared<Engine::Texture>();
   t->image = make();
@@ -211,17 +211,17 @@ ImageData PaintIcon(Icon icon, int size) {
   });
 }
 
-Engine::Sprite IconSprite(Icon icon) {
+Engine::Sprite IconSprite(World& w, Icon icon) {
   Engine::Sprite s;
   s.name = std::string("icon_") + IconName(icon);
-  s.texture = Cached(std::string("UI/Icons/") + IconName(icon), [icon] { return PaintIcon(icon, 128); });
+  s.texture = Cached(w, std::string("UI/Icons/") + IconName(icon), [icon] { return PaintIcon(icon, 128); });
   return s;
 }
 
-Engine::Sprite PlateSprite(const std::string& name, Color top, Color bottom) {
+Engine::Sprite PlateSprite(World& w, const std::string& name, Color top, Color bottom) {
   Engine::Sprite s;
   s.name = name;
-  s.texture = Cached("UI/Plates/" + name, [&] {
+  s.texture = Cached(w, "UI/Plates/" + name, [&] {
     const int w = 256, h = 96;
     return Paint(name, w, h, [&](float u, float v) {
       float d = Box({u * w, v * h}, {w * 0.5f, h * 0.5f}, {w * 0.5f - 2, h * 0.5f - 2}, h * 0.5f - 2);
@@ -365,7 +365,7 @@ GameObject& Coin(World& w, GameObject* parent, const std::string& name, const Pl
 
 GameObject& IconImage(World& w, GameObject* parent, const std::string& name, const Place& place, Icon icon,
                       Color color) {
-  GameObject& o = UiBuild::Image(w, parent, name, place, IconSprite(icon), color);
+  GameObject& o = UiBuild::Image(w, parent, name, place, IconSprite(w, icon), color);
   o.GetComponent<Engine::Image>()->raycastTarget = false;
   return o;
 }

@@ -56,9 +56,9 @@ enum class Icon {
 
 // White masks on transparent, tinted by the image colour; painted once per runtime and kept in its resources
 // under "UI/Icons/<name>".
-Engine::Sprite IconSprite(Icon icon);
+Engine::Sprite IconSprite(Engine::World& w, Icon icon);
 // Status plates of the store entries, "UI/Plates/<name>".
-Engine::Sprite PlateSprite(const std::string& name, Color top, Color bottom);
+Engine::Sprite PlateSprite(Engine::World& w, const std::string& name, Color top, Color bottom);
 // Paints an icon mask of size x size pixels (exposed for tests).
 Engine::ImageData PaintIcon(Icon icon, int size);
 

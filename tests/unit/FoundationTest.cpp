@@ -49,29 +49,34 @@ float StepUntilDone(Runtime& rt, bool& done, int maxFrames = 600) {
 
 }  // namespace
 
-TEST(SingletonTest, CreatedOnceOnFirstAccess) {
-  Counted& a = Singleton<Counted>::Instance();
-  Counted& b = Singleton<Counted>::Instance();
+TEST(SingletonTest, CreatedOnceOnFirstAccessPerRuntime) {
+  Counted::constructed = 0;
+  Runtime rt{1};
+  Counted& a = Singleton<Counted>::Instance(rt);
+  Counted& b = Singleton<Counted>::Instance(rt);
   EXPECT_EQ(&a, &b);
   EXPECT_EQ(Counted::constructed, 1);
+  Runtime other{2};
+  EXPECT_NE(&Singleton<Counted>::Instance(other), &a) << "each runtime has its own";
+  EXPECT_EQ(Counted::constructed, 2);
 }
 
 TEST(SingletonTest, SceneSingletonLogsWhileAbsentAndFindsItOnceAdded) {
   Runtime rt{1};
   std::vector<std::string> lines;
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(), nullptr);
-  EXPECT_EQ(SceneSingleton::Instance(), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr);
   Log::SetCapture(nullptr);
   ASSERT_EQ(lines.size(), 2u) << "every access logs while none exists";
   EXPECT_NE(lines[0].find("SceneSingleton == null."), std::string::npos);
   GameObject& o = rt.world.CreateObject("S");
   auto& s = o.AddComponent<SceneSingleton>();
-  EXPECT_EQ(SceneSingleton::Instance(), &s);
+  EXPECT_EQ(SceneSingleton::Instance(rt.world), &s);
   rt.world.Destroy(&o);
   rt.Frame(0.01f);
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(), nullptr) << "a destroyed singleton counts as empty";
+  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr) << "a destroyed singleton counts as empty";
   Log::SetCapture(nullptr);
 }
 
@@ -81,7 +86,7 @@ TEST(SingletonTest, PersistentSingletonRemovesNewcomers) {
   auto& p1 = first.AddComponent<Persistent>();
   GameObject& second = rt.world.CreateObject("P2");
   second.AddComponent<Persistent>();
-  EXPECT_EQ(Persistent::Instance(), &p1);
+  EXPECT_EQ(Persistent::Instance(rt.world), &p1);
   EXPECT_FALSE(second.IsAlive());
   EXPECT_TRUE(p1.survivesSceneLoad);
 }
@@ -92,7 +97,7 @@ TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
   Poolable* a = make("A");
   Poolable* b = make("B");
   Poolable* stray = make("Stray");
-  auto& pool = PoolingObject::Instance();
+  auto& pool = PoolingObject::Instance(rt);
   // Not pooled yet: parking destroys.
   struct Unpooled : Component {};
   auto& u = rt.world.CreateObject("U").AddComponent<Unpooled>();
@@ -110,7 +115,7 @@ TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
 TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
   Runtime rt{1};
   auto& r = rt.world.CreateObject("R").AddComponent<Receiver>();
-  Observer& bus = Observer::Instance();
+  Observer& bus = Observer::Instance(rt);
   bus.Notify("empty");
   EXPECT_TRUE(bus.HasTopic("empty")) << "notifying an unknown topic leaves an empty entry";
   CallBackObsever hit(&r, &Receiver::Hit);

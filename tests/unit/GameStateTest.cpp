@@ -25,7 +25,7 @@ class GameStateTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(GameStateTest, FreshInstallDefaults) {
-  GameDataMgr data;
+  GameDataMgr data(rt);
   EXPECT_EQ(data.m_Number_Level_Now, 0);
   EXPECT_EQ(data.m_Number_Coin, 0);
   EXPECT_EQ(data.m_Number_Magnet + data.m_Number_TimeFrezze + data.m_Number_Hand_Direction, 0);
@@ -33,7 +33,7 @@ TEST_F(GameStateTest, FreshInstallDefaults) {
   EXPECT_EQ(data.m_Name_BG_Active, (std::vector<std::string>{"bg1"}));
   ASSERT_TRUE(data.m_Background_Now);
   EXPECT_EQ(data.m_Background_Now->name, "bg1");
-  GameSettingMgr settings;
+  GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_EQ(rt.time.targetFrameRate, 60);
   EXPECT_EQ(rt.audio->MasterVolume(), 1.0f);
@@ -43,14 +43,14 @@ TEST_F(GameStateTest, FreshInstallDefaults) {
 
 TEST_F(GameStateTest, UnlockedListParsingAndJoining) {
   rt.store.SetString(GameDataMgr::Key_Data_BG_Active, " bg1, ,bg2,");
-  GameDataMgr data;
+  GameDataMgr data(rt);
   EXPECT_EQ(data.m_Name_BG_Active, (std::vector<std::string>{"bg1", "bg2"}));
   data.Event_Unlock_BG("bg3");
   EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_BG_Active, ""), "bg1,bg2,bg3");
 }
 
 TEST_F(GameStateTest, NotificationsPersistThroughTheModelsOwnHandlers) {
-  GameDataMgr data;
+  GameDataMgr data(rt);
   data.m_Number_Coin = 10;
   data.Event_Coin_Change.Invoke(150);
   EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 150);
@@ -73,7 +73,7 @@ TEST_F(GameStateTest, NotificationsPersistThroughTheModelsOwnHandlers) {
 
 TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
   rt.store.SetInt(GameSettingMgr::Key_Setting_Music, 2);
-  GameSettingMgr settings;
+  GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_FALSE(settings._isMusicOn);
   EXPECT_EQ(rt.audio->MasterVolume(), 0.0f);
@@ -86,7 +86,7 @@ TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
   EXPECT_FALSE(settings._isTutorialStart);
   EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Seting_Tutorial, 1), 0);
   settings.Event_Rate_Complete.Invoke();
-  GameSettingMgr again;
+  GameSettingMgr again(rt);
   again.Func_Start();
   EXPECT_TRUE(again._isRated) << "rated for every later run";
 }

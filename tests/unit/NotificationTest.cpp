@@ -15,7 +15,7 @@ TEST(Notifications, DailyReminderIsScheduledKeptAndRepeated) {
   Runtime rt{5};
   auto service = std::make_shared<LocalNotificationService>(rt.store, false);
   rt.SetService<INotificationService>(service);
-  NotificationMgr mgr;
+  NotificationMgr mgr(rt);
   ASSERT_EQ(service->Scheduled().size(), 1u);
   ScheduledNotification n = service->Scheduled()[0];
   EXPECT_EQ(n.channel, "daily_notify");
@@ -34,6 +34,6 @@ TEST(Notifications, DailyReminderIsScheduledKeptAndRepeated) {
   EXPECT_EQ(service->Delivered(), 1);
   EXPECT_GT(service->Scheduled()[0].fireTime, n.fireTime + 3 * 24 * 60 * 60);
 
-  NotificationMgr again;  // a second start re-registers the channel instead of stacking reminders
+  NotificationMgr again(rt);  // a second start re-registers the channel instead of stacking reminders
   EXPECT_EQ(service->Scheduled().size(), 1u);
 }

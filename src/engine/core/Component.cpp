@@ -11,6 +11,7 @@ namespace Ostrel::Engine {
 
 ObjectHandle Component::OwnerHandle() const { return owner_ ? owner_->Handle() : ObjectHandle{}; }
 World& Component::GetWorld() const { return owner_->GetWorld(); }
+Runtime& Component::GetRuntime() const { return owner_->GetWorld().GetRuntime(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -23,6 +23,7 @@
 namespace Ostrel::Engine {
 
 class GameObject;
+class Runtime;
 class World;
 
 class Component {
@@ -35,6 +36,7 @@ class Component {
   GameObject& Owner() const { return *owner_; }
   ObjectHandle OwnerHandle() const;
   World& GetWorld() const;
+  Runtime& GetRuntime() const;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

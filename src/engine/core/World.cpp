@@ -7,18 +7,26 @@
 
 namespace Ostrel::Engine {
 
-World::World() {
+World::World(Runtime& runtime) : runtime_(&runtime) {
   slots_.reserve(1024);
   components_.reserve(2048);
   updateSnapshot_.reserve(2048);
   calls_.reserve(64);
 }
 
-World::~World() {
-  // Tear down without lifecycle hooks reaching a half-destroyed world: objects first lose their components.
+World::~World() { Teardown(); }
+
+void World::Teardown() {
+  // No lifecycle hooks reach a half-destroyed world: objects first lose their components.
   for (auto& s : slots_)
     if (s.object) s.object->components_.clear();
   slots_.clear();
+  freeSlots_.clear();
+  roots_.clear();
+  components_.clear();
+  updateSnapshot_.clear();
+  destroyQueue_.clear();
+  calls_.clear();
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {

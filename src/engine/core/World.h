@@ -13,12 +13,19 @@
 
 namespace Ostrel::Engine {
 
+class Runtime;
+
 class World {
  public:
-  World();
+  // The runtime this world belongs to: components reach time, input, physics and the rest through it.
+  explicit World(Runtime& runtime);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+
+  Runtime& GetRuntime() const { return *runtime_; }
+  // Removes every object at once, without lifecycle hooks; for the owner's shutdown.
+  void Teardown();
 
   // A new active object, child of parent (or a root). Its components wake as they are added.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -88,6 +95,7 @@ class World {
   void RemoveSubtree(GameObject& object);
   void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
 
+  Runtime* runtime_;  // owns this world
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<ObjectHandle> roots_;

@@ -41,8 +41,8 @@ TrayController* Row(GameMgr* game) {
   return nullptr;
 }
 
-void Open(Engine::ObjectRef PopupMgr::*slot, const char* key) {
-  if (PopupMgr* popups = PopupMgr::Instance()) popups->Func_Open_Popup(popups->*slot, key, nullptr);
+void Open(const Engine::World& world, Engine::ObjectRef PopupMgr::*slot, const char* key) {
+  if (PopupMgr* popups = PopupMgr::Instance(world)) popups->Func_Open_Popup(popups->*slot, key, nullptr);
 }
 
 void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
@@ -64,7 +64,7 @@ void HUD_Play::Awake() {
   if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener([this] { Click_Hint_Time(); });
   if (m_Btn_Pause) m_Btn_Pause->AddListener([this] { Pause_Game(); });
   if (m_Btn_Shop) m_Btn_Shop->AddListener([this] { Click_Shop(); });
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart) {
     game->_gameSettingMgr->Event_Tutorial_Done.Add(this, &HUD_Play::Event_Tutorial);
     tutorialSubscribed_ = true;
@@ -73,7 +73,7 @@ void HUD_Play::Awake() {
 }
 
 void HUD_Play::OnEnable() {
-  gameMgr_ = GameMgr::Instance();
+  gameMgr_ = GameMgr::Instance(GetWorld());
   Event_Change_BG("");
   if (gameMgr_ && gameMgr_->_gameDataMgr) {
     gameMgr_->_gameDataMgr->Event_BG_Change.Add(this, &HUD_Play::Event_Change_BG);
@@ -89,13 +89,13 @@ void HUD_Play::OnDisable() {
 }
 
 void HUD_Play::Event_Change_BG(const std::string&) {
-  GameMgr* game = gameMgr_ ? gameMgr_.Get() : GameMgr::Instance();
+  GameMgr* game = gameMgr_ ? gameMgr_.Get() : GameMgr::Instance(GetWorld());
   if (m_rawImage_Bg && game && game->_gameDataMgr)
     m_rawImage_Bg->texture = game->_gameDataMgr->m_Background_Now;
 }
 
 void HUD_Play::Event_Tutorial() {
-  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
   if (GameObject* hand = m_Image_HandHelp.Get()) hand->SetActive(false);
 }
 
@@ -114,16 +114,16 @@ void HUD_Play::Init() {
   CancelInvoke(Msg::Continue_Time);
   isShowTimeOut = true;
   m_Time_Turn = GameConfigMgr::_DefaultTimeOnTurn;
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   int level = game && game->_gameDataMgr ? game->_gameDataMgr->m_Number_Level_Now : 0;
   if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(level + 1));
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(GameConfigMgr::_DefaultTimeOnTurn));
   if (m_Image_Time) m_Image_Time->fillAmount = 1;
-  m_TimeNext_ShowHint = float(Engine::Runtime::Get().time.time) + 10.0f;
+  m_TimeNext_ShowHint = float(GetRuntime().time.time) + 10.0f;
 }
 
 void HUD_Play::Update() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game) return;
   if (freezeHoldsClock_ && game->isCountTime) {
     // Something else restarted the clock (the pause popup's play button): the freeze is over.
@@ -132,7 +132,7 @@ void HUD_Play::Update() {
     if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
   }
   if (!game->isCountTime) return;
-  const float dt = Engine::Runtime::Get().time.deltaTime;
+  const float dt = GetRuntime().time.deltaTime;
   m_Time_Turn = std::max(0.0f, m_Time_Turn - dt);
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(m_Time_Turn));
   if (m_Image_Time) m_Image_Time->fillAmount = m_Time_Turn / GameConfigMgr::_DefaultTimeOnTurn;
@@ -140,13 +140,13 @@ void HUD_Play::Update() {
     game->isCountTime = false;
     if (isShowTimeOut) {
       isShowTimeOut = false;
-      Open(&PopupMgr::_Popup_TimeOut, PopupMgr::Key_Pop_Up_TimeOut);
+      Open(GetWorld(), &PopupMgr::_Popup_TimeOut, PopupMgr::Key_Pop_Up_TimeOut);
     } else {
-      Open(&PopupMgr::_Popup_End, PopupMgr::Key_Pop_Up_End);
+      Open(GetWorld(), &PopupMgr::_Popup_End, PopupMgr::Key_Pop_Up_End);
     }
     return;
   }
-  const double now = Engine::Runtime::Get().time.time;
+  const double now = GetRuntime().time.time;
   if (now > double(m_TimeNext_ShowHint) && !Tutorial(game)) {
     m_TimeNext_ShowHint = float(now) + 15.0f;
     Hint_Open_Random();
@@ -157,7 +157,7 @@ void HUD_Play::Show_Coin_Reward() {
   if (!m_Text_Gold) return;
   GameObject* gold = &m_Text_Gold->Owner();
   gold->SetLocalScale({0, 0, 0});
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   m_Text_Gold->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
   auto goldObject = [this] { return m_Text_Gold ? &m_Text_Gold->Owner() : nullptr; };
   ScaleUpdate(gold, {1.5f, 1.5f, 1.5f}, 0.15f, [this, goldObject] {
@@ -168,7 +168,7 @@ void HUD_Play::Show_Coin_Reward() {
 }
 
 void HUD_Play::Click_Start() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game) game->Play_Start();
   if (GameObject* start = m_hud_Start.Get()) {
     if (auto* animator = start->GetComponent<Engine::Animator>())
@@ -185,13 +185,13 @@ void HUD_Play::Click_Start() {
 }
 
 void HUD_Play::Pause_Game() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (Tutorial(game)) return;
   if (game) game->isCountTime = false;
-  Open(&PopupMgr::_Popup_Pause, PopupMgr::Key_Pop_Up_Pause);
+  Open(GetWorld(), &PopupMgr::_Popup_Pause, PopupMgr::Key_Pop_Up_Pause);
 }
 
-void HUD_Play::Click_Shop() { Open(&PopupMgr::_Hud_Store, PopupMgr::Key_Hud_Shop); }
+void HUD_Play::Click_Shop() { Open(GetWorld(), &PopupMgr::_Hud_Store, PopupMgr::Key_Hud_Shop); }
 
 void HUD_Play::Open_Start() {
   if (GameObject* main = m_hud_Main.Get()) main->SetActive(false);
@@ -200,20 +200,20 @@ void HUD_Play::Open_Start() {
 
 void HUD_Play::Revive_Level() {
   m_Time_Turn = 30.0f;
-  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
 }
 
 // --- boosters
 // ------------------------------------------------------------------------------------------------
 
-bool HUD_Play::Return_Booster_Available(int stock) {
+bool HUD_Play::Return_Booster_Available(const Engine::World& world, int stock) {
   if (stock > 0) return true;
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(world);
   return ads && ads->Is_Reward_Ready();
 }
 
 void HUD_Play::Hint_Open_Random() {
-  int pick = Engine::Runtime::Get().random.Range(0, 3);
+  int pick = GetRuntime().random.Range(0, 3);
   const Engine::Ref<Engine::Button>* button = nullptr;
   Help_Type type = Help_Type::Magnet;
   if (pick == 0) {
@@ -228,14 +228,16 @@ void HUD_Play::Hint_Open_Random() {
   }
   if (!*button) return;
   // An empty booster needs a video; with none ready the button would do nothing, so it is not offered.
-  if (!(*button)->Owner().ActiveSelf() && !Return_Booster_Available(HintButton::Return_Stock(type))) return;
+  if (!(*button)->Owner().ActiveSelf() &&
+      !Return_Booster_Available(GetWorld(), HintButton::Return_Stock(GetWorld(), type)))
+    return;
   (*button)->Owner().SetActive(true);
 }
 
 void HUD_Play::Use_Booster(Stock stock, Engine::Delegate<int>& change,
                            const Engine::Ref<Engine::Button>& button, void (HUD_Play::*effect)()) {
   if (stock <= 0) {
-    AdsControl* ads = AdsControl::Instance();
+    AdsControl* ads = AdsControl::Instance(GetWorld());
     if (!ads || !ads->Is_Reward_Ready()) {
       // No video to pay with: the button would do nothing, so it goes away.
       SetActive(button, false);
@@ -253,7 +255,7 @@ void HUD_Play::Use_Booster(Stock stock, Engine::Delegate<int>& change,
 }
 
 void HUD_Play::Click_Hint_Hand() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game || !game->_gameDataMgr) return;
   GameDataMgr& data = *game->_gameDataMgr;
   Use_Booster(data.m_Number_Hand_Direction, data.Event_Direction_Change, m_Btn_Hint_Hand,
@@ -261,14 +263,14 @@ void HUD_Play::Click_Hint_Hand() {
 }
 
 void HUD_Play::Click_Hint_Magnet() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game || !game->_gameDataMgr) return;
   GameDataMgr& data = *game->_gameDataMgr;
   Use_Booster(data.m_Number_Magnet, data.Event_Magnet_Change, m_Btn_Hint_Magnet, &HUD_Play::Hint_Magnet);
 }
 
 void HUD_Play::Click_Hint_Time() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game || !game->_gameDataMgr) return;
   GameDataMgr& data = *game->_gameDataMgr;
   Use_Booster(data.m_Number_TimeFrezze, data.Event_Time_Change, m_Btn_Hint_Time, &HUD_Play::Hint_Time);
@@ -279,18 +281,18 @@ GameObject* HUD_Play::Hint_Overlay() const {
 }
 
 bool HUD_Play::Screen_Point_Of(const GameObject& object, Vec3& out) const {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   Engine::Camera* camera = nullptr;
   if (game)
     if (GamePlayMgr* play = game->_gamePlayMgr.Get()) camera = play->_gamePlayConfig._mainCamera.Get();
-  if (!camera) camera = Engine::Runtime::Get().world.FindComponent<Engine::Camera>();
+  if (!camera) camera = GetWorld().FindComponent<Engine::Camera>();
   if (!camera) return false;
   out = camera->WorldToScreenPoint(object.Position());
   return true;
 }
 
 void HUD_Play::Hint_Hand() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   TrayController* row = Row(game);
   TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
   SpawnTrivaneMgr* spawner = game ? game->_spawnTrivaneMgr.Get() : nullptr;
@@ -313,12 +315,13 @@ void HUD_Play::Hint_Hand() {
 
 void HUD_Play::CallBack_Hint_Hand() {
   if (GameObject* overlay = Hint_Overlay()) overlay->SetActive(false);
-  if (GameMgr* game = GameMgr::Instance()) game->m_Action_UseHint.Remove(this, &HUD_Play::CallBack_Hint_Hand);
+  if (GameMgr* game = GameMgr::Instance(GetWorld()))
+    game->m_Action_UseHint.Remove(this, &HUD_Play::CallBack_Hint_Hand);
   hintSubscribed_ = false;
 }
 
 void HUD_Play::Hint_Time() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game || !game->isCountTime) return;
   if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(true);
   SetActive(m_Btn_Hint_Time, false);
@@ -328,12 +331,12 @@ void HUD_Play::Hint_Time() {
 }
 
 bool HUD_Play::Return_Clock_Held_Elsewhere() const {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game || !game->isPlay) return true;
   GameObject* main = m_hud_Main.Get();
   if (main && !main->ActiveInHierarchy()) return true;
   if (TrayController* row = Row(game); row && row->Return_Is_Wave_Exit()) return true;
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     for (const ObjectRef* slot : {&popups->_Popup_Pause, &popups->_Popup_TimeOut, &popups->_Popup_End,
                                   &popups->_Popup_Complete, &popups->_Popup_Rate})
       if (GameObject* popup = slot->Get(); popup && popup->ActiveInHierarchy()) return true;
@@ -346,13 +349,13 @@ void HUD_Play::Continue_Time() {
   const bool resume = freezeHoldsClock_ && !Return_Clock_Held_Elsewhere();
   freezeHoldsClock_ = false;
   if (resume)
-    if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+    if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
 }
 
 void HUD_Play::Hint_Magnet() {
   if (isUseMagnet) return;
   SetActive(m_Btn_Hint_Magnet, false);
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   TrayController* row = Row(game);
   TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
   if (!tray) return;
@@ -373,7 +376,7 @@ void HUD_Play::Hint_Magnet() {
 
 void HUD_Play::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveTo, ObjectRef trayContent) {
   while (!listMove.empty() && !listMove.front()) listMove.erase(listMove.begin());
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   // A level that ended meanwhile takes the rest of the pull with it.
   if (listMove.empty() || !trayContent || !game || !game->isPlay) {
     isUseMagnet = false;
@@ -394,7 +397,7 @@ void HUD_Play::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveT
 }
 
 void HUD_Play::Hint_Hand_Tutorial() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (!Tutorial(game)) return;
   GameObject* hand = m_Image_HandHelp.Get();
   if (!hand) return;

@@ -79,7 +79,7 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   // The freeze stopped the clock and nothing else has taken it over since.
   bool Is_Freeze_Holding_Clock() const { return freezeHoldsClock_; }
   // Whether a booster can be offered now: it has stock, or a rewarded video is ready to pay for it.
-  static bool Return_Booster_Available(int stock);
+  static bool Return_Booster_Available(const Engine::World& world, int stock);
 
  private:
   using Stock = int;

@@ -8,8 +8,8 @@
 
 namespace Ostrel::Trivane {
 
-int HintButton::Return_Stock(Help_Type type) {
-  GameMgr* game = GameMgr::Instance();
+int HintButton::Return_Stock(const Engine::World& world, Help_Type type) {
+  GameMgr* game = GameMgr::Instance(world);
   if (!game || !game->_gameDataMgr) return 0;
   const GameDataMgr& data = *game->_gameDataMgr;
   switch (type) {
@@ -44,7 +44,7 @@ void HintButton::OnEnable() {
 
 void HintButton::SetUp() {
   if (_Help_Type == Help_Type::Gold) return;
-  int stock = Return_Stock(_Help_Type);
+  int stock = Return_Stock(GetWorld(), _Help_Type);
   if (stock < 1) {
     if (m_Text_HintNumber) m_Text_HintNumber->SetEnabled(false);
     if (m_Image_Ads) m_Image_Ads->SetEnabled(true);
@@ -61,10 +61,10 @@ void HintButton::Update() {
   // Once the offer is ending the pop-out runs once; the clock staying stopped must not restart it every
   // frame.
   if (!coutTime || closing_ || nowTime <= 0) return;
-  float dt = Engine::Runtime::Get().time.deltaTime;
+  float dt = GetRuntime().time.deltaTime;
   nowTime = std::clamp(nowTime - dt, 0.0f, timeShow);
   if (m_Sprite_TimeCout) m_Sprite_TimeCout->fillAmount = timeShow > 0 ? nowTime / timeShow : 0;
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   bool counting = game && game->isCountTime;
   if (counting && nowTime > 0) return;
   closing_ = true;

@@ -28,7 +28,7 @@ class HintButton : public OstrelBase::Base::Controller::BehaviourController {
   void SetUp();
 
   // The saved stock of a booster kind; 0 for Gold.
-  static int Return_Stock(Help_Type type);
+  static int Return_Stock(const Engine::World& world, Help_Type type);
 
  private:
   uint64_t showSerial_ = 0;  // completions of an earlier showing's tweens change nothing

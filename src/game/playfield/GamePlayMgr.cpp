@@ -38,10 +38,10 @@ void GamePlayMgr::OnEnable() {
 }
 
 void GamePlayMgr::Func_Start() {
-  auto& rt = Engine::Runtime::Get();
+  auto& rt = GetRuntime();
   numberPlay = rt.store.GetInt(Key_Number_Played, 2);
   Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   float banner = ads ? ads->Return_Height_Banner_OnGame() : 50.0f;
   if (ReScaleSize* layout = _reScaleSize.Get()) layout->Func_Init(camera, banner);
   float pitch = camera ? camera->Owner().EulerAngles().x : 90.0f;
@@ -49,13 +49,13 @@ void GamePlayMgr::Func_Start() {
 }
 
 void GamePlayMgr::Func_Input() {
-  auto& rt = Engine::Runtime::Get();
+  auto& rt = GetRuntime();
   if (rt.input.TouchCount() > 0 && rt.IsPointerOverUi(rt.input.GetTouch(0).position)) return;
   Input_Mobile();
 }
 
 void GamePlayMgr::Input_Mobile() {
-  auto& input = Engine::Runtime::Get().input;
+  auto& input = GetRuntime().input;
   if (input.TouchCount() != 1) return;
   const Engine::Touch& touch = input.GetTouch(0);
   if (touch.phase != TouchPhase::Began) return;
@@ -68,7 +68,7 @@ void GamePlayMgr::Input_Mobile() {
 void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   GamePlayConfig& c = _gamePlayConfig;
   Engine::RaycastResult hit;
-  bool any = Engine::Runtime::Get().physics->Raycast(c._ray, c._rangeCheck, c._layerCheck, hit) && hit.object;
+  bool any = GetRuntime().physics->Raycast(c._ray, c._rangeCheck, c._layerCheck, hit) && hit.object;
   c._raycasthit =
       any ? PickRaycastHit{Engine::ObjectRef(hit.object), hit.point, hit.distance} : PickRaycastHit{};
   if (!any) {
@@ -91,7 +91,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
 
 void GamePlayMgr::Move_Mobile() {
   Engine::Log::Info("b");
-  auto& input = Engine::Runtime::Get().input;
+  auto& input = GetRuntime().input;
   if (input.TouchCount() == 0) return;
   const Engine::Touch& touch = input.GetTouch(0);
   switch (touch.phase) {
@@ -149,17 +149,17 @@ void GamePlayMgr::Continue_Turn() {
   }
   Engine::Log::Info("Show Ads");
   numberComplete = 1;
-  if (AdsControl* ads = AdsControl::Instance())
+  if (AdsControl* ads = AdsControl::Instance(GetWorld()))
     ads->Show_Interstitial([this] { Continue_Turn_Next(); });
   else
     Continue_Turn_Next();
 }
 
 void GamePlayMgr::Continue_Turn_Next() {
-  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
   if (TrayController* row = _gamePlayConfig._trayController.Get())
     row->Func_Start(std::clamp(int(m_Level_List_Items.size()), 1, 4));
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     if (GameObject* hud = popups->_Hud_Play.Get())
       for (auto& component : hud->Components())
         if (auto* popup = dynamic_cast<IPopUp*>(component.get())) {
@@ -169,7 +169,7 @@ void GamePlayMgr::Continue_Turn_Next() {
 }
 
 void GamePlayMgr::Complete_Turn_Play() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr) game->_gameDataMgr->Event_Level_Complete.Invoke();
   if (game) {
     game->isPlay = false;
@@ -177,9 +177,9 @@ void GamePlayMgr::Complete_Turn_Play() {
   }
   numberPlay -= 1;
   numberComplete = 1;
-  auto& store = Engine::Runtime::Get().store;
+  auto& store = GetRuntime().store;
   bool rated = game && game->_gameSettingMgr && game->_gameSettingMgr->_isRated;
-  PopupMgr* popups = PopupMgr::Instance();
+  PopupMgr* popups = PopupMgr::Instance(GetWorld());
   if (numberPlay <= 0 && !rated) {
     Engine::Log::Info("Ahihi");
     numberPlay = 5;

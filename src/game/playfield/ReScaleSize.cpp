@@ -53,8 +53,8 @@ Vec3 SizeOf(const Engine::GameObject* obj) {
   return {};
 }
 
-float HeightMove() {
-  GameMgr* game = GameMgr::Instance();
+float HeightMove(const Engine::World& world) {
+  GameMgr* game = GameMgr::Instance(world);
   if (game && game->_gamePlayMgr) return game->_gamePlayMgr->_gamePlayConfig._heightMove;
   return GamePlayConfig{}._heightMove;
 }
@@ -65,12 +65,12 @@ void ReScaleSize::Func_Init(Engine::Camera* _mainCamera, float heightBanner) {
   Func_Get_Position(_mainCamera, heightBanner);
   Func_Change_Pos();
   float pitch = _mainCamera ? _mainCamera->Owner().EulerAngles().x : 90.0f;
-  _distance = std::tan((90.0f - pitch) * Engine::Pi / 180.0f) * HeightMove() + 0.5f;
+  _distance = std::tan((90.0f - pitch) * Engine::Pi / 180.0f) * HeightMove(GetWorld()) + 0.5f;
 }
 
 void ReScaleSize::Func_Get_Position(Engine::Camera* _mainCamera, float heightBanner) {
   if (!_mainCamera) return;
-  auto& rt = Engine::Runtime::Get();
+  auto& rt = GetRuntime();
   Engine::RaycastResult hit;
   float topMargin = m_TopMargin ? std::max(0.0f, m_TopMargin()) : 0.0f;
   Engine::Ray top = _mainCamera->ScreenPointToRay(
@@ -131,7 +131,7 @@ void ReScaleSize::Func_Change_Pos() {
 }
 
 Vec3 ReScaleSize::Return_Position_Object_Spawn(int /*numberIndex*/) {
-  auto& random = Engine::Runtime::Get().random;
+  auto& random = GetRuntime().random;
   // Spawn points keep an item's half-size off the walls' faces: an item made inside a wall is flung out of
   // it, across the field and into the trays.
   const float c = Spawn_Clearance;

@@ -43,7 +43,7 @@ std::size_t DistinctNames(const std::vector<std::shared_ptr<Engine::Prefab>>& ca
 
 void SpawnTrivaneMgr::Load_Resource() {
   _array_Match_Object.clear();
-  for (auto& prefab : Engine::Runtime::Get().resources.LoadAll<Engine::Prefab>(Path_Match_Object))
+  for (auto& prefab : GetRuntime().resources.LoadAll<Engine::Prefab>(Path_Match_Object))
     if (prefab && prefab->build) _array_Match_Object.push_back(prefab);
 }
 
@@ -62,7 +62,7 @@ void SpawnTrivaneMgr::Spawn_Object_Match(int number) {
   if (play) play->m_Level_List_Items.clear();
   m_listNowMatch.clear();
 
-  auto& random = Engine::Runtime::Get().random;
+  auto& random = GetRuntime().random;
   ReScaleSize* layout = play ? play->_reScaleSize.Get() : nullptr;
   GameObject* content = m_Trans_Content_3D.Get();
   const std::size_t kinds = DistinctNames(_array_Match_Object);

@@ -152,8 +152,8 @@ void TrayController::Func_Check_Complete_Turn(const ObjectRef& objTray) {
   if (isWaveExit_ || m_List_Tray_Content_Now.empty()) return;
   isWaveExit_ = true;
 
-  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = false;
-  if (SoundMgr* sound = SoundMgr::Instance()) sound->Play(sound->m_ClipEffect_Win);
+  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = false;
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Win);
 
   GameObject* first = m_List_Tray_Content_Now.front().Tray_Now.Get();
   const Vec3 exit{left_Pos.x - SizeOf(first).x, pos_Center.y, pos_Center.z};
@@ -168,7 +168,7 @@ void TrayController::Func_Check_Complete_Turn(const ObjectRef& objTray) {
                                        if (serial != waveSerial_) return;
                                        if (GameObject* t = ref.Get()) t->SetActive(false);
                                        if (k == last)
-                                         if (GameMgr* game = GameMgr::Instance())
+                                         if (GameMgr* game = GameMgr::Instance(GetWorld()))
                                            if (GamePlayMgr* play = game->_gamePlayMgr.Get())
                                              play->Func_Check_Complete();
                                      }));
@@ -190,7 +190,7 @@ TrayItemCheck* TrayController::Return_Tray_Not_Complete() {
     auto* check = tray->GetComponent<TrayItemCheck>();
     if (!check) continue;
     Engine::Log::Info(tray->Name());
-    GameMgr* game = GameMgr::Instance();
+    GameMgr* game = GameMgr::Instance(GetWorld());
     bool tutorial = game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart;
     if (!Trim(record.Name_In_Tray_Now).empty() || tutorial) return check;
     GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
@@ -235,7 +235,7 @@ bool TrayController::Return_Can_Input(const std::string& NameCheck, const GameOb
 
 int TrayController::Return_Number_Complete(const std::string& nameCheck, GameObject* objTray) {
   if (!Return_Can_Input(nameCheck, objTray)) return -1;
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
   if (!play) return -1;
   auto& turns = play->m_Level_List_Items;

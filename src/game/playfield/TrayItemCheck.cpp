@@ -21,8 +21,8 @@ using Engine::ObjectRef;
 using Engine::Vec3;
 
 namespace {
-SpawnTrivaneMgr* Spawner() {
-  GameMgr* game = GameMgr::Instance();
+SpawnTrivaneMgr* Spawner(const Engine::World& world) {
+  GameMgr* game = GameMgr::Instance(world);
   return game ? game->_spawnTrivaneMgr.Get() : nullptr;
 }
 }  // namespace
@@ -118,9 +118,9 @@ void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
   Number_Now_Object += 1;
   SetCounterText();
   m_Object_OnTray.emplace_back(&objCheck);
-  if (SpawnTrivaneMgr* spawner = Spawner()) spawner->Remove_Match_Object(&objCheck);
+  if (SpawnTrivaneMgr* spawner = Spawner(GetWorld())) spawner->Remove_Match_Object(&objCheck);
   if (Number_Now_Object == Number_Object_To_Complete) Complete_Box();
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart)
     game->_gameSettingMgr->Event_Tutorial_Done.Invoke();
   if (game && !game->m_Action_UseHint.Empty()) game->m_Action_UseHint.Invoke();
@@ -129,20 +129,20 @@ void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
 void TrayItemCheck::Complete_Box() {
   isComplete = true;
   if (Engine::Collider* solid = _meshCollider.Get()) solid->SetEnabled(true);
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
   if (EffectControl* effect = play ? play->_gamePlayConfig._effectControl.Get() : nullptr) {
     effect->Owner().SetPosition(Owner().Position());  // the burst rises from the tray that completed
     effect->Play_Effect();
   }
-  if (SoundMgr* sound = SoundMgr::Instance()) sound->Play(sound->m_ClipEffect_Success);
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Success);
 
   GameObject* lid = Lid();
   const Vec3 closed = Owner().Position() + m_DefaultPos;
   const uint64_t serial = setupSerial_;
   auto closedDone = [this, serial] {
     if (serial != setupSerial_) return;
-    SpawnTrivaneMgr* spawner = Spawner();
+    SpawnTrivaneMgr* spawner = Spawner(GetWorld());
     for (auto& ref : m_Object_OnTray)
       if (GameObject* item = ref.Get()) {
         item->SetActive(false);
@@ -151,8 +151,8 @@ void TrayItemCheck::Complete_Box() {
     m_Object_OnTray.clear();
     if (GameObject* parent = Owner().Parent())
       parent->SendMessage(Msg::Func_Check_Complete_Turn, ObjectRef(&Owner()));
-    if (GameMgr* g = GameMgr::Instance()) g->m_Number_Earn_Coin += 2;
-    if (PopupMgr* popups = PopupMgr::Instance())
+    if (GameMgr* g = GameMgr::Instance(GetWorld())) g->m_Number_Earn_Coin += 2;
+    if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
       if (GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Show_Coin_Reward);
   };
   if (lid) {
@@ -167,11 +167,11 @@ void TrayItemCheck::Add_Object_To_Tray(const ObjectRef& objAdd) {
   GameObject* item = objAdd.Get();
   if (!item) return;
   m_Object_OnTray.push_back(objAdd);
-  if (SpawnTrivaneMgr* spawner = Spawner()) spawner->Remove_Match_Object(item);
+  if (SpawnTrivaneMgr* spawner = Spawner(GetWorld())) spawner->Remove_Match_Object(item);
 }
 
 void TrayItemCheck::Remove_Object_On_Tray() {
-  SpawnTrivaneMgr* spawner = Spawner();
+  SpawnTrivaneMgr* spawner = Spawner(GetWorld());
   for (auto& ref : m_Object_OnTray)
     if (GameObject* item = ref.Get()) {
       item->SetActive(false);

@@ -16,8 +16,8 @@ namespace Ostrel::Trivane {
 using Engine::GameObject;
 
 namespace {
-GameDataMgr* Data() {
-  GameMgr* game = GameMgr::Instance();
+GameDataMgr* Data(const Engine::World& world) {
+  GameMgr* game = GameMgr::Instance(world);
   return game ? game->_gameDataMgr.get() : nullptr;
 }
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -53,7 +53,7 @@ Engine::Text* HUD_Store::Return_Label(GameObject& entry) {
 }
 
 void HUD_Store::Init() {
-  if (GameDataMgr* data = Data()) Update_Coin(data->m_Number_Coin);
+  if (GameDataMgr* data = Data(GetWorld())) Update_Coin(data->m_Number_Coin);
 }
 
 void HUD_Store::Awake() {
@@ -64,7 +64,7 @@ void HUD_Store::Awake() {
 }
 
 void HUD_Store::OnEnable() {
-  GameDataMgr* data = Data();
+  GameDataMgr* data = Data(GetWorld());
   if (m_BG_Image && data) m_BG_Image->texture = data->m_Background_Now;
   if (data && !coinSubscribed_) {
     data->Event_Coin_Change.Add(this, &HUD_Store::Update_Coin);
@@ -76,16 +76,15 @@ void HUD_Store::OnEnable() {
 void HUD_Store::OnDisable() {
   if (!coinSubscribed_) return;
   coinSubscribed_ = false;
-  if (!Engine::Runtime::Exists()) return;
   // Quietly: at shutdown the game manager may be gone before the store.
-  if (auto* game = Engine::Runtime::Get().world.FindComponent<GameMgr>(true))
+  if (auto* game = GetWorld().FindComponent<GameMgr>(true))
     if (game->_gameDataMgr) game->_gameDataMgr->Event_Coin_Change.Remove(this, &HUD_Store::Update_Coin);
 }
 
 void HUD_Store::Update() {
   // The free-coins button only shows while a video can pay for it.
   if (!m_Btn_Get_Coin) return;
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   bool ready = ads && ads->Is_Reward_Ready();
   if (m_Btn_Get_Coin->Owner().ActiveSelf() != ready) m_Btn_Get_Coin->Owner().SetActive(ready);
 }
@@ -95,7 +94,7 @@ void HUD_Store::Update_Coin(int number) {
 }
 
 void HUD_Store::Create_BG_Item_Menu() {
-  GameDataMgr* data = Data();
+  GameDataMgr* data = Data(GetWorld());
   if (built_ || !data) return;
   built_ = true;
   m_nowItemBg = nullptr;
@@ -122,7 +121,7 @@ void HUD_Store::Set_Status(GameObject& entry, const Engine::Sprite& plate, const
 
 void HUD_Store::Setup_Item_BG(const std::shared_ptr<const Engine::Texture>& texture2D,
                               GameObject& objInstance) {
-  GameDataMgr* data = Data();
+  GameDataMgr* data = Data(GetWorld());
   if (!texture2D || !data) return;
   const std::string name = texture2D->name;
   objInstance.SetName(name);  // the driver finds entries by their background's name
@@ -162,7 +161,7 @@ void HUD_Store::Bounce(GameObject* target) {
 
 void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objNow) {
   GameObject* entry = objNow.Get();
-  GameDataMgr* data = Data();
+  GameDataMgr* data = Data(GetWorld());
   if (!entry || !data) return;
   Engine::Text* label = Return_Label(*entry);
   if (!label) return;
@@ -201,7 +200,7 @@ void HUD_Store::Click_Get_Coin() {
   if (m_Text_Coin_Effect)
     if (auto* rect = m_Text_Coin_Effect->Owner().GetComponent<Engine::RectTransform>())
       rect->SetAnchoredPosition({0, 0});
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
   Engine::Ref<HUD_Store> self(this);
   ads->Show_Reward([self] {
@@ -222,7 +221,7 @@ void HUD_Store::Effect_Earn_Coin() {
       ScaleTo(target, {0.1f, 0.1f, 0.1f}, 0.25f, nullptr);
       MoveToPos(target, to, 0.25f, [this, fx] {
         if (GameObject* t = fx()) t->SetActive(false);
-        if (GameDataMgr* data = Data()) {
+        if (GameDataMgr* data = Data(GetWorld())) {
           data->m_Number_Coin += Number_Coin_Add;
           data->Event_Coin_Change.Invoke(data->m_Number_Coin);
         }

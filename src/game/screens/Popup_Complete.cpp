@@ -11,12 +11,12 @@
 namespace Ostrel::Trivane {
 
 void Popup_Complete::Init() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   const int earned = game ? game->m_Number_Earn_Coin : 0;
   numberReward = earned;
   if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(earned));
   if (m_Text_CoinExchange) m_Text_CoinExchange->SetText("$" + std::to_string(earned * 3));
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
   if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
 }
@@ -27,14 +27,14 @@ void Popup_Complete::Awake() {
 }
 
 void Popup_Complete::Func_Continue() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game) game->isCountTime = true;
   if (game && game->_gameDataMgr) {
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin += numberReward;
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
   }
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
   if (game) game->Play_Start();
   Fire_Off(Owner());
@@ -42,7 +42,7 @@ void Popup_Complete::Func_Continue() {
 
 void Popup_Complete::Func_Reward_X3() {
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(false);
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
   Engine::Ref<Popup_Complete> self(this);
   ads->Show_Reward([self] {

@@ -10,7 +10,7 @@
 namespace Ostrel::Trivane {
 
 void Popup_End::Init() {
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
   if (m_midRect) m_midRect->SetSize({m_midRect->SizeInCanvasUnits().x, 0});
 }
@@ -21,13 +21,13 @@ void Popup_End::Awake() {
 
 void Popup_End::Func_TryAgain() {
   Fire_Off(Owner());
-  GameMgr* game = GameMgr::Instance();
+  GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr) {
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin += game->m_Number_Earn_Coin;
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
   }
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
   if (game) {
     game->Play_Start();

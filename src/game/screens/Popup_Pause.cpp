@@ -9,8 +9,8 @@
 namespace Ostrel::Trivane {
 
 namespace {
-GameSettingMgr* Settings() {
-  GameMgr* game = GameMgr::Instance();
+GameSettingMgr* Settings(const Engine::World& world) {
+  GameMgr* game = GameMgr::Instance(world);
   return game ? game->_gameSettingMgr.get() : nullptr;
 }
 void Show(const Engine::ObjectRef& object, bool on) {
@@ -27,14 +27,14 @@ void Popup_Pause::Awake() {
 }
 
 void Popup_Pause::Init() {
-  GameSettingMgr* settings = Settings();
+  GameSettingMgr* settings = Settings(GetWorld());
   if (!settings) return;
   Show(m_VibrationOn, settings->_isVibration);
   Show(m_MusicOn, settings->_isMusicOn);
 }
 
 void Popup_Pause::Func_Click_Play() {
-  if (GameMgr* game = GameMgr::Instance()) game->isCountTime = true;
+  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
   Fire_Off(Owner());
 }
 
@@ -42,13 +42,13 @@ void Popup_Pause::Func_Click_Exit() { Func_Click_Play(); }
 
 void Popup_Pause::Func_Click_Home() {
   Fire_Off(Owner());
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     if (Engine::GameObject* hud = popups->_Hud_Play.Get())
       if (auto* play = hud->GetComponent<HUD_Play>()) play->Open_Start();
 }
 
 void Popup_Pause::Func_Click_Music() {
-  GameSettingMgr* settings = Settings();
+  GameSettingMgr* settings = Settings(GetWorld());
   if (!settings) return;
   settings->_isMusicOn = !settings->_isMusicOn;
   settings->Event_Music_Change.Invoke(settings->_isMusicOn);
@@ -56,7 +56,7 @@ void Popup_Pause::Func_Click_Music() {
 }
 
 void Popup_Pause::Func_Click_Vibration() {
-  GameSettingMgr* settings = Settings();
+  GameSettingMgr* settings = Settings(GetWorld());
   if (!settings) return;
   settings->_isVibration = !settings->_isVibration;
   settings->Event_Vibration_Change.Invoke(settings->_isVibration);

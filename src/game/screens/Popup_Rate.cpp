@@ -12,8 +12,8 @@
 namespace Ostrel::Trivane {
 
 namespace {
-void Open_Complete() {
-  if (PopupMgr* popups = PopupMgr::Instance())
+void Open_Complete(const Engine::World& world) {
+  if (PopupMgr* popups = PopupMgr::Instance(world))
     popups->Func_Open_Popup(popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
 }
 }  // namespace
@@ -25,10 +25,10 @@ void Popup_Rate::Awake() {
 
 void Popup_Rate::Click_Rate() {
   Fire_Off(Owner());
-  Open_Complete();
-  if (GameMgr* game = GameMgr::Instance())
+  Open_Complete(GetWorld());
+  if (GameMgr* game = GameMgr::Instance(GetWorld()))
     if (game->_gameSettingMgr) game->_gameSettingMgr->Event_Rate_Complete.Invoke();
-  auto& rt = Engine::Runtime::Get();
+  auto& rt = GetRuntime();
   const auto* settings = rt.Service<Engine::AppSettings>();
   auto* opener = rt.Service<Engine::IUrlOpener>();
   if (!settings || !opener) {
@@ -40,7 +40,7 @@ void Popup_Rate::Click_Rate() {
 
 void Popup_Rate::Click_Later() {
   Fire_Off(Owner());
-  Open_Complete();
+  Open_Complete(GetWorld());
 }
 
 }  // namespace Ostrel::Trivane

@@ -8,15 +8,15 @@
 
 namespace Ostrel::Trivane {
 
-void Popup_Splash::Awake() { timeStart = float(Engine::Runtime::Get().time.time); }
+void Popup_Splash::Awake() { timeStart = float(GetRuntime().time.time); }
 
 void Popup_Splash::Update() {
-  const float now = float(Engine::Runtime::Get().time.time);
+  const float now = float(GetRuntime().time.time);
   if (now - timeStart >= 4.0f && _coutTime) {
     Action();
     return;
   }
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (ads && ads->Is_Reward_Ready()) {
     _coutTime = false;
     Action();
@@ -25,7 +25,7 @@ void Popup_Splash::Update() {
 
 void Popup_Splash::Action() {
   Owner().SetActive(false);
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
 }
 

@@ -17,7 +17,7 @@ void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
 Popup_TimeOut::Popup_TimeOut() { Listen(Msg::Show_Continue, &Popup_TimeOut::Show_Continue); }
 
 void Popup_TimeOut::Init() {
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (ads && ads->Is_Reward_Ready()) {
     SetActive(m_Btn_Reward, true);
     SetActive(m_Btn_Continue, false);
@@ -37,21 +37,21 @@ void Popup_TimeOut::Show_Continue() { SetActive(m_Btn_Continue, true); }
 
 void Popup_TimeOut::Click_Reward() {
   SetActive(m_Btn_Reward, false);
-  AdsControl* ads = AdsControl::Instance();
+  AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
   Engine::Ref<Popup_TimeOut> self(this);
   ads->Show_Reward([self] {
     Popup_TimeOut* popup = self.Get();
     if (!popup) return;
     Fire_Off(popup->Owner());
-    if (PopupMgr* popups = PopupMgr::Instance())
+    if (PopupMgr* popups = PopupMgr::Instance(popup->GetWorld()))
       if (Engine::GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Revive_Level);
   });
 }
 
 void Popup_TimeOut::Click_Continue() {
   Fire_Off(Owner());
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Popup_End, PopupMgr::Key_Pop_Up_End, nullptr);
 }
 

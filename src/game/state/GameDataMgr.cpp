@@ -14,8 +14,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-GameDataMgr::GameDataMgr() {
-  auto& store = Engine::Runtime::Get().store;
+GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
+  auto& store = runtime_.store;
   m_Number_Level_Now = store.GetInt(Key_Data_Game_Level, 0);
   m_Number_Coin = store.GetInt(Key_Data_Coin_Now, 0);
   m_Name_BG_now = store.GetString(Key_Data_BG_Now, "bg1");
@@ -40,7 +40,7 @@ GameDataMgr::GameDataMgr() {
   Event_Magnet_Change.Add(this, &GameDataMgr::Event_Magnet);
   Event_Time_Change.Add(this, &GameDataMgr::Event_TimeFrezze);
 
-  _array_BG = Engine::Runtime::Get().resources.LoadAll<const Engine::Texture>("BG");
+  _array_BG = runtime_.resources.LoadAll<const Engine::Texture>("BG");
   for (auto& t : _array_BG)
     if (t->name == m_Name_BG_now) {
       m_Background_Now = t;
@@ -55,32 +55,32 @@ GameDataMgr::TexturePtr GameDataMgr::Find_BG(const std::string& name) const {
   return nullptr;
 }
 
-void GameDataMgr::Event_Coin(int value) { Engine::Runtime::Get().store.SetInt(Key_Data_Coin_Now, value); }
+void GameDataMgr::Event_Coin(int value) { runtime_.store.SetInt(Key_Data_Coin_Now, value); }
 
 void GameDataMgr::Event_Level() {
   m_Number_Level_Now += 1;
-  Engine::Runtime::Get().store.SetInt(Key_Data_Game_Level, m_Number_Level_Now);
+  runtime_.store.SetInt(Key_Data_Game_Level, m_Number_Level_Now);
 }
 
 void GameDataMgr::Event_BG(const std::string& name) {
   if (auto t = Find_BG(name)) m_Background_Now = t;
-  Engine::Runtime::Get().store.SetString(Key_Data_BG_Now, name);
+  runtime_.store.SetString(Key_Data_BG_Now, name);
 }
 
 void GameDataMgr::Event_Direction(int value) {
   m_Number_Hand_Direction = value;
-  Engine::Runtime::Get().store.SetInt(Key_Data_Direction_Number, value);
+  runtime_.store.SetInt(Key_Data_Direction_Number, value);
 }
 
 void GameDataMgr::Event_Magnet(int value) {
   m_Number_Magnet = value;
-  Engine::Runtime::Get().store.SetInt(Key_Data_Magnet_Number, value);
+  runtime_.store.SetInt(Key_Data_Magnet_Number, value);
 }
 
 void GameDataMgr::Event_TimeFrezze(int value) {
   m_Number_TimeFrezze = value;
   Engine::Log::Info(std::to_string(value));
-  Engine::Runtime::Get().store.SetInt(Key_Data_Time_Number, value);
+  runtime_.store.SetInt(Key_Data_Time_Number, value);
 }
 
 void GameDataMgr::Event_Unlock_BG(const std::string& name) {
@@ -90,7 +90,7 @@ void GameDataMgr::Event_Unlock_BG(const std::string& name) {
     if (i) joined += ",";
     joined += m_Name_BG_Active[i];
   }
-  Engine::Runtime::Get().store.SetString(Key_Data_BG_Active, joined);
+  runtime_.store.SetString(Key_Data_BG_Active, joined);
 }
 
 }  // namespace Ostrel::Trivane

@@ -8,6 +8,10 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Resources.h"
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 class GameDataMgr {
@@ -38,8 +42,8 @@ class GameDataMgr {
   std::vector<std::string> m_Name_BG_Active;
   TexturePtr m_Background_Now;
 
-  // Loads everything from the store and registers its own persisting handlers first.
-  GameDataMgr();
+  // Loads everything from the runtime's store and registers its own persisting handlers first.
+  explicit GameDataMgr(Engine::Runtime& runtime);
   GameDataMgr(const GameDataMgr&) = delete;
   GameDataMgr& operator=(const GameDataMgr&) = delete;
 
@@ -53,6 +57,9 @@ class GameDataMgr {
 
   // The texture of that name (trimmed comparison), or nullptr.
   TexturePtr Find_BG(const std::string& name) const;
+
+ private:
+  Engine::Runtime& runtime_;
 };
 
 std::string Trim(const std::string& s);

@@ -13,18 +13,18 @@
 namespace Ostrel::Trivane {
 
 void GameMgr::Init() {
-  _gameSettingMgr = std::make_unique<GameSettingMgr>();
+  _gameSettingMgr = std::make_unique<GameSettingMgr>(GetRuntime());
   _gameSettingMgr->Func_Start();
-  _gameDataMgr = std::make_unique<GameDataMgr>();
+  _gameDataMgr = std::make_unique<GameDataMgr>(GetRuntime());
   _gameDataMgr->Event_BG_Change.Add(this, &GameMgr::Event_Change_BG);
   isPlay = false;
   isCountTime = false;
   // A saved background that no longer exists or was never bought falls back to "bg1" before it is shown.
   HUD_Store::Func_Check_Background(*_gameDataMgr);
   if (m_maBG) m_maBG->mainTexture = _gameDataMgr->m_Background_Now;
-  if (PopupMgr* popups = PopupMgr::Instance())
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Popup_Splash, PopupMgr::Key_Pop_Up_Splash, nullptr);
-  NotificationMgr notifications;  // its construction schedules the daily reminder
+  NotificationMgr notifications(GetRuntime());  // its construction schedules the daily reminder
 }
 
 void GameMgr::Update() {

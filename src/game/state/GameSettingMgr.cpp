@@ -6,22 +6,20 @@
 namespace Ostrel::Trivane {
 
 namespace {
-void SetVolume(float v) {
-  auto& rt = Engine::Runtime::Get();
+void SetVolume(Engine::Runtime& rt, float v) {
   rt.time.masterVolume = v;
   if (rt.audio) rt.audio->SetMasterVolume(v);
 }
 }  // namespace
 
 void GameSettingMgr::Func_Start() {
-  auto& rt = Engine::Runtime::Get();
-  rt.time.targetFrameRate = Default_FPS;
+  runtime_.time.targetFrameRate = Default_FPS;
   _isPlay = false;
-  _isMusicOn = rt.store.GetInt(Key_Setting_Music, 1) == 1;
-  SetVolume(_isMusicOn ? 1.0f : 0.0f);
-  _isRated = rt.store.GetInt(Key_Setting_Rate, 0) == 1;
-  _isVibration = rt.store.GetInt(Key_Seting_Vibration, 1) == 1;
-  _isTutorialStart = rt.store.GetInt(Key_Seting_Tutorial, 1) == 1;
+  _isMusicOn = runtime_.store.GetInt(Key_Setting_Music, 1) == 1;
+  SetVolume(runtime_, _isMusicOn ? 1.0f : 0.0f);
+  _isRated = runtime_.store.GetInt(Key_Setting_Rate, 0) == 1;
+  _isVibration = runtime_.store.GetInt(Key_Seting_Vibration, 1) == 1;
+  _isTutorialStart = runtime_.store.GetInt(Key_Seting_Tutorial, 1) == 1;
   Event_Music_Change.Add(this, &GameSettingMgr::Event_Music);
   Event_Vibration_Change.Add(this, &GameSettingMgr::Event_Vibration);
   Event_Tutorial_Done.Add(this, &GameSettingMgr::Event_Tutorial);
@@ -29,22 +27,22 @@ void GameSettingMgr::Func_Start() {
 }
 
 void GameSettingMgr::Event_Music(bool value) {
-  Engine::Runtime::Get().store.SetInt(Key_Setting_Music, value ? 1 : 0);
-  SetVolume(value ? 1.0f : 0.0f);
+  runtime_.store.SetInt(Key_Setting_Music, value ? 1 : 0);
+  SetVolume(runtime_, value ? 1.0f : 0.0f);
 }
 
 void GameSettingMgr::Event_Vibration(bool value) {
-  Engine::Runtime::Get().store.SetInt(Key_Seting_Vibration, value ? 1 : 0);
+  runtime_.store.SetInt(Key_Seting_Vibration, value ? 1 : 0);
 }
 
 void GameSettingMgr::Event_Tutorial() {
   _isTutorialStart = false;
-  Engine::Runtime::Get().store.SetInt(Key_Seting_Tutorial, 0);
+  runtime_.store.SetInt(Key_Seting_Tutorial, 0);
 }
 
 void GameSettingMgr::Event_Rated() {
   _isRated = true;
-  Engine::Runtime::Get().store.SetInt(Key_Setting_Rate, 1);
+  runtime_.store.SetInt(Key_Setting_Rate, 1);
 }
 
 }  // namespace Ostrel::Trivane

@@ -4,6 +4,10 @@
 #include "game/state/IStart.h"
 #include "engine/core/Delegate.h"
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 class GameSettingMgr : public IStart {
@@ -24,11 +28,17 @@ class GameSettingMgr : public IStart {
   Engine::Delegate<> Event_Tutorial_Done;
   Engine::Delegate<> Event_Rate_Complete;
 
+  // Reads and writes the settings in that runtime's store.
+  explicit GameSettingMgr(Engine::Runtime& runtime) : runtime_(runtime) {}
+
   void Func_Start() override;
   void Event_Music(bool value);
   void Event_Vibration(bool value);
   void Event_Tutorial();
   void Event_Rated();
+
+ private:
+  Engine::Runtime& runtime_;
 };
 
 }  // namespace Ostrel::Trivane

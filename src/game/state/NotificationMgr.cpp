@@ -9,15 +9,14 @@
 
 namespace Ostrel::Trivane {
 
-const std::string& AppDisplayName() {
+const std::string& AppDisplayName(const Engine::Runtime& runtime) {
   static const std::string fallback = "Trivane";
-  if (Engine::Runtime::Exists())
-    if (auto* settings = Engine::Runtime::Get().Service<Engine::AppSettings>(); settings && !settings->displayName.empty())
-      return settings->displayName;
+  if (auto* settings = runtime.Service<Engine::AppSettings>(); settings && !settings->displayName.empty())
+    return settings->displayName;
   return fallback;
 }
 
-NotificationMgr::NotificationMgr() {
+NotificationMgr::NotificationMgr(Engine::Runtime& runtime) : runtime_(runtime) {
   LoadContentNotify();
   SendAndroidNotification(ID_NOTIFICATION_DAILY);
 }
@@ -26,10 +25,10 @@ void NotificationMgr::LoadContentNotify() {
   listnotifies.clear();
   ContentNotification n;
   n.id = ID_NOTIFICATION_DAILY;
-  n.title = AppDisplayName();
+  n.title = AppDisplayName(runtime_);
   n.content = "Time to train your brain!!!";
   n.isRepeat = true;
-  n.time_hours = Engine::Runtime::Get().random.Range(19, 21);
+  n.time_hours = runtime_.random.Range(19, 21);
   // Today's date at that hour, local time (the only wall-clock read of the game: it never touches play).
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -44,7 +43,7 @@ void NotificationMgr::LoadContentNotify() {
 }
 
 void NotificationMgr::RegisterAndroidNorification(const std::string& id) {
-  auto* service = Engine::Runtime::Get().Service<Engine::INotificationService>();
+  auto* service = runtime_.Service<Engine::INotificationService>();
   if (!service) return;
   service->DeleteChannel(id);
   Engine::NotificationChannel channel;
@@ -55,7 +54,7 @@ void NotificationMgr::RegisterAndroidNorification(const std::string& id) {
 
 void NotificationMgr::SendAndroidNotification(const std::string& id) {
   RegisterAndroidNorification(id);
-  auto* service = Engine::Runtime::Get().Service<Engine::INotificationService>();
+  auto* service = runtime_.Service<Engine::INotificationService>();
   auto it = listnotifies.find(id);
   if (!service || it == listnotifies.end()) return;
   Engine::ScheduledNotification s;

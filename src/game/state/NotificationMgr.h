@@ -5,6 +5,10 @@
 #include <map>
 #include <string>
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 struct ContentNotification {
@@ -23,15 +27,19 @@ class NotificationMgr {
   static constexpr const char* ID_NOTIFICATION_DAILY = "daily_notify";
   std::map<std::string, ContentNotification> listnotifies;
 
-  NotificationMgr();
+  // Schedules through that runtime's notification service.
+  explicit NotificationMgr(Engine::Runtime& runtime);
   void LoadContentNotify();
   void SendAndroidNotification(const std::string& id);
   void RegisterAndroidNorification(const std::string& id);
   void SendNotify(const std::string& id) { SendAndroidNotification(id); }
   void SendIOSNotification(const std::string&) {}
+
+ private:
+  Engine::Runtime& runtime_;
 };
 
 // Display name of the app, the reminder's title.
-const std::string& AppDisplayName();
+const std::string& AppDisplayName(const Engine::Runtime& runtime);
 
 }  // namespace Ostrel::Trivane
