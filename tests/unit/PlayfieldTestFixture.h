@@ -54,7 +54,11 @@ class RecordingAudio : public IAudio {
 // Stands in for the play HUD: counts its preparations and coin pops.
 class FakeHud : public Component, public IPopUp {
  public:
-  FakeHud() { Listen(Msg::Show_Coin_Reward, &FakeHud::Show_Coin_Reward); }
+  const HandlerTable& Handlers() const override {
+    static const HandlerTable table{Component::Handlers(),
+                                    {On<&FakeHud::Show_Coin_Reward>(Msg::Show_Coin_Reward)}};
+    return table;
+  }
   void Init() override { ++inits; }
   void Show_Coin_Reward() { ++coinRewards; }
   int inits = 0;

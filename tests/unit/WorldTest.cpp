@@ -1,6 +1,7 @@
 // Scene object lifecycle order, handles, messages, delayed calls and deferred destruction.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@ std::vector<std::string>* g_trace = nullptr;
 
 class Probe : public Component {
  public:
-  explicit Probe(std::string tag) : tag_(std::move(tag)) {
-    Listen(Msg_Add, &Probe::Add);
-    Listen(Msg_Ping, &Probe::Ping);
-    Listen(Msg_Later, &Probe::Later);
+  explicit Probe(std::string tag) : tag_(std::move(tag)) {}
+  const HandlerTable& Handlers() const override {
+    static const HandlerTable table{
+        Component::Handlers(),
+        {On<&Probe::Add>(Msg_Add), On<&Probe::Ping>(Msg_Ping), On<&Probe::Later>(Msg_Later)}};
+    return table;
   }
   void Awake() override { Note("awake"); }
   void OnEnable() override { Note("enable"); }
@@ -44,6 +47,19 @@ class Probe : public Component {
     if (g_trace) g_trace->push_back(tag_ + ":" + what);
   }
   std::string tag_;
+};
+
+// Overrides one of its parent's handlers and keeps the others.
+class LoudProbe : public Probe {
+ public:
+  using Probe::Probe;
+  const HandlerTable& Handlers() const override {
+    static const HandlerTable table{Probe::Handlers(), {On<&LoudProbe::PingLoudly>(Msg_Ping)}};
+    return table;
+  }
+  void PingLoudly() {
+    if (g_trace) g_trace->push_back("PING");
+  }
 };
 
 class WorldTest : public ::testing::Test {
@@ -116,6 +132,29 @@ TEST_F(WorldTest, MessagesReachEveryHandlerOfTheObjectOnly) {
   EXPECT_EQ(p3.sum, 0);
   static const Message<> unknown{"Test_NobodyHandles"};
   o.SendMessage(unknown);  // a no-op
+}
+
+TEST_F(WorldTest, ASubclassOverridesItsParentsHandlerAndKeepsTheOthers) {
+  GameObject& o = w.CreateObject("O");
+  auto& loud = o.AddComponent<LoudProbe>("loud");
+  rt.Frame(1.0f / 60);
+  trace.clear();
+  o.SendMessage(Msg_Ping);
+  o.SendMessage(Msg_Add, 3);
+  EXPECT_EQ(trace, std::vector<std::string>{"PING"});
+  EXPECT_EQ(loud.sum, 3) << "the parent's other handlers still apply";
+  // Delayed calls go through the same table.
+  loud.Invoke(Msg_Ping, 0);
+  rt.Frame(1.0f / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"PING", "PING"}));
+}
+
+TEST(MessageTest, ANameDeclaredAgainKeepsItsIdentityUnlessItsArgumentsDiffer) {
+  const Message<> again{"Test_Ping"};
+  EXPECT_EQ(again.Id(), Msg_Ping.Id());
+  EXPECT_NE(Msg_Add.Id(), Msg_Ping.Id());
+  EXPECT_EXIT({ const Message<int> clash{"Test_Ping"}; }, ::testing::ExitedWithCode(EXIT_FAILURE),
+              "message \"Test_Ping\" declared twice with different arguments");
 }
 
 TEST_F(WorldTest, DelayedCallsRunOnGameTimeInPostingOrderAndCanBeCancelled) {

@@ -1,4 +1,4 @@
-// Component state changes and the delayed-call front end.
+// Component state changes, handler tables and the delayed-call front end.
 #include "engine/core/Component.h"
 
 #include <string>
@@ -34,22 +34,31 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->ActiveInHierarchy() && owner_->IsAlive();
 }
 
-bool Component::HandlesMessage(std::string_view name) const {
-  for (auto& h : handlers_)
-    if (h.name == name) return true;
-  return false;
+HandlerTable::HandlerTable(const HandlerTable& base, std::initializer_list<Entry> entries) : base_(&base) {
+  entries_.reserve(entries.size());
+  for (const Entry& e : entries) {
+    bool seen = false;
+    for (const Entry& kept : entries_) seen |= kept.message == e.message;
+    if (seen) {
+      Log::Error("a handler table lists \"" + std::string(Detail::MessageName(e.message)) +
+                 "\" twice; the first one counts");
+      continue;
+    }
+    entries_.push_back(e);
+  }
 }
 
-void Component::DuplicateHandler(std::string_view name) const {
-  Log::Error("handler \"" + std::string(name) + "\" registered twice on " + (owner_ ? owner_->Name() : "?"));
+const HandlerTable& Component::Handlers() const {
+  static const HandlerTable none;
+  return none;
 }
 
 void Component::Invoke(const Message<>& msg, float delaySeconds) {
   World& w = GetWorld();
   w.Invoke(*this, msg, w.Now() + (delaySeconds > 0 ? delaySeconds : 0));
 }
-void Component::CancelInvoke(const Message<>& msg) { GetWorld().CancelInvoke(*this, msg.Name()); }
-void Component::CancelInvoke() { GetWorld().CancelInvoke(*this, {}); }
-bool Component::IsInvoking(const Message<>& msg) const { return GetWorld().IsInvoking(*this, msg.Name()); }
+void Component::CancelInvoke(const Message<>& msg) { GetWorld().CancelInvoke(*this, msg.Id()); }
+void Component::CancelInvoke() { GetWorld().CancelInvoke(*this, 0); }
+bool Component::IsInvoking(const Message<>& msg) const { return GetWorld().IsInvoking(*this, msg.Id()); }
 
 }  // namespace Ostrel::Engine

@@ -10,11 +10,10 @@
 //  - OnDestroy: once, when the owner is removed at the end of the frame in which it was destroyed.
 #pragma once
 
-#include <functional>
-#include <string_view>
+#include <cstdint>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -25,7 +24,44 @@ namespace Ostrel::Engine {
 class GameObject;
 class Runtime;
 class World;
+class Component;
 
+// One class's message handlers, built once per class and chained to its base class's table. A lookup tries
+// the class's own entries first, so a subclass overrides its parent's handler by handling the same message.
+class HandlerTable {
+ public:
+  using Thunk = void (*)(Component& self, const void* args);
+  struct Entry {
+    uint32_t message;
+    Thunk call;
+  };
+
+  HandlerTable() = default;  // the root: handles nothing
+  // A message listed twice keeps its first entry and logs an error.
+  HandlerTable(const HandlerTable& base, std::initializer_list<Entry> entries);
+  HandlerTable(const HandlerTable&) = delete;
+  HandlerTable& operator=(const HandlerTable&) = delete;
+
+  // The handler of that message id for this class, nullptr when neither it nor a base class has one.
+  const Entry* Find(uint32_t message) const {
+    for (const HandlerTable* t = this; t; t = t->base_)
+      for (const Entry& e : t->entries_)
+        if (e.message == message) return &e;
+    return nullptr;
+  }
+
+ private:
+  const HandlerTable* base_ = nullptr;
+  std::vector<Entry> entries_;
+};
+
+// A class that handles messages overrides Handlers() with a table of its own, chained to its base's:
+//
+//   const HandlerTable& TrayItemCheck::Handlers() const {
+//     static const HandlerTable table{BehaviourController::Handlers(),
+//                                     {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)}};
+//     return table;
+//   }
 class Component {
  public:
   Component() = default;
@@ -51,17 +87,20 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(GameObject& /*other*/) {}
 
-  bool HandlesMessage(std::string_view name) const;
+  // This class's message handlers; the base has none.
+  virtual const HandlerTable& Handlers() const;
+  template <class... A>
+  bool HandlesMessage(const Message<A...>& msg) const {
+    return Handlers().Find(msg.Id()) != nullptr;
+  }
 
-  // Runs the handler registered under the message's name; false when this component has none.
+  // Runs this class's handler of the message; false when it has none.
   template <class... A>
   bool Receive(const Message<A...>& msg, const std::tuple<A...>& args) {
-    for (auto& h : handlers_)
-      if (h.name == msg.Name() && *h.signature == typeid(std::tuple<A...>)) {
-        h.call(&args);
-        return true;
-      }
-    return false;
+    const HandlerTable::Entry* h = Handlers().Find(msg.Id());
+    if (!h) return false;
+    h->call(*this, &args);
+    return true;
   }
 
   // Delayed calls on game time to this component's handler of that name.
@@ -71,37 +110,40 @@ class Component {
   bool IsInvoking(const Message<>& msg) const;
 
  protected:
-  // Registers a handler once under the message's exact name; a second registration of the name is refused.
-  template <class C, class... A, class... P>
-  void Listen(const Message<A...>& msg, void (C::*method)(P...)) {
-    static_assert(sizeof...(A) == sizeof...(P), "handler arity differs from the message");
-    static_assert((std::is_same_v<A, std::decay_t<P>> && ...), "handler arguments differ from the message");
-    if (HandlesMessage(msg.Name())) {
-      DuplicateHandler(msg.Name());
-      return;
-    }
-    handlers_.push_back({msg.Name(), &typeid(std::tuple<A...>), [this, method](const void* raw) {
-                           const auto& args = *static_cast<const std::tuple<A...>*>(raw);
-                           std::apply([&](const A&... a) { (static_cast<C*>(this)->*method)(a...); }, args);
-                         }});
+  // A handler table entry: `Method` (a member of a component class) handles `msg`. Its parameters must be the
+  // message's argument types, by value or const reference.
+  template <auto Method, class... A>
+  static HandlerTable::Entry On(const Message<A...>& msg) {
+    return {msg.Id(), &Call<Method, A...>};
   }
 
  private:
   friend class GameObject;
   friend class World;
-  struct Handler {
-    std::string_view name;
-    const std::type_info* signature;
-    std::function<void(const void*)> call;
+
+  template <class M>
+  struct MethodOf;
+  template <class C, class... P>
+  struct MethodOf<void (C::*)(P...)> {
+    using Class = C;
+    using Params = std::tuple<std::decay_t<P>...>;
   };
-  void DuplicateHandler(std::string_view name) const;
+  template <auto Method, class... A>
+  static void Call(Component& self, const void* raw) {
+    using Traits = MethodOf<decltype(Method)>;
+    using C = typename Traits::Class;
+    static_assert(std::is_base_of_v<Component, C>, "handlers are members of a component class");
+    static_assert(std::is_same_v<typename Traits::Params, std::tuple<A...>>,
+                  "handler arguments differ from the message");
+    const auto& args = *static_cast<const std::tuple<A...>*>(raw);
+    std::apply([&](const A&... a) { (static_cast<C&>(self).*Method)(a...); }, args);
+  }
 
   GameObject* owner_ = nullptr;  // the owner outlives its components
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable yet
-  std::vector<Handler> handlers_;
 };
 
 }  // namespace Ostrel::Engine

@@ -82,7 +82,7 @@ void World::Destroy(GameObject* object) {
   CollectSubtree(*object, subtree);
   for (GameObject* o : subtree) {
     o->destroyed_ = true;
-    for (auto& c : o->components_) CancelInvoke(*c, {});
+    for (auto& c : o->components_) CancelInvoke(*c, 0);
   }
   destroyQueue_.push_back(object->handle_);
 }
@@ -179,11 +179,11 @@ void World::RunUpdates() {
 
 void World::Invoke(Component& target, const Message<>& msg, double due) {
   if (!target.owner_ || !target.owner_->IsAlive()) return;
-  if (!target.HandlesMessage(msg.Name())) {
+  if (!target.HandlesMessage(msg)) {
     Log::Error("delayed call \"" + std::string(msg.Name()) + "\" has no handler on " + target.owner_->Name());
     return;
   }
-  PendingCall call{due, ++callSequence_, target.OwnerHandle(), &target, msg.Name()};
+  PendingCall call{due, ++callSequence_, target.OwnerHandle(), &target, msg.Id()};
   auto at =
       std::upper_bound(calls_.begin(), calls_.end(), call, [](const PendingCall& a, const PendingCall& b) {
         return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
@@ -191,17 +191,17 @@ void World::Invoke(Component& target, const Message<>& msg, double due) {
   calls_.insert(at, call);
 }
 
-void World::CancelInvoke(const Component& target, std::string_view name) {
+void World::CancelInvoke(const Component& target, uint32_t message) {
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
                               [&](const PendingCall& c) {
-                                return c.component == &target && (name.empty() || c.name == name);
+                                return c.component == &target && (message == 0 || c.message == message);
                               }),
                calls_.end());
 }
 
-bool World::IsInvoking(const Component& target, std::string_view name) const {
+bool World::IsInvoking(const Component& target, uint32_t message) const {
   for (auto& c : calls_)
-    if (c.component == &target && (name.empty() || c.name == name)) return true;
+    if (c.component == &target && (message == 0 || c.message == message)) return true;
   return false;
 }
 
@@ -220,11 +220,8 @@ void World::RunDelayedCalls(double now) {
     GameObject* o = Get(call.owner);
     if (!o) continue;
     static const std::tuple<> none;
-    for (auto& h : call.component->handlers_)
-      if (h.name == call.name) {
-        h.call(&none);
-        break;
-      }
+    if (const HandlerTable::Entry* h = call.component->Handlers().Find(call.message))
+      h->call(*call.component, &none);
   }
 }
 

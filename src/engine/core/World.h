@@ -63,9 +63,10 @@ class World {
   static constexpr int MaxDelayedCallsPerFrame = 10000;
 
   // --- delayed calls ------------------------------------------------------------------------------------
+  // Calls by message id (Message::Id); id 0 means every call of the target.
   void Invoke(Component& target, const Message<>& msg, double due);
-  void CancelInvoke(const Component& target, std::string_view name);  // empty name: every call of the target
-  bool IsInvoking(const Component& target, std::string_view name) const;
+  void CancelInvoke(const Component& target, uint32_t message);
+  bool IsInvoking(const Component& target, uint32_t message) const;
   std::size_t PendingCallCount() const { return calls_.size(); }
   double Now() const { return now_; }
   void SetNow(double now) { now_ = now; }
@@ -88,7 +89,7 @@ class World {
     uint64_t sequence;
     ObjectHandle owner;
     Component* component;
-    std::string_view name;
+    uint32_t message;
   };
 
   void Register(Component& c);

@@ -50,11 +50,15 @@ void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
 }
 }  // namespace
 
-HUD_Play::HUD_Play() {
-  Listen(Msg::Revive_Level, &HUD_Play::Revive_Level);
-  Listen(Msg::Show_Coin_Reward, &HUD_Play::Show_Coin_Reward);
-  Listen(Msg::Hint_Hand_Tutorial, &HUD_Play::Hint_Hand_Tutorial);
-  Listen(Msg::Continue_Time, &HUD_Play::Continue_Time);
+const Engine::HandlerTable& HUD_Play::Handlers() const {
+  static const Engine::HandlerTable table{BehaviourController::Handlers(),
+                                          {
+                                              On<&HUD_Play::Revive_Level>(Msg::Revive_Level),
+                                              On<&HUD_Play::Show_Coin_Reward>(Msg::Show_Coin_Reward),
+                                              On<&HUD_Play::Hint_Hand_Tutorial>(Msg::Hint_Hand_Tutorial),
+                                              On<&HUD_Play::Continue_Time>(Msg::Continue_Time),
+                                          }};
+  return table;
 }
 
 void HUD_Play::Awake() {

@@ -42,8 +42,7 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   float m_Time_Turn = 60.0f;
   float m_TimeNext_ShowHint = 0;
 
-  HUD_Play();
-
+  const Engine::HandlerTable& Handlers() const override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

@@ -28,8 +28,15 @@ using Engine::Vec3;
 GamePlayMgr::GamePlayMgr() {
   timePerforme = 0.02f;
   _EaseType = Engine::Ease::Linear;
-  Listen(Msg::Continue_Turn, &GamePlayMgr::Continue_Turn);
-  Listen(Msg::Complete_Turn_Play, &GamePlayMgr::Complete_Turn_Play);
+}
+
+const Engine::HandlerTable& GamePlayMgr::Handlers() const {
+  static const Engine::HandlerTable table{BehaviourController::Handlers(),
+                                          {
+                                              On<&GamePlayMgr::Continue_Turn>(Msg::Continue_Turn),
+                                              On<&GamePlayMgr::Complete_Turn_Play>(Msg::Complete_Turn_Play),
+                                          }};
+  return table;
 }
 
 void GamePlayMgr::OnEnable() {

@@ -26,6 +26,7 @@ class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, pu
   float _angle = 0;
 
   GamePlayMgr();
+  const Engine::HandlerTable& Handlers() const override;
   void OnEnable() override;
 
   // Preparing the playfield, at the first level start.

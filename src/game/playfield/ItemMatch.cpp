@@ -18,9 +18,12 @@ float Limit(float v, float lo, float hi) {
 }
 }  // namespace
 
-ItemMatch::ItemMatch() {
-  _EaseType = Engine::Ease::Linear;
-  Listen(Msg::Func_Tray_Action, &ItemMatch::Func_Tray_Action);
+ItemMatch::ItemMatch() { _EaseType = Engine::Ease::Linear; }
+
+const Engine::HandlerTable& ItemMatch::Handlers() const {
+  static const Engine::HandlerTable table{BehaviourController::Handlers(),
+                                          {On<&ItemMatch::Func_Tray_Action>(Msg::Func_Tray_Action)}};
+  return table;
 }
 
 void ItemMatch::Measure() {

@@ -17,6 +17,7 @@ class ItemMatch : public OstrelBase::Base::Controller::BehaviourController {
   Engine::Sprite m_SpriteOffItem;
 
   ItemMatch();
+  const Engine::HandlerTable& Handlers() const override;
   void Start() override;
   void OnDisable() override;
 

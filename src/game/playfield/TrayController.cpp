@@ -20,9 +20,13 @@ using Engine::GameObject;
 using Engine::ObjectRef;
 using Engine::Vec3;
 
-TrayController::TrayController() {
-  _EaseType = Engine::Ease::Linear;
-  Listen(Msg::Func_Check_Complete_Turn, &TrayController::Func_Check_Complete_Turn);
+TrayController::TrayController() { _EaseType = Engine::Ease::Linear; }
+
+const Engine::HandlerTable& TrayController::Handlers() const {
+  static const Engine::HandlerTable table{
+      BehaviourController::Handlers(),
+      {On<&TrayController::Func_Check_Complete_Turn>(Msg::Func_Check_Complete_Turn)}};
+  return table;
 }
 
 Vec3 TrayController::SizeOf(const GameObject* tray) const {

@@ -30,6 +30,7 @@ class TrayController : public OstrelBase::Base::Controller::BehaviourController 
   float _distance = 0.25f;
 
   TrayController();
+  const Engine::HandlerTable& Handlers() const override;
 
   void Func_Init(Engine::Vec3 posTray, Engine::Vec3 left_pos, Engine::Vec3 right_pos);
   void Func_Start(int numberTrayCreate);

@@ -27,9 +27,12 @@ SpawnTrivaneMgr* Spawner(const Engine::World& world) {
 }
 }  // namespace
 
-TrayItemCheck::TrayItemCheck() {
-  _EaseType = Engine::Ease::Linear;
-  Listen(Msg::Add_Object_To_Tray, &TrayItemCheck::Add_Object_To_Tray);
+TrayItemCheck::TrayItemCheck() { _EaseType = Engine::Ease::Linear; }
+
+const Engine::HandlerTable& TrayItemCheck::Handlers() const {
+  static const Engine::HandlerTable table{BehaviourController::Handlers(),
+                                          {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)}};
+  return table;
 }
 
 GameObject* TrayItemCheck::Label() const { return Owner().Child(0); }

@@ -36,6 +36,7 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   int Number_Object_To_Complete = 0;
 
   TrayItemCheck();
+  const Engine::HandlerTable& Handlers() const override;
   void Awake() override;
   void OnTriggerEnter(Engine::GameObject& other) override;
 

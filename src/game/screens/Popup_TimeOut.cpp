@@ -14,7 +14,11 @@ void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
 }
 }  // namespace
 
-Popup_TimeOut::Popup_TimeOut() { Listen(Msg::Show_Continue, &Popup_TimeOut::Show_Continue); }
+const Engine::HandlerTable& Popup_TimeOut::Handlers() const {
+  static const Engine::HandlerTable table{BehaviourController::Handlers(),
+                                          {On<&Popup_TimeOut::Show_Continue>(Msg::Show_Continue)}};
+  return table;
+}
 
 void Popup_TimeOut::Init() {
   AdsControl* ads = AdsControl::Instance(GetWorld());

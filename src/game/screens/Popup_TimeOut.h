@@ -13,7 +13,7 @@ class Popup_TimeOut : public OstrelBase::Base::Controller::BehaviourController, 
   Engine::Ref<Engine::Button> m_Btn_Continue;
   Engine::Ref<Engine::Button> m_Btn_Reward;
 
-  Popup_TimeOut();
+  const Engine::HandlerTable& Handlers() const override;
   void Init() override;
   void Awake() override;
   void Show_Continue();
