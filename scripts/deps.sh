@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the game needs to build, test and run; does nothing when all are present.
+# The browser build's packages come second: when they cannot be installed the desktop build goes on without
+# them (set TRIVANE_WEB=0 to leave them out, TRIVANE_WEB_REQUIRED=1 to make their failure an error).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,15 +14,41 @@ PACKAGES=(
   libstb-dev fonts-dejavu-core
   xvfb xauth
 )
+# The browser build: the compiler, the source packages' tools, the font cutter, the browser its tests drive.
+WEB_PACKAGES=(emscripten binaryen node-acorn dpkg-dev tcl fonttools chromium)
+# Node's own package manager fetches the browser tests' driver; a Node from elsewhere brings its own.
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
 
-echo "Installing: ${missing[*]}" >&2
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=0
+install() {
+  echo "Installing: $*" >&2
+  if [ "$updated" -eq 0 ]; then
+    $SUDO apt-get update -qq || return 1
+    updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$@"
+}
+
+mapfile -t missing < <(missing_of "${PACKAGES[@]}")
+[ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+
+[ "${TRIVANE_WEB:-1}" = 0 ] && [ "${TRIVANE_WEB_REQUIRED:-0}" != 1 ] && exit 0
+mapfile -t missing < <(missing_of "${WEB_PACKAGES[@]}")
+[ ${#missing[@]} -eq 0 ] && exit 0
+if ! install "${missing[@]}"; then
+  if [ "${TRIVANE_WEB_REQUIRED:-0}" = 1 ]; then
+    echo "deps.sh: the browser build's packages could not be installed" >&2
+    exit 1
+  fi
+  echo "deps.sh: the browser build's packages could not be installed; the desktop build goes on without them" >&2
+fi
+exit 0

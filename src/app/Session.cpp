@@ -96,6 +96,9 @@ bool Session::Screenshot(const std::string& path, std::string& error) {
 }
 
 int Session::Run() {
+#ifdef __EMSCRIPTEN__
+  return RunBrowser();
+#endif
   int status = 0;
   if (options_.drive)
     status = RunDriver(std::cin, false);

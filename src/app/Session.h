@@ -61,6 +61,9 @@ class Session {
   int RunFrames();
   int RunBot();
   int RunWindow();
+  // The browser's loop: frames on the page's animation frames, commands from the page; never returns.
+  int RunBrowser();
+  friend struct BrowserLoop;
 
   Options options_;
   std::unique_ptr<Engine::DataFolder> folder_;

@@ -118,9 +118,15 @@ bool AudioDevice::Open(std::string& message) {
     return true;
   }
   std::string error, fallbackNote;
+#ifdef __EMSCRIPTEN__
+  // The browser always has Web Audio, and SDL's silent driver would need threads there.
+  const bool noDevice = false, mayFallBack = false;
+#else
   // No sound card and no sound server: go straight to the silent driver rather than let ALSA complain.
   bool noDevice = !std::getenv("SDL_AUDIODRIVER") && access("/dev/snd", F_OK) != 0 &&
                   !std::getenv("PULSE_SERVER") && !std::getenv("PIPEWIRE_REMOTE");
+  const bool mayFallBack = !std::getenv("SDL_AUDIODRIVER");
+#endif
   bool ok = false;
   if (noDevice) {
     error = "no sound card found";
@@ -128,7 +134,7 @@ bool AudioDevice::Open(std::string& message) {
   }
   else
     ok = impl_->TryOpen(error);
-  if (!ok && !std::getenv("SDL_AUDIODRIVER")) {
+  if (!ok && mayFallBack) {
     if (fallbackNote.empty()) fallbackNote = " (no sound device: " + error + ")";
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     ok = impl_->TryOpen(error);

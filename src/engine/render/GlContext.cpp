@@ -4,9 +4,12 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/Window.h"
 
@@ -124,6 +127,17 @@ std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error) {
 
 std::unique_ptr<GlContext> WrapWindowContext(Window& window) {
   return std::make_unique<WindowContext>(window);
+}
+
+std::string RendererName() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
 }
 
 }  // namespace Ostrel::Engine::Render

@@ -24,5 +24,10 @@ class GlContext {
 std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error);
 std::unique_ptr<GlContext> WrapWindowContext(Window& window);
 
+// The current context's renderer name (in a browser, the device behind WebGL where the browser tells it), and
+// how many processor cores this process may use; the renderer picks its quality from both.
+std::string RendererName();
+int UsableCores();
+
 }  // namespace Render
 }  // namespace Ostrel::Engine

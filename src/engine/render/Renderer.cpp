@@ -2,11 +2,9 @@
 // RendererUi.cpp.
 #include "engine/render/Renderer.h"
 
-#include <sched.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/Window.h"
@@ -294,19 +292,14 @@ bool Renderer::Impl::Init(std::string& error) {
 }
 
 void Renderer::Impl::ChooseQuality() {
-  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string renderer = name ? name : "";
+  const std::string renderer = RendererName();
   software = renderer.find("llvmpipe") != std::string::npos ||
              renderer.find("softpipe") != std::string::npos ||
              renderer.find("SwiftShader") != std::string::npos;
   // A graphics processor multisamples for next to nothing. A software rasteriser pays for every sample, so it
   // smooths edges in one screen pass instead, and only where enough cores share the pixels; with few cores
   // the pixels are what a frame waits for, so floors go after the meshes that hide much of them.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                                : int(std::thread::hardware_concurrency());
-  const bool manyCores = cores >= 4;
+  const bool manyCores = UsableCores() >= 4;
   wantSamples = software ? 1 : 4;
   wantSmoothing = software && manyCores;
   floorsFirst = !software || manyCores;

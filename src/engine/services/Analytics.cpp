@@ -20,7 +20,7 @@ void LocalAnalyticsService::WaitForCheck() {
 void LocalAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   std::lock_guard<std::mutex> lock(threadMutex_);
   if (check_.joinable()) check_.join();
-  check_ = std::thread([this, done = std::move(done)] {
+  auto check = [this, done = std::move(done)] {
     // The one dependency is a writable events file.
     DependencyStatus status;
     {
@@ -30,7 +30,12 @@ void LocalAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(Depe
     }
     if (status == DependencyStatus::Unavailable) Log::Warning("analytics file not writable: " + path_);
     if (done) done(status);
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  check();  // the browser build has no threads; the check is one small file open
+#else
+  check_ = std::thread(std::move(check));
+#endif
 }
 
 void LocalAnalyticsService::SetAnalyticsCollectionEnabled(bool enabled) {

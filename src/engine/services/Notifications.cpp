@@ -10,6 +10,9 @@
 
 #include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 extern char** environ;
 
@@ -77,6 +80,9 @@ void LocalNotificationService::Poll(int64_t now) {
 
 void LocalNotificationService::Deliver(const ScheduledNotification& n) {
   ++delivered_;
+#ifdef __EMSCRIPTEN__
+  if (allowDesktop_ && Web::ShowNotification(n.title, n.text)) return;
+#else
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (allowDesktop_ && bus && *bus) {
     std::string title = n.title, text = n.text;
@@ -88,6 +94,7 @@ void LocalNotificationService::Deliver(const ScheduledNotification& n) {
       return;
     }
   }
+#endif
   Log::Info("Notification: " + n.title + " - " + n.text);
 }
 

@@ -8,6 +8,9 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 extern char** environ;
 
@@ -50,6 +53,12 @@ bool DesktopUrlOpener::OpenUrl(const std::string& url) {
     Log::Info("Open URL: " + url);
     return true;
   }
+#ifdef __EMSCRIPTEN__
+  if (!Web::OpenInNewTab(url)) {
+    Log::Warning("the browser did not open a tab for " + url);
+    return false;
+  }
+#else
   std::string arg = url;
   char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
   pid_t pid = 0;
@@ -59,6 +68,7 @@ bool DesktopUrlOpener::OpenUrl(const std::string& url) {
     return false;
   }
   children_.push_back(int(pid));
+#endif
   Log::Info("Open URL: " + url);
   return true;
 }

@@ -54,7 +54,11 @@ bool HasDatabaseHeader(const std::string& path) {
 
 // Renames without ever replacing an existing file.
 bool MoveNoReplace(const std::string& from, const std::string& to, std::string& error) {
+#ifdef RENAME_NOREPLACE
   int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+  int rc = (errno = ENOSYS, -1);  // a C library without renameat2 (the browser build's)
+#endif
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // File systems without RENAME_NOREPLACE; the data folder lock keeps anyone else from racing us here.
     rc = Exists(to) ? (errno = EEXIST, -1) : ::rename(from.c_str(), to.c_str());

@@ -1,0 +1,69 @@
+# The browser page: trivane.js and trivane.wasm linked from the same layers, the data file (the game's assets
+# and its two fonts cut to the glyphs the game draws), and the page that starts them.
+set(web_out ${PROJECT_BINARY_DIR})
+set(web_stage ${PROJECT_BINARY_DIR}/web-stage)
+
+# Option errors and the driver's bad lines are exceptions that the app layer catches; the layers below never
+# catch one, so they are built without the cost of unwinding through them.
+target_compile_options(trivane_app PRIVATE -fexceptions)
+target_compile_options(trivane PRIVATE -fexceptions)
+
+# Fonts: the glyph atlas bakes printable ASCII and the few symbols listed in Font.cpp; keep exactly those, with
+# their metrics and kerning, so that text is laid out as on the desktop.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+file(READ ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp font_source)
+string(REGEX MATCH "std::vector<uint32_t> Codepoints\\(\\) {[^}]*{([^}]*)}" font_list "${font_source}")
+string(REGEX MATCHALL "0x[0-9A-Fa-f]+" font_symbols "${CMAKE_MATCH_1}")
+if(NOT font_symbols)
+  message(FATAL_ERROR "cannot find the glyph list in src/engine/render/Font.cpp (Codepoints())")
+endif()
+string(REPLACE "0x" "U+" font_symbols "${font_symbols}")
+list(JOIN font_symbols "," font_symbols)
+set(font_unicodes "U+0020-007E,${font_symbols}")
+set(font_dir /usr/share/fonts/truetype/dejavu)
+set(web_fonts)
+foreach(face DejaVuSans-Bold DejaVuSans)
+  set(cut ${web_stage}/fonts/${face}.ttf)
+  add_custom_command(OUTPUT ${cut}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}/fonts
+    COMMAND ${PYFTSUBSET} ${font_dir}/${face}.ttf --unicodes=${font_unicodes} --layout-features=kern
+            --no-hinting --desubroutinize --output-file=${cut}
+    DEPENDS ${font_dir}/${face}.ttf ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp VERBATIM)
+  list(APPEND web_fonts ${cut})
+endforeach()
+
+# The game's data files (JSON), without the desktop entry.
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets ${PROJECT_SOURCE_DIR}/assets/*.json)
+set(web_asset_copies)
+foreach(a ${web_assets})
+  add_custom_command(OUTPUT ${web_stage}/assets/${a}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/${a} ${web_stage}/assets/${a}
+    DEPENDS ${PROJECT_SOURCE_DIR}/assets/${a} VERBATIM)
+  list(APPEND web_asset_copies ${web_stage}/assets/${a})
+endforeach()
+add_custom_target(trivane_web_data DEPENDS ${web_fonts} ${web_asset_copies})
+add_dependencies(trivane trivane_web_data)
+
+set(web_storage_js ${PROJECT_SOURCE_DIR}/src/engine/web/Storage.js)
+# SDL's audio needs the first two (or it fails to start); the page's storage needs IDBFS. In a file, because a
+# '$' does not survive the link command's quoting.
+set(web_js_functions ${PROJECT_BINARY_DIR}/web-js-functions.json)
+file(WRITE ${web_js_functions} "[\"$autoResumeAudioContext\", \"$dynCall\", \"$IDBFS\"]\n")
+target_link_options(trivane PRIVATE
+  -fexceptions
+  -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_trivane_command']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','FS']"
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_js_functions}"
+  -lidbfs.js
+  "SHELL:--pre-js ${web_storage_js}"
+  "SHELL:--preload-file ${web_stage}/assets@/assets"
+  "SHELL:--preload-file ${web_stage}/fonts@${font_dir}")
+set_property(TARGET trivane APPEND PROPERTY LINK_DEPENDS ${web_storage_js} ${web_fonts} ${web_asset_copies})
+set_target_properties(trivane PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${web_out})
+
+# The page itself.
+foreach(f index.html trivane-page.js)
+  configure_file(${PROJECT_SOURCE_DIR}/web/${f} ${web_out}/${f} COPYONLY)
+endforeach()

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/ and serves it on http://127.0.0.1:8080/ until stopped.
+#   scripts/web.sh [--build-only] [--port N]
+# The libraries (SDL2, SDL2_mixer, Bullet, SQLite) are built from Debian's own source packages, once, into the
+# per-user cache folder; they are built again only when their Debian version or our flags change.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+build_only=0
+port=8080
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) build_only=1 ;;
+    --port) port=${2:?--port needs a number}; shift ;;
+    --port=*) port=${1#--port=} ;;
+    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+case "$port" in ''|*[!0-9]*) echo "web.sh: --port takes a number, got '$port'" >&2; exit 2 ;; esac
+
+TRIVANE_WEB_REQUIRED=1 bash scripts/deps.sh
+for tool in emcc em++ emcmake emar node tclsh dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "web.sh: $tool is missing after installing the web packages" >&2; exit 1; }
+done
+
+# Links at -O2 and above run acorn through node; Debian installs it beside its other Node modules.
+acorn_dir=$(dirname "$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')")
+export NODE_PATH=$(dirname "$acorn_dir")
+node_bin=$(command -v node)
+jobs=$(nproc)
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/trivane-web
+mkdir -p "$cache"
+log_dir=$cache/logs
+mkdir -p "$log_dir"
+
+# Flags every library is built with; part of each library's cache key.
+lib_cflags="-Oz -DNDEBUG"
+emcc_version=$(emcc -dumpversion 2>/dev/null || emcc --version | head -1)
+recipe_version=1  # raise when a library recipe below changes in a way its flags do not show
+
+source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+
+# A private apt configuration whose deb-src lines mirror the system's binary entries, so that apt-get source
+# works without touching the system's lists.
+apt_opts=()
+setup_apt() {
+  [ -n "${apt_ready:-}" ] && return 0
+  apt_ready=1
+  local dir=$cache/apt
+  mkdir -p "$dir/lists/partial" "$dir/parts"
+  : >"$dir/sources.list.new"
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >>"$dir/sources.list.new"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # deb822 stanzas: one deb-src line per URI and suite of each stanza whose types include deb.
+    awk '
+      function flush(   i, j, n, m, u, s, opt) {
+        if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "" && suites != "") {
+          opt = signed != "" ? "[signed-by=" signed "] " : ""
+          n = split(uris, u, " "); m = split(suites, s, " ")
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print "deb-src " opt u[i] " " s[j] " " comps
+        }
+        types = uris = suites = comps = signed = enabled = ""
+      }
+      /^[[:space:]]*#/ { next }
+      /^[[:space:]]*$/ { flush(); next }
+      { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "") }
+      key == "types" { types = $0 } key == "uris" { uris = $0 } key == "suites" { suites = $0 }
+      key == "components" { comps = $0 } key == "signed-by" { signed = $0 } key == "enabled" { enabled = $0 }
+      END { flush() }' "$f" >>"$dir/sources.list.new"
+  done
+  sort -u "$dir/sources.list.new" >"$dir/sources.list"
+  rm -f "$dir/sources.list.new"
+  [ -s "$dir/sources.list" ] || { echo "web.sh: no apt entries to derive deb-src lines from" >&2; exit 1; }
+  # As root apt would hand the downloads to its sandbox user, who cannot enter this cache folder.
+  [ "$(id -u)" -eq 0 ] && apt_opts+=(-o "APT::Sandbox::User=root")
+  apt_opts+=(-o "Dir::Etc::SourceList=$dir/sources.list" -o "Dir::Etc::SourceParts=$dir/parts"
+            -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+  echo "web.sh: reading Debian's source lists" >&2
+  apt-get "${apt_opts[@]}" -qq update
+}
+
+# Unpacks a Debian source package at the given version into the cache once; prints its folder.
+fetch_source() {
+  local pkg=$1 version=$2
+  local dir=$cache/src/${pkg}_${version}
+  if [ ! -f "$dir/.unpacked" ]; then
+    setup_apt
+    rm -rf "$dir"
+    mkdir -p "$dir.tmp"
+    (cd "$dir.tmp" && apt-get "${apt_opts[@]}" -qq source --download-only "$pkg=$version" >/dev/null &&
+      dpkg-source --no-check -x ./*.dsc tree >/dev/null)
+    mv "$dir.tmp/tree" "$dir"
+    rm -rf "$dir.tmp"
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir"
+}
+
+# Prefix of a library for its key; the build runs only when that prefix has no stamp yet.
+prefix_for() {
+  local name=$1 key=$2
+  echo "$cache/$name-$(printf '%s' "$key" | sha256sum | cut -c1-16)"
+}
+
+build_sdl2() {
+  local src=$1 prefix=$2
+  emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cmake --build "$prefix.build" -j"$jobs"
+  cmake --install "$prefix.build"
+}
+
+build_sdl2_mixer() {
+  local src=$1 prefix=$2 sdl=$3
+  emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
+    -DCMAKE_PREFIX_PATH="$sdl" -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DBUILD_SHARED_LIBS=OFF \
+    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON
+  cmake --build "$prefix.build" -j"$jobs"
+  cmake --install "$prefix.build"
+}
+
+build_bullet() {
+  local src=$1 prefix=$2
+  # Only the three libraries the game links; single precision like Debian's own package.
+  emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
+    -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+    -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON
+  cmake --build "$prefix.build" -j"$jobs" --target LinearMath BulletCollision BulletDynamics
+  mkdir -p "$prefix/lib" "$prefix/include/bullet"
+  local lib
+  for lib in LinearMath BulletCollision BulletDynamics; do
+    find "$prefix.build" -name "lib$lib.a" -exec cp {} "$prefix/lib/" \;
+  done
+  (cd "$src/src" && find LinearMath BulletCollision BulletDynamics -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \; &&
+    cp btBulletCollisionCommon.h btBulletDynamicsCommon.h "$prefix/include/bullet/")
+}
+
+build_sqlite() {
+  local src=$1 prefix=$2
+  # The amalgamation is generated natively (it needs tclsh), then compiled once for the browser.
+  rm -rf "$prefix.build" && mkdir -p "$prefix.build"
+  (cd "$prefix.build" && "$src/configure" --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
+  mkdir -p "$prefix/lib" "$prefix/include"
+  # The browser keeps one file per database (no write-ahead log) and needs no threads or extensions.
+  emcc $lib_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
+    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+    -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE \
+    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 \
+    -c "$prefix.build/sqlite3.c" -o "$prefix.build/sqlite3.o"
+  emar rcs "$prefix/lib/libsqlite3.a" "$prefix.build/sqlite3.o"
+  cp "$prefix.build/sqlite3.h" "$prefix/include/"
+}
+
+# Builds one library unless its prefix is already complete; prints the prefix.
+library() {
+  local name=$1 pkg=$2 dev=$3; shift 3
+  local version key prefix
+  version=$(source_version "$dev")
+  [ -n "$version" ] || { echo "web.sh: $dev is not installed, cannot tell which $pkg to build" >&2; exit 1; }
+  key="$pkg=$version|$lib_cflags|$emcc_version|$recipe_version|$*"
+  prefix=$(prefix_for "$name" "$key")
+  if [ ! -f "$prefix/.built" ]; then
+    local src start=$SECONDS
+    src=$(fetch_source "$pkg" "$version")
+    echo "web.sh: building $name $version for the browser (log: $log_dir/$name.log)" >&2
+    rm -rf "$prefix" "$prefix.build"
+    if ! "build_$name" "$src" "$prefix" "$@" >"$log_dir/$name.log" 2>&1; then
+      tail -n 20 "$log_dir/$name.log" >&2
+      echo "web.sh: building $name failed" >&2
+      exit 1
+    fi
+    rm -rf "$prefix.build"
+    printf '%s\n' "$key" >"$prefix/.key"
+    touch "$prefix/.built"
+    # Earlier builds of the same library are not needed any more.
+    find "$cache" -maxdepth 1 -name "$name-*" ! -path "$prefix" -exec rm -rf {} +
+    echo "web.sh: $name built in $((SECONDS - start)) s" >&2
+  fi
+  echo "$prefix"
+}
+
+lib_start=$SECONDS
+# The source lists are read once up front so that the parallel builds below do not race over them.
+for dev in libsdl2-dev libsdl2-mixer-dev libbullet-dev libsqlite3-dev; do
+  pkg=$(dpkg-query -W -f='${source:Package}' "$dev")
+  [ -f "$cache/src/${pkg}_$(source_version "$dev")/.unpacked" ] || setup_apt
+done
+for dev in libsdl2-dev:libsdl2 libsdl2-mixer-dev:libsdl2-mixer libbullet-dev:bullet libsqlite3-dev:sqlite3; do
+  fetch_source "${dev#*:}" "$(source_version "${dev%%:*}")" >/dev/null
+done
+
+# SDL2_mixer needs SDL2; Bullet and SQLite build beside them.
+library bullet bullet libbullet-dev >"$cache/.bullet.prefix" &
+bullet_job=$!
+library sqlite sqlite3 libsqlite3-dev >"$cache/.sqlite.prefix" &
+sqlite_job=$!
+sdl2=$(library sdl2 libsdl2 libsdl2-dev)
+sdl2_mixer=$(library sdl2_mixer libsdl2-mixer libsdl2-mixer-dev "$sdl2")
+wait "$bullet_job" || exit 1
+wait "$sqlite_job" || exit 1
+bullet=$(cat "$cache/.bullet.prefix")
+sqlite=$(cat "$cache/.sqlite.prefix")
+echo "web.sh: libraries ready in $((SECONDS - lib_start)) s" >&2
+
+# The game itself, from the same sources as the desktop build.
+build_start=$SECONDS
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-sUSE_SDL=0 -DCMAKE_C_FLAGS=-sUSE_SDL=0 -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
+  "${launcher[@]}" -DTRIVANE_WEB_SDL2="$sdl2" -DTRIVANE_WEB_SDL2_MIXER="$sdl2_mixer" \
+  -DTRIVANE_WEB_BULLET="$bullet" -DTRIVANE_WEB_SQLITE="$sqlite" -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF >/dev/null
+cmake --build build-web -j"$jobs" --target trivane
+echo "web.sh: game built in $((SECONDS - build_start)) s" >&2
+for f in index.html trivane-page.js trivane.js trivane.wasm trivane.data; do
+  [ -f "build-web/$f" ] || { echo "web.sh: build-web/$f is missing after the build" >&2; exit 1; }
+  printf '  %-16s %8d bytes, %7d gzipped\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)" >&2
+done
+
+[ "$build_only" -eq 1 ] && exit 0
+echo "web.sh: serving build-web/ on http://127.0.0.1:$port/ (Ctrl-C stops)" >&2
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web

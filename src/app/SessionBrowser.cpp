@@ -1,0 +1,144 @@
+// The browser's frame loop and the page's command bridge: the page's animation frames advance the game in fixed
+// steps of --dt, and window.trivane.command runs the driver's commands synchronously.
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/Driver.h"
+#include "app/Session.h"
+#include "engine/web/Browser.h"
+
+namespace Ostrel::Trivane::App {
+
+namespace {
+
+// Before main runs: every database write from then on also reaches the browser's storage.
+[[maybe_unused]] const bool persisting = (Engine::Web::PersistDurableWrites(), true);
+
+// Frames stepped inside one animation frame (or one command) are never seen, so only the last one is drawn,
+// once the page is about to show it.
+class LatestFramePresenter : public IPresenter {
+ public:
+  explicit LatestFramePresenter(std::unique_ptr<IPresenter> inner) : inner_(std::move(inner)) {}
+  bool Present() override {
+    stale_ = true;
+    return true;
+  }
+  bool Screenshot(const std::string& path, std::string& error) override {
+    Draw();
+    return inner_->Screenshot(path, error);
+  }
+  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>& touch,
+            const std::function<void()>& escape) override {
+    return inner_->Poll(touch, escape);
+  }
+  bool HasRenderer() const override { return inner_->HasRenderer(); }
+  bool IsWindow() const override { return inner_->IsWindow(); }
+  void SceneReady() override { inner_->SceneReady(); }
+  void Draw() {
+    if (!stale_) return;
+    stale_ = false;
+    inner_->Present();
+  }
+
+ private:
+  std::unique_ptr<IPresenter> inner_;
+  bool stale_ = true;
+};
+
+// Steps one animation frame may run to catch up; a longer gap (a hidden tab, a stall) is let go instead.
+constexpr int MaxCatchUpSteps = 6;
+
+EM_JS(void, trivane_page_ready, (), {
+  if (Module["onGameReady"]) Module["onGameReady"]();
+});
+
+EM_JS(void, trivane_page_stopped, (), {
+  if (Module["onGameStopped"]) Module["onGameStopped"]();
+});
+
+}  // namespace
+
+struct BrowserLoop {
+  static BrowserLoop& Get() {
+    static BrowserLoop loop;
+    return loop;
+  }
+
+  Session* session = nullptr;
+  LatestFramePresenter* presenter = nullptr;
+  std::unique_ptr<Driver> driver;
+  std::string answer;
+  double lastSeconds = -1;
+  double owed = 0;  // game time the wall clock is ahead by
+
+  static void Tick(void*) { Get().Frame(); }
+
+  void Frame() {
+    Session& s = *session;
+    const double now = emscripten_get_now() / 1000.0;
+    double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
+    lastSeconds = now;
+    if (s.options_.drive) {
+      // Frames run only when a command runs them; real input waits for the next one.
+      if (!s.presenter_->Poll([&s](Engine::TouchPhase ph, Engine::Vec2 p) { s.QueueTouch(ph, p); }, [] {}))
+        s.quitRequested = true;
+    } else {
+      owed += elapsed;
+      const double dt = s.options_.dt;
+      int steps = 0;
+      while (owed >= dt && steps < MaxCatchUpSteps && !s.quitRequested) {
+        s.StepFrame();
+        owed -= dt;
+        ++steps;
+      }
+      if (owed >= dt) owed = 0;
+    }
+    presenter->Draw();
+    if (s.quitRequested) {
+      emscripten_cancel_main_loop();
+      trivane_page_stopped();
+    }
+  }
+};
+
+int Session::RunBrowser() {
+  const char* unsupported = options_.bot                   ? "--bot"
+                            : options_.frames >= 0         ? "--frames"
+                            : !options_.script.empty()     ? "--script"
+                            : !options_.record.empty()     ? "--record"
+                            : !options_.screenshot.empty() ? "--screenshot"
+                            : !presenter_->IsWindow()      ? "--headless"
+                                                           : nullptr;
+  if (unsupported) {
+    std::cerr << "trivane: " << unsupported << " has no browser form\n";
+    return 2;
+  }
+  BrowserLoop& loop = BrowserLoop::Get();
+  loop.session = this;
+  auto latest = std::make_unique<LatestFramePresenter>(std::move(presenter_));
+  loop.presenter = latest.get();
+  presenter_ = std::move(latest);
+  loop.driver = std::make_unique<Driver>(*this);
+  trivane_page_ready();
+  // Never returns: this session stays where it is for as long as the page runs the loop.
+  emscripten_set_main_loop_arg(&BrowserLoop::Tick, nullptr, 0, 1);
+  return 0;
+}
+
+}  // namespace Ostrel::Trivane::App
+
+// window.trivane.command: one driver command in, its answer out, both JSON texts; the text lives until the
+// next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* trivane_command(const char* line) {
+  using Ostrel::Trivane::App::BrowserLoop;
+  BrowserLoop& loop = BrowserLoop::Get();
+  if (!loop.driver) return R"({"ok":false,"error":"the game has not started"})";
+  bool quit = false;
+  nlohmann::json a = loop.driver->Handle(line ? line : "", quit);
+  if (quit)
+    a = {{"ok", false}, {"error", "quit has no browser form: close the page (every value is already saved)"}};
+  loop.answer = a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return loop.answer.c_str();
+}

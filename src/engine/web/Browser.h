@@ -1,0 +1,16 @@
+// What the browser build reaches in the page: storage that outlives the tab, new tabs, the page's notices.
+#pragma once
+
+#include <string>
+
+namespace Ostrel::Engine::Web {
+
+// Makes every database write that SQLite syncs also reach the browser's storage (IndexedDB) right after the
+// write finishes; call before the first database opens. Idempotent.
+void PersistDurableWrites();
+// Opens the address in a new tab; false when the browser blocked it.
+bool OpenInNewTab(const std::string& url);
+// Shows a system notification when the player has allowed this page to; false otherwise (nothing is asked).
+bool ShowNotification(const std::string& title, const std::string& text);
+
+}  // namespace Ostrel::Engine::Web

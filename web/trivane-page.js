@@ -1,0 +1,95 @@
+// Starts the game in this page: the query's options become the binary's, the save slot is held by one tab at a
+// time, and window.trivane runs the driver's commands once the game is up.
+(function () {
+  'use strict';
+  var notice = document.getElementById('notice');
+  var canvas = document.getElementById('canvas');
+  var api = (window.trivane = {
+    ready: false,
+    error: null,
+    command: function (line) {
+      if (!api.ready) return JSON.stringify({ ok: false, error: 'the game has not started' });
+      return Module.ccall('trivane_command', 'string', ['string'], [String(line)]);
+    },
+  });
+
+  function fail(text) {
+    api.error = text;
+    notice.textContent = text;
+    console.error(text);
+  }
+
+  // ?seed=7&ads=none&set=KEY=VALUE&drive=1&data=NAME: the binary's options, plus the save slot's name.
+  var params = new URLSearchParams(location.search);
+  var flags = { drive: 1, headless: 1, offscreen: 1, bot: 1 };
+  var args = [];
+  var slot = 'trivane';
+  var problem = null;
+  params.forEach(function (value, key) {
+    if (key === 'data') slot = value;
+    else if (key === 'data-dir') problem = 'data-dir has no browser form: name a save slot with data=NAME';
+    else if (flags[key]) {
+      if (value !== '0' && value !== 'false') args.push('--' + key);
+    } else if (key === 'screen') {
+      args.push('--screen=' + value);
+      // The canvas takes that size in points, as the desktop window does.
+      var m = /^(\d+)[xX](\d+)$/.exec(value);
+      if (m) {
+        canvas.style.width = m[1] + 'px';
+        canvas.style.height = m[2] + 'px';
+      }
+    } else args.push('--' + key + '=' + value);
+  });
+  if (!/^[A-Za-z0-9_-]{1,64}$/.test(slot))
+    problem = 'data: a save slot is named with 1 to 64 letters, digits, "-" or "_", got "' + slot + '"';
+  if (problem) return fail(problem);
+  var dataDir = '/data/' + slot;
+  args.push('--data-dir=' + dataDir);
+
+  var lastError = '';
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    trivaneDataDir: dataDir,
+    print: function (text) { console.log(text); },
+    printErr: function (text) {
+      lastError = text;
+      console.log(text);
+    },
+    onGameReady: function () {
+      api.ready = true;
+      api.startedAt = performance.now();
+    },
+    onGameStopped: function () {
+      api.ready = false;
+    },
+    // Runs once main has returned or handed over to the frame loop; only a failed start leaves ready unset.
+    postRun: [function () {
+      if (!api.ready) fail(lastError || 'the game did not start');
+    }],
+    onAbort: function (what) {
+      api.ready = false;
+      fail('the game stopped: ' + what);
+    },
+  };
+
+  function start() {
+    var script = document.createElement('script');
+    script.src = 'trivane.js';
+    script.async = true;
+    script.onerror = function () { fail('cannot load trivane.js'); };
+    document.body.appendChild(script);
+  }
+
+  // One tab per save slot: a second tab would keep its own copy and overwrite the first one's progress.
+  if (navigator.locks && navigator.locks.request) {
+    navigator.locks.request('trivane-slot-' + slot, { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        fail('This game is already open in another tab. Close it there, then reload this page.');
+        return;
+      }
+      start();
+      return new Promise(function () {});  // held for as long as this page lives
+    });
+  } else start();
+})();
