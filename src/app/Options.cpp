@@ -25,7 +25,8 @@ const std::vector<PersistedKey>& PersistedKeys() {
       {"Key_Setting_Rate", true, 0, 1},
       {"Key_Setting_Vibration", true, 0, 1},
       {"Key_Setting_Tutorial", true, 0, 1},
-      {"Key_Number_Played", true, INT_MIN, INT_MAX}};
+      {"Key_Number_Played", true, INT_MIN, INT_MAX},
+  };
   return keys;
 }
 
@@ -67,7 +68,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
   std::string screen, ads = "ready";
   double dt = 1.0 / 60.0;
   std::vector<std::string> sets;
-  // Numbers are taken as text and read here: CLI11 would saturate, read exponents and take a leading 0 as octal.
+  // Numbers are taken as text and read here: CLI11 would saturate, read exponents and take a leading 0 as
+  // octal.
   std::string seedText, levelsText, framesText;
 
   app.add_flag("-h,--help", wantHelp, "print the options and exit");
@@ -76,8 +78,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
   app.add_option("--screenshot", out.screenshot, "with --frames N: write a PNG of the last frame")->type_name("FILE");
   app.add_option("--record", out.record, "write every input with its frame as replayable driver commands")
       ->type_name("FILE");
-  auto* dataDir = app.add_option("--data-dir", out.dataDir, "folder of the saved progress and settings (created if missing)")
-      ->type_name("DIR");
+  auto* dataDir = app.add_option("--data-dir", out.dataDir,
+                                 "folder of the saved progress and settings (created if missing)")
+                      ->type_name("DIR");
   app.add_option("--seed", seedText, "seed of every random draw")->type_name("N");
   app.add_option("--screen", screen, "screen size in pixels (default 540x960; headless 1080x1920)")
       ->type_name("WxH");

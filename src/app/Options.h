@@ -56,8 +56,8 @@ struct PersistedKey {
 // Every key the game persists; --set refuses others.
 const std::vector<PersistedKey>& PersistedKeys();
 
-// A plain decimal integer from lo to hi: an optional minus, then digits with no leading zero, and nothing else
-// (no sign "+", no spaces, no exponent, no other base).
+// A plain decimal integer from lo to hi: an optional minus, then digits with no leading zero, and nothing
+// else (no sign "+", no spaces, no exponent, no other base).
 bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, int64_t& out);
 // The same for the whole unsigned 64-bit range.
 bool ParseDecimal(std::string_view text, uint64_t& out);

@@ -42,7 +42,7 @@ json HudState(Session& s) {
     GameMgr* gm = Find<GameMgr>(s);
     int level = gm && gm->_gameDataMgr ? gm->_gameDataMgr->m_Number_Level_Now : 0;
     return json{{"panel", "start"},
-                {"levelText", "Level " + std::to_string(level + 1)},
+                {"levelText", "Level " + std::to_string(int64_t(level) + 1)},
                 {"timeText", HUD_Play::Time_Convert(GameConfigMgr::_DefaultTimeOnTurn)},
                 {"fill", 1.0},
                 {"frozen", false},

@@ -619,6 +619,17 @@ TEST(Bot, PlaysTheAskedLevelsAndReportsEach) {
   if (first.value("result", "") == "won") {
     EXPECT_EQ(second.value("level", -1), first.value("level", -1) + 1);
   }
+
+  // The bot ends on the last level's result popup without leaving it; what a won level earned is still paid.
+  int earned = 0;
+  for (auto& line : lines) {
+    json j = json::parse(line);
+    if (j.value("result", "") == "won") earned += j.value("earned", 0);
+  }
+  GameProcess next;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(next, HeadlessArgs(data)));
+  EXPECT_GE(State(next).value("coins", -1), earned) << r.Describe();
+  EXPECT_EQ(next.Quit(), 0);
 }
 
 }  // namespace

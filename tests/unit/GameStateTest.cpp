@@ -1,11 +1,15 @@
 // Saved progress and settings: defaults, parsing of stored values, and each notification writing at once.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameSettingMgr.h"
-#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;
@@ -69,6 +73,73 @@ TEST_F(GameStateTest, NotificationsPersistThroughTheModelsOwnHandlers) {
   EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_BG_Now, ""), "  bg2 ") << "stored exactly as passed";
   data.Event_BG_Change.Invoke("nope");
   EXPECT_EQ(data.m_Background_Now->name, "bg2") << "an unknown name keeps the texture";
+}
+
+TEST_F(GameStateTest, SavedCountsBelowZeroReadAsZeroWithOneLineEach) {
+  const char* keys[] = {GameDataMgr::Key_Data_Game_Level, GameDataMgr::Key_Data_Coin_Now,
+                        GameDataMgr::Key_Data_Magnet_Number, GameDataMgr::Key_Data_Direction_Number,
+                        GameDataMgr::Key_Data_Time_Number};
+  for (const char* key : keys) rt.store.SetInt(key, -5);
+  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MIN);
+  std::vector<std::string> lines;
+  Log::SetEcho(false);
+  Log::SetCapture(&lines);
+  GameDataMgr data(rt);
+  Log::SetCapture(nullptr);
+  Log::SetEcho(true);
+  EXPECT_EQ(data.m_Number_Level_Now, 0);
+  EXPECT_EQ(data.m_Number_Coin, 0);
+  EXPECT_EQ(data.m_Number_Magnet, 0);
+  EXPECT_EQ(data.m_Number_Hand_Direction, 0);
+  EXPECT_EQ(data.m_Number_TimeFrezze, 0);
+  ASSERT_EQ(lines.size(), 5u);
+  for (const char* key : keys) {
+    int mentions = 0;
+    for (auto& line : lines) mentions += line.find(key) != std::string::npos;
+    EXPECT_EQ(mentions, 1) << key;
+  }
+}
+
+TEST_F(GameStateTest, TheHighestLevelAndBalanceStayAtTheTop) {
+  rt.store.SetInt(GameDataMgr::Key_Data_Game_Level, INT_MAX);
+  GameDataMgr data(rt);
+  data.Event_Level_Complete.Invoke();
+  EXPECT_EQ(data.m_Number_Level_Now, INT_MAX);
+  EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), INT_MAX);
+  EXPECT_EQ(ClampToInt(int64_t(INT_MAX) + 55), INT_MAX);
+  EXPECT_EQ(ClampToInt(int64_t(INT_MIN) - 1), INT_MIN);
+}
+
+// A won level's reward is owed from the win until its popup pays it; a game that ended in between pays it at
+// the next start, once.
+TEST_F(GameStateTest, AnOwedRewardIsPaidAtTheNextStartOnce) {
+  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, 10);
+  {
+    GameDataMgr won(rt);
+    won.Func_Hold_Reward(16);
+    won.Func_Hold_Reward(48);  // tripled by a video before the game ended
+  }
+  {
+    GameDataMgr next(rt);
+    EXPECT_EQ(next.m_Number_Coin, 58);
+    EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
+    EXPECT_FALSE(rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
+  }
+  EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, 58);
+
+  // Paid by the popup just before the game ended: nothing more to pay.
+  {
+    GameDataMgr won(rt);
+    won.Func_Hold_Reward(6);
+    won.m_Number_Coin += 6;
+    won.Event_Coin_Change.Invoke(won.m_Number_Coin);
+  }
+  EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, 64);
+
+  // Near the top of the range the owed balance stops there.
+  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MAX - 3);
+  GameDataMgr(rt).Func_Hold_Reward(16);
+  EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, INT_MAX);
 }
 
 TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {

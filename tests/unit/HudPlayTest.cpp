@@ -2,6 +2,7 @@
 // boosters from stock and through a video, their offers, the hand hint and the magnet.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,36 @@ TEST(HudClock, StartsAtAFullMinuteAndDrainsWhileCounting) {
   EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Time"), "01:00");
   EXPECT_EQ(s.Get("Hud_Play/m_Image_Time")->GetComponent<Image>()->fillAmount, 1.0f);
   EXPECT_TRUE(s.Hud().isShowTimeOut);
+}
+
+// The turns (kind and count, in order) of the level that starts, and the level text it shows.
+struct StartedLevel {
+  std::vector<std::pair<std::string, int>> turns;
+  std::string text;
+};
+
+StartedLevel StartLevel(int savedLevel) {
+  ScreensScene s(SceneOptions().Level(savedLevel));
+  s.ToPlaying();
+  StartedLevel started;
+  for (auto& t : s.game->_gamePlayMgr->m_Level_List_Items)
+    started.turns.emplace_back(t.nameItem, t.numberItem);
+  started.text = TextAt(s, "Hud_Play/m_Text_Level");
+  return started;
+}
+
+TEST(HudLevel, SavedLevelsOutOfRangeStillStartAPlayableLevel) {
+  // Below 0 is read as the first level.
+  StartedLevel first = StartLevel(0), negative = StartLevel(-5);
+  EXPECT_EQ(negative.text, "Level 1");
+  EXPECT_EQ(negative.turns, first.turns);
+  ASSERT_EQ(first.turns.size(), 4u);
+  // From level index 24 on, every level is cut short by the item cap, so the highest level plays as that one
+  // and shows its own number.
+  StartedLevel capped = StartLevel(24), highest = StartLevel(INT_MAX);
+  EXPECT_EQ(highest.text, "Level 2147483648");
+  EXPECT_EQ(highest.turns, capped.turns);
+  EXPECT_GE(capped.turns.size(), 17u);
 }
 
 TEST(HudClock, TheTutorialLevelWaitsForTheFirstPlacedItem) {

@@ -1,6 +1,7 @@
 // The popup manager, the splash, the pause and rate popups, and the level result popups, driven by taps.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -166,10 +167,12 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   s.Frames(1);
   s.Manual(ManualAdEvent::Reward);
   EXPECT_EQ(s.Get("Popup_Complete/m_Text_Coin")->GetComponent<Text>()->text, "$48");
+  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 58) << "owed until it is paid";
   s.Manual(ManualAdEvent::Closed);
   s.Tap("Popup_Complete/m_Button_Continue");
   EXPECT_EQ(s.Data().m_Number_Coin, 58);
   EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
+  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
   EXPECT_TRUE(s.game->isPlay);
   EXPECT_TRUE(s.game->isCountTime);  // the next level starts with its clock running
   s.Seconds(0.5);
@@ -183,6 +186,25 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   EXPECT_FALSE(s.Active("Popup_Complete/m_Button_Reward"));
   s.Tap("Popup_Complete/m_Button_Continue");
   EXPECT_EQ(s.Data().m_Number_Coin, 64);
+}
+
+TEST(ResultPopups, PayoutsStopAtTheTopOfTheCoinRange) {
+  ScreensScene s(SceneOptions().Coins(INT_MAX - 5));
+  s.ToPlaying();
+  s.game->m_Number_Earn_Coin = 16;
+  s.game->isPlay = false;
+  s.popups->Func_Open_Popup(s.popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
+  s.Frames(20);
+  s.Tap("Popup_Complete/m_Button_Continue");
+  EXPECT_EQ(s.Data().m_Number_Coin, INT_MAX);
+  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), INT_MAX);
+  s.Seconds(0.5);
+  s.game->m_Number_Earn_Coin = 6;
+  s.game->isPlay = false;
+  s.popups->Func_Open_Popup(s.popups->_Popup_End, PopupMgr::Key_Pop_Up_End, nullptr);
+  s.Frames(20);
+  s.Tap("Popup_End/m_Btn_TryAgain");
+  EXPECT_EQ(s.Data().m_Number_Coin, INT_MAX);
 }
 
 TEST(TimeOutPopup, WithAVideoOffersTheRevivePaysThirtySecondsThenTheSecondTimeOutFailsTheLevel) {

@@ -51,7 +51,8 @@ TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
       {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": 5}, "storePage": "https://x"})",
        "ads.rewardedUnitId"},
       {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": ""})", "storePage"},
-      {std::string(R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "s"})") +
+      {std::string(
+           R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "s"})") +
            '\0' + "garbage",
        "NUL"},
   };

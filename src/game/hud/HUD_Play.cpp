@@ -120,7 +120,7 @@ void HUD_Play::Init() {
   m_Time_Turn = GameConfigMgr::_DefaultTimeOnTurn;
   GameMgr* game = GameMgr::Instance(GetWorld());
   int level = game && game->_gameDataMgr ? game->_gameDataMgr->m_Number_Level_Now : 0;
-  if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(level + 1));
+  if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(int64_t(level) + 1));
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(GameConfigMgr::_DefaultTimeOnTurn));
   if (m_Image_Time) m_Image_Time->fillAmount = 1;
   m_TimeNext_ShowHint = float(GetRuntime().time.time) + 10.0f;

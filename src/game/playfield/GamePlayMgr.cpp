@@ -177,7 +177,11 @@ void GamePlayMgr::Continue_Turn_Next() {
 
 void GamePlayMgr::Complete_Turn_Play() {
   GameMgr* game = GameMgr::Instance(GetWorld());
-  if (game && game->_gameDataMgr) game->_gameDataMgr->Event_Level_Complete.Invoke();
+  if (game && game->_gameDataMgr) {
+    // Owed before the level moves on, so that no moment of the win has the new level without its coins.
+    game->_gameDataMgr->Func_Hold_Reward(game->m_Number_Earn_Coin);
+    game->_gameDataMgr->Event_Level_Complete.Invoke();
+  }
   if (game) {
     game->isPlay = false;
     game->isCountTime = false;

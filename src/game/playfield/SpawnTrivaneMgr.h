@@ -16,6 +16,8 @@ class GamePlayMgr;
 class SpawnTrivaneMgr : public Engine::Component {
  public:
   static constexpr int Max_Obj_Spawer = 100;
+  // Every turn adds at least 2 to the running total that Max_Obj_Spawer caps, so no level has more turns.
+  static constexpr int Max_Turns = Max_Obj_Spawer / 2 + 1;
   static constexpr const char* Path_Match_Object = "MatchObject";
 
   Engine::ObjectRef m_Trans_Content_3D;

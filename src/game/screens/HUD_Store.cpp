@@ -222,7 +222,7 @@ void HUD_Store::Effect_Earn_Coin() {
       MoveToPos(target, to, 0.25f, [this, fx] {
         if (GameObject* t = fx()) t->SetActive(false);
         if (GameDataMgr* data = Data(GetWorld())) {
-          data->m_Number_Coin += Number_Coin_Add;
+          data->m_Number_Coin = ClampToInt(int64_t(data->m_Number_Coin) + Number_Coin_Add);
           data->Event_Coin_Change.Invoke(data->m_Number_Coin);
         }
       });

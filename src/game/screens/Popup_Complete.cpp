@@ -15,7 +15,8 @@ void Popup_Complete::Init() {
   const int earned = game ? game->m_Number_Earn_Coin : 0;
   numberReward = earned;
   if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(earned));
-  if (m_Text_CoinExchange) m_Text_CoinExchange->SetText("$" + std::to_string(earned * 3));
+  if (m_Text_CoinExchange)
+    m_Text_CoinExchange->SetText("$" + std::to_string(ClampToInt(int64_t(earned) * 3)));
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
   if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
@@ -31,8 +32,9 @@ void Popup_Complete::Func_Continue() {
   if (game) game->isCountTime = true;
   if (game && game->_gameDataMgr) {
     GameDataMgr& data = *game->_gameDataMgr;
-    data.m_Number_Coin += numberReward;
+    data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + numberReward);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
+    data.Func_Reward_Paid();
   }
   if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);
@@ -48,8 +50,11 @@ void Popup_Complete::Func_Reward_X3() {
   ads->Show_Reward([self] {
     Popup_Complete* popup = self.Get();
     if (!popup) return;
-    popup->numberReward *= 3;
+    popup->numberReward = ClampToInt(int64_t(popup->numberReward) * 3);
     if (popup->m_Text_Coin) popup->m_Text_Coin->SetText("$" + std::to_string(popup->numberReward));
+    // A game closed on the popup from now on still pays the tripled amount.
+    GameMgr* game = GameMgr::Instance(popup->GetWorld());
+    if (game && game->_gameDataMgr) game->_gameDataMgr->Func_Hold_Reward(popup->numberReward);
   });
 }
 

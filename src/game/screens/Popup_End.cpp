@@ -24,7 +24,7 @@ void Popup_End::Func_TryAgain() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr) {
     GameDataMgr& data = *game->_gameDataMgr;
-    data.m_Number_Coin += game->m_Number_Earn_Coin;
+    data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + game->m_Number_Earn_Coin);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
   }
   if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))

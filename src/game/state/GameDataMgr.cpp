@@ -1,10 +1,25 @@
 // Saved progress: every change is written to the store by the model's own handler at once.
 #include "game/state/GameDataMgr.h"
 
+#include <climits>
+
 #include "engine/core/Log.h"
 #include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
+
+int ClampToInt(int64_t value) { return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : int(value); }
+
+namespace {
+// Levels, coins and boosters never go below 0; a saved value that does is read as 0.
+int ReadCount(const Engine::KeyValueStore& store, const char* key) {
+  int value = store.GetInt(key, 0);
+  if (value >= 0) return value;
+  Engine::Log::Warning(std::string("saved ") + key + " of " + std::to_string(value) +
+                       " is below 0; read as 0");
+  return 0;
+}
+}  // namespace
 
 std::string Trim(const std::string& s) {
   const char* ws = " \t\r\n\f\v";
@@ -16,12 +31,24 @@ std::string Trim(const std::string& s) {
 
 GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
   auto& store = runtime_.store;
-  m_Number_Level_Now = store.GetInt(Key_Data_Game_Level, 0);
-  m_Number_Coin = store.GetInt(Key_Data_Coin_Now, 0);
+  m_Number_Level_Now = ReadCount(store, Key_Data_Game_Level);
+  m_Number_Coin = ReadCount(store, Key_Data_Coin_Now);
   m_Name_BG_now = store.GetString(Key_Data_BG_Now, "bg1");
-  m_Number_Magnet = store.GetInt(Key_Data_Magnet_Number, 0);
-  m_Number_TimeFrezze = store.GetInt(Key_Data_Time_Number, 0);
-  m_Number_Hand_Direction = store.GetInt(Key_Data_Direction_Number, 0);
+  m_Number_Magnet = ReadCount(store, Key_Data_Magnet_Number);
+  m_Number_TimeFrezze = ReadCount(store, Key_Data_Time_Number);
+  m_Number_Hand_Direction = ReadCount(store, Key_Data_Direction_Number);
+  if (store.HasKey(Key_Data_Coin_Pending)) {
+    // The last won level's popup was never left: its reward is paid now. A balance already at the owed one
+    // means it was paid just before the game ended.
+    int owed = store.GetInt(Key_Data_Coin_Pending, 0);
+    if (owed > m_Number_Coin) {
+      Engine::Log::Info("paid the reward of the last won level: " +
+                        std::to_string(int64_t(owed) - m_Number_Coin) + " coins");
+      m_Number_Coin = owed;
+      store.SetInt(Key_Data_Coin_Now, owed);
+    }
+    store.DeleteKey(Key_Data_Coin_Pending);
+  }
 
   std::string active = store.GetString(Key_Data_BG_Active, "bg1");
   std::size_t start = 0;
@@ -58,7 +85,7 @@ GameDataMgr::TexturePtr GameDataMgr::Find_BG(const std::string& name) const {
 void GameDataMgr::Event_Coin(int value) { runtime_.store.SetInt(Key_Data_Coin_Now, value); }
 
 void GameDataMgr::Event_Level() {
-  m_Number_Level_Now += 1;
+  if (m_Number_Level_Now < INT_MAX) m_Number_Level_Now += 1;
   runtime_.store.SetInt(Key_Data_Game_Level, m_Number_Level_Now);
 }
 
@@ -92,5 +119,12 @@ void GameDataMgr::Event_Unlock_BG(const std::string& name) {
   }
   runtime_.store.SetString(Key_Data_BG_Active, joined);
 }
+
+void GameDataMgr::Func_Hold_Reward(int reward) {
+  runtime_.store.SetInt(Key_Data_Coin_Pending,
+                                      ClampToInt(int64_t(m_Number_Coin) + (reward > 0 ? reward : 0)));
+}
+
+void GameDataMgr::Func_Reward_Paid() { runtime_.store.DeleteKey(Key_Data_Coin_Pending); }
 
 }  // namespace Ostrel::Trivane

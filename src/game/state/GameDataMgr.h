@@ -1,6 +1,7 @@
 // The player's saved progress: level, coins, boosters and backgrounds, with the notifications that persist them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class GameDataMgr {
   static constexpr const char* Key_Data_Magnet_Number = "Key_Data_Magnet_Number";
   static constexpr const char* Key_Data_Direction_Number = "Key_Data_Direction_Number";
   static constexpr const char* Key_Data_Time_Number = "Key_Data_Time_Number";
+  // The coin balance that the reward of the last won level brings, saved at the win and removed once the
+  // reward is paid: a game closed before that pays it at the next start.
+  static constexpr const char* Key_Data_Coin_Pending = "Key_Data_Coin_Pending";
 
   using TexturePtr = std::shared_ptr<const Engine::Texture>;
 
@@ -42,7 +46,8 @@ class GameDataMgr {
   std::vector<std::string> m_Name_BG_Active;
   TexturePtr m_Background_Now;
 
-  // Loads everything from the runtime's store and registers its own persisting handlers first.
+  // Loads everything from the runtime's store and registers its own persisting handlers first. A saved level,
+  // coin balance or booster count below 0 is read as 0 (with a log line); a reward still owed is paid.
   explicit GameDataMgr(Engine::Runtime& runtime);
   GameDataMgr(const GameDataMgr&) = delete;
   GameDataMgr& operator=(const GameDataMgr&) = delete;
@@ -55,6 +60,12 @@ class GameDataMgr {
   void Event_TimeFrezze(int value);
   void Event_Unlock_BG(const std::string& name);
 
+  // The level just won pays `reward` coins on top of the current balance once its popup is left; until then
+  // that is saved as owed. Called again with the tripled amount after a rewarded video.
+  void Func_Hold_Reward(int reward);
+  // The owed reward has been added to the balance.
+  void Func_Reward_Paid();
+
   // The texture of that name (trimmed comparison), or nullptr.
   TexturePtr Find_BG(const std::string& name) const;
 
@@ -63,5 +74,8 @@ class GameDataMgr {
 };
 
 std::string Trim(const std::string& s);
+
+// The nearest 32-bit int: coins, rewards and counts stop at the ends of the range instead of wrapping.
+int ClampToInt(int64_t value);
 
 }  // namespace Ostrel::Trivane
