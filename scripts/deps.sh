@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool
 )
 # The browser build: the compiler, the source packages' tools, the font cutter, the browser its tests drive.
 WEB_PACKAGES=(emscripten binaryen node-acorn dpkg-dev tcl fonttools chromium)

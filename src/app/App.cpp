@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Session.h"
+#include "app/StopSignal.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -21,6 +22,8 @@ int Main(int argc, char** argv) {
     case ParseResult::Run:
       break;
   }
+  // Threads that start-up makes (renderer, audio) must leave stop signals to the frame loop.
+  BlockedStopSignals hold;
   Session session(options);
   if (!session.Start(error)) {
     std::cerr << "trivane: " << error << "\n";

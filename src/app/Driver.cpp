@@ -87,6 +87,7 @@ json Driver::Handle(std::string_view line, bool& quit) {
   if (cmd == "find") return Find(c);
   if (cmd == "ads") return Ads(c);
   if (cmd == "screenshot") return ScreenshotCmd(c);
+  if (cmd == "check") return Check(c);
   if (cmd == "quit") {
     quit = true;
     return json{{"ok", true}};
@@ -165,8 +166,11 @@ json Driver::Press(const json& c) {
   std::string path, error;
   if (auto e = RequireString(c, "path", path); !e.empty()) return Fail(e);
   if (path.empty()) return Fail("field \"path\" must not be empty");
-  if (!PressElement(session_, path, error)) return Fail(error);
-  return FrameAnswer();
+  std::string hit;
+  if (!PressElement(session_, path, error, &hit)) return Fail(error);
+  json a = FrameAnswer();
+  a["hit"] = hit;
+  return a;
 }
 
 json Driver::Find(const json& c) {
@@ -195,6 +199,21 @@ json Driver::ScreenshotCmd(const json& c) {
   if (!session_.HasRenderer()) return Fail("no renderer in --headless mode: use --offscreen or a window");
   if (!session_.Screenshot(path, error)) return Fail(error);
   return json{{"ok", true}, {"path", path}};
+}
+
+json Driver::Check(const json& c) {
+  std::string digest;
+  int64_t frame = 0;
+  const int64_t now = session_.Rt().time.frameCount;
+  if (auto e = RequireInt(c, "frame", 0, now + MaxStepFrames, frame); !e.empty()) return Fail(e);
+  if (auto e = RequireString(c, "digest", digest); !e.empty()) return Fail(e);
+  while (session_.Rt().time.frameCount < frame && !session_.quitRequested) session_.StepFrame();
+  const int64_t at = session_.Rt().time.frameCount;
+  const std::string actual = session_.Digest();
+  desynced_ = actual != digest;
+  if (desynced_)
+    return json{{"ok", false}, {"error", "desync at frame " + std::to_string(at)}, {"frame", at}, {"digest", actual}};
+  return json{{"ok", true}, {"frame", at}, {"digest", actual}};
 }
 
 }  // namespace Ostrel::Trivane::App

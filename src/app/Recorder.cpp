@@ -1,4 +1,5 @@
-// Replay files: "step" for the frames between inputs, then the input itself (which runs its own frame).
+// Replay files: "step" for the frames between inputs, then the input itself (which runs its own frame), and
+// "check" lines with the digest of the state.
 #include "app/Recorder.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +26,15 @@ bool Recorder::Open(const std::string& path, std::string& error) {
   return true;
 }
 
+void Recorder::Write(const std::string& line) {
+  // Flushed line by line: a run that is killed still leaves a file that replays up to its last line.
+  out_ << line << '\n';
+  out_.flush();
+}
+
 void Recorder::StepTo(int64_t frameBefore) {
   if (frameBefore > written_) {
-    out_ << nlohmann::json{{"cmd", "step"}, {"frames", frameBefore - written_}}.dump() << '\n';
+    Write(nlohmann::json{{"cmd", "step"}, {"frames", frameBefore - written_}}.dump());
     written_ = frameBefore;
   }
 }
@@ -36,25 +43,24 @@ void Recorder::Touch(int64_t frame, Engine::TouchPhase phase, Engine::Vec2 p) {
   if (!IsOpen()) return;
   StepTo(frame - 1);
   // Coordinates keep full float precision so the replay feeds the very same numbers.
-  out_ << nlohmann::json{{"cmd", "touch"}, {"phase", PhaseName(phase)}, {"x", p.x}, {"y", p.y}, {"frame", frame}}
-              .dump()
-       << '\n';
+  Write(nlohmann::json{{"cmd", "touch"}, {"phase", PhaseName(phase)}, {"x", p.x}, {"y", p.y}, {"frame", frame}}
+            .dump());
   written_ = frame;
-  out_.flush();
 }
 
 void Recorder::AdsEvent(int64_t frame, const std::string& event) {
   if (!IsOpen()) return;
   // The ads command runs no frame of its own: the event is delivered in the next frame.
   StepTo(frame - 1);
-  out_ << nlohmann::json{{"cmd", "ads"}, {"event", event}, {"frame", frame}}.dump() << '\n';
-  out_.flush();
+  Write(nlohmann::json{{"cmd", "ads"}, {"event", event}, {"frame", frame}}.dump());
 }
 
-void Recorder::Finish(int64_t lastFrame) {
-  if (!IsOpen()) return;
-  StepTo(lastFrame);
-  out_.flush();
+void Recorder::Check(int64_t frame, const std::string& digest) {
+  if (!IsOpen() || frame == lastCheck_) return;
+  nlohmann::ordered_json line{{"cmd", "check"}, {"frame", frame}, {"digest", digest}};
+  Write(line.dump());
+  if (frame > written_) written_ = frame;
+  lastCheck_ = frame;
 }
 
 }  // namespace Ostrel::Trivane::App

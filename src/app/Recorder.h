@@ -1,4 +1,5 @@
-// Writes every input the game receives, with its frame, as driver commands that --script replays.
+// Writes every input the game receives, with its frame, as driver commands that --script replays, and the
+// state's digest now and then so that the replay proves it ran the same.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +13,24 @@ namespace Ostrel::Trivane::App {
 
 class Recorder {
  public:
+  // A check line every this many frames.
+  static constexpr int64_t CheckEvery = 60;
+
   bool Open(const std::string& path, std::string& error);
   bool IsOpen() const { return out_.is_open(); }
   // An input that the frame numbered `frame` (the next to run) will see.
   void Touch(int64_t frame, Engine::TouchPhase phase, Engine::Vec2 p);
   void AdsEvent(int64_t frame, const std::string& event);
-  // Steps up to and including `lastFrame`, so that the replay ends on the same frame.
-  void Finish(int64_t lastFrame);
+  // The state's digest after frame `frame` ran; the replay's check command runs up to that frame itself.
+  void Check(int64_t frame, const std::string& digest);
+  bool CheckedAt(int64_t frame) const { return lastCheck_ == frame; }
 
  private:
   void StepTo(int64_t frameBefore);
+  void Write(const std::string& line);
   std::ofstream out_;
   int64_t written_ = 0;  // frames the replay has run so far
+  int64_t lastCheck_ = -1;
 };
 
 const char* PhaseName(Engine::TouchPhase p);

@@ -93,6 +93,13 @@ bool CentreOf(Session& s, const Engine::GameObject& o, Engine::Vec2& out) {
   return false;
 }
 
+// `inner` is `outer` or lies somewhere inside it.
+bool IsWithin(const Engine::GameObject& inner, const Engine::GameObject& outer) {
+  for (const Engine::GameObject* o = &inner; o; o = o->Parent())
+    if (o == &outer) return true;
+  return false;
+}
+
 }  // namespace
 
 void AddScreensState(Session& s, json& out) {
@@ -113,7 +120,7 @@ void AddScreensState(Session& s, json& out) {
   out["store"] = StoreState(s);
 }
 
-bool PressElement(Session& session, const std::string& path, std::string& error) {
+bool PressElement(Session& session, const std::string& path, std::string& error, std::string* hit) {
   std::vector<Engine::GameObject*> all = session.Rt().world.FindByPath(path);
   if (all.empty()) {
     error = "no object matches the path \"" + path + "\"";
@@ -131,11 +138,25 @@ bool PressElement(Session& session, const std::string& path, std::string& error)
     for (auto* o : active) error += " " + o->Path();
     return false;
   }
+  Engine::GameObject& element = *active.front();
   Engine::Vec2 centre;
-  if (!CentreOf(session, *active.front(), centre)) {
+  if (!CentreOf(session, element, centre)) {
     error = "\"" + path + "\" has no place on the screen";
     return false;
   }
+  // The front-most graphic under the centre takes the tap: the element, a part of it, or something it sits
+  // in. Anything else covers it (a popup still sliding in over a button), and the tap would go there.
+  Engine::GameObject* taker = &element;
+  if (Engine::UiSystem* ui = Engine::UiSystem::Of(session.Rt()))
+    if (Engine::GameObject* top = ui->RaycastTop(centre)) {
+      if (!IsWithin(*top, element) && !IsWithin(element, *top)) {
+        error = "\"" + path + "\" is covered by " + top->Path() + ": a tap at its centre would go there";
+        return false;
+      }
+      Engine::GameObject* target = ui->ClickTargetAt(centre);
+      taker = target ? target : top;
+    }
+  if (hit) *hit = taker->Path();
   session.QueueTouch(Engine::TouchPhase::Began, centre);
   session.StepFrame();
   session.QueueTouch(Engine::TouchPhase::Ended, centre);
@@ -167,7 +188,9 @@ bool DeliverAdsEvent(Session& session, const std::string& event, std::string& er
     error = "event must be loaded, failed, reward or closed";
     return false;
   }
-  return service->QueueManual(e, error);
+  if (!service->QueueManual(e, error)) return false;
+  session.Record().AdsEvent(session.Rt().time.frameCount + 1, event);
+  return true;
 }
 
 }  // namespace Ostrel::Trivane::App

@@ -1,4 +1,5 @@
-// Start-up of a run and its frame loops: stepped (headless, offscreen, driven) or timed by the clock (window).
+// Start-up of a run and its frame loops: stepped (headless, offscreen, driven) or fixed steps timed by the
+// clock (window).
 #include "app/Session.h"
 
 #include <chrono>
@@ -8,8 +9,10 @@
 #include <thread>
 
 #include "app/Driver.h"
+#include "app/FixedStepClock.h"
 #include "app/Presenters.h"
 #include "app/Services.h"
+#include "app/StopSignal.h"
 #include "engine/core/Log.h"
 #include "scene/MainScene.h"
 
@@ -70,22 +73,40 @@ bool Session::Start(std::string& error) {
 }
 
 void Session::QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p) {
-  recorder_.Touch(runtime_->time.frameCount + 1, phase, p);
+  nextTouch_ = PointerQueue::Event{phase, p};
   runtime_->input.QueueTouch(phase, p);
 }
 
-bool Session::StepFrame() {
-  bool open = presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { QueueTouch(ph, p); },
+void Session::PollPresenter() {
+  bool open = presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { windowPointer_.Push(ph, p); },
                                [this] { pauseRequested_ = true; });
-  if (!open) quitRequested = true;
+  if (!open || StopSignalled()) quitRequested = true;
+}
+
+void Session::AdvanceFrame() {
+  PointerQueue::Event e;
+  if (!nextTouch_ && windowPointer_.Pop(e)) QueueTouch(e.phase, e.position);
+  const int64_t frame = runtime_->time.frameCount + 1;
+  if (nextTouch_) {
+    recorder_.Touch(frame, nextTouch_->phase, nextTouch_->position);
+    nextTouch_.reset();
+  }
   if (pauseRequested_) {
     pauseRequested_ = false;
     Scene::RequestPause(*runtime_);
   }
   runtime_->Frame(options_.dt);
+  if (recorder_.IsOpen() && frame % Recorder::CheckEvery == 0) recorder_.Check(frame, Digest());
+}
+
+bool Session::StepFrame() {
+  PollPresenter();
+  AdvanceFrame();
   presenter_->Present();
   return !quitRequested;
 }
+
+std::string Session::Digest() { return StateDigest(BuildSnapshot(*this)); }
 
 bool Session::Screenshot(const std::string& path, std::string& error) {
   if (!presenter_->HasRenderer()) {
@@ -99,6 +120,7 @@ int Session::Run() {
 #ifdef __EMSCRIPTEN__
   return RunBrowser();
 #endif
+  InstallStopSignals();
   int status = 0;
   if (options_.drive)
     status = RunDriver(std::cin, false);
@@ -119,7 +141,8 @@ int Session::Run() {
     std::cerr << "nothing to do: give --frames N, --drive, --script FILE or --bot with --headless/--offscreen\n";
     return 2;
   }
-  recorder_.Finish(runtime_->time.frameCount);
+  // The last line of a recording checks the state the run ended with.
+  if (recorder_.IsOpen()) recorder_.Check(runtime_->time.frameCount, Digest());
   return status;
 }
 
@@ -135,37 +158,48 @@ int Session::RunFrames() {
   return 0;
 }
 
-int Session::RunDriver(std::istream& in, bool /*fromScript*/) {
+int Session::RunDriver(std::istream& in, bool fromScript) {
   Driver driver(*this);
   bool quit = false;
+  // A replay that no longer matches its recording stops at once: every later line would mislead.
+  bool desync = false;
   auto answer = [&](const std::string& line) {
     nlohmann::json a = driver.Handle(line, quit);
     std::cout << a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     std::cout.flush();
+    if (fromScript && driver.Desynced()) {
+      std::cerr << "replay " << options_.script << ": " << a.value("error", std::string("desync")) << "\n";
+      desync = quit = true;
+    }
   };
+  auto ended = [&] { return quit || quitRequested || StopSignalled(); };
   if (!presenter_->IsWindow()) {
     std::string line;
-    while (!quit && !quitRequested && std::getline(in, line)) {
+    while (!ended() && std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
       answer(line);
     }
-    return 0;
+    return desync ? 3 : 0;
   }
   // In a window, commands arrive on a reader thread so the window keeps showing frames meanwhile.
   std::mutex mutex;
   std::vector<std::string> lines;
   bool eof = false;
-  std::thread reader([&] {
-    std::string line;
-    while (std::getline(in, line)) {
+  std::thread reader;
+  {
+    BlockedStopSignals hold;  // stop signals stay with the frame loop
+    reader = std::thread([&] {
+      std::string line;
+      while (std::getline(in, line)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+      }
       std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back(line);
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    eof = true;
-  });
-  while (!quit && !quitRequested) {
+      eof = true;
+    });
+  }
+  while (!ended()) {
     std::vector<std::string> batch;
     bool done;
     {
@@ -179,26 +213,32 @@ int Session::RunDriver(std::istream& in, bool /*fromScript*/) {
       if (quit) break;
     }
     if (done && batch.empty()) break;
-    if (!presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { QueueTouch(ph, p); }, [] {}))
-      quitRequested = true;
+    // Between commands no frame runs: pointer events wait in the queue for the next one.
+    PollPresenter();
+    pauseRequested_ = false;
     presenter_->Present();
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
   }
   reader.detach();  // a blocked read of standard input ends with the process
-  return 0;
+  return desync ? 3 : 0;
 }
 
 int Session::RunWindow() {
+  // Whole steps of --dt on the wall clock: the frames are the ones a replay of the recording steps.
   using Clock = std::chrono::steady_clock;
+  FixedStepClock clock(options_.dt, MaxStepsPerDisplayFrame);
   auto last = Clock::now();
   while (!quitRequested) {
+    PollPresenter();
+    if (quitRequested) break;
     auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
+    int steps = clock.Advance(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (dt > 0.1) dt = 0.1;  // after a stall, play on rather than jump
-    if (dt <= 0) dt = 1.0 / 240.0;
-    options_.dt = dt;
-    if (!StepFrame()) break;
+    for (int i = 0; i < steps && !quitRequested; ++i) AdvanceFrame();
+    if (steps > 0)
+      presenter_->Present();
+    else
+      std::this_thread::sleep_for(std::chrono::duration<double>(clock.UntilNextStep()));
   }
   return 0;
 }

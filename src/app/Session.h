@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
+#include "app/PointerQueue.h"
 #include "app/Recorder.h"
 #include "engine/store/DataFolder.h"
 #include "engine/core/Input.h"
@@ -46,10 +48,14 @@ class Session {
   Engine::Runtime& Rt() { return *runtime_; }
   const Options& Opts() const { return options_; }
   const std::string& DataPath() const { return folder_->Path(); }
-  // Every input goes through here so that it is recorded.
+  // Every input goes through here so that it is recorded; the last one before a frame is the one it sees.
   void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
   // One frame of `dt` game seconds, then presentation; false when the window asked to close.
   bool StepFrame();
+  // Hex digest of the state snapshot, as the check command compares it.
+  std::string Digest();
+  // At most this many frames for one displayed frame of the window.
+  static constexpr int MaxStepsPerDisplayFrame = 4;
   bool Screenshot(const std::string& path, std::string& error);
   bool HasRenderer() const { return presenter_ && presenter_->HasRenderer(); }
   Recorder& Record() { return recorder_; }
@@ -64,12 +70,18 @@ class Session {
   // The browser's loop: frames on the page's animation frames, commands from the page; never returns.
   int RunBrowser();
   friend struct BrowserLoop;
+  // Window events to the pointer queue; a closed window or a stop signal asks the run to end.
+  void PollPresenter();
+  // The frame itself: its input (a queued one, else the next window event), recording, the frame's step.
+  void AdvanceFrame();
 
   Options options_;
   std::unique_ptr<Engine::DataFolder> folder_;
   std::unique_ptr<Engine::Runtime> runtime_;
   std::unique_ptr<IPresenter> presenter_;
   Recorder recorder_;
+  PointerQueue windowPointer_;
+  std::optional<PointerQueue::Event> nextTouch_;  // what the next frame sees, recorded when it runs
   bool pauseRequested_ = false;
 };
 

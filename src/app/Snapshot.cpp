@@ -45,6 +45,43 @@ json DescribeObject(Session& s, const Engine::GameObject& o) {
   return json{{"path", o.Path()}, {"active", o.ActiveInHierarchy()}, {"world", Vec(o.Position())}, {"screen", screen}};
 }
 
+namespace {
+// Every real number at 4 decimals, and no negative zero, so that equal runs print equal texts.
+json DigestForm(const json& v) {
+  if (v.is_number_float()) {
+    double r = R(v.get<double>());
+    return r == 0 ? 0.0 : r;
+  }
+  if (v.is_array()) {
+    json out = json::array();
+    for (auto& e : v) out.push_back(DigestForm(e));
+    return out;
+  }
+  if (v.is_object()) {
+    json out = json::object();
+    for (auto& [k, e] : v.items()) out[k] = DigestForm(e);
+    return out;
+  }
+  return v;
+}
+}  // namespace
+
+std::string StateDigest(const json& snapshot) {
+  json form = DigestForm(snapshot);
+  form.erase("frame");
+  form.erase("time");
+  // FNV-1a over the compact text: object keys come out sorted, so equal states hash equal.
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : form.dump(-1, ' ', false, json::error_handler_t::replace)) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) out[std::size_t(i)] = hex[h & 15];
+  return out;
+}
+
 // Fills the playfield and screens parts; each lives beside the code it reads.
 void AddPlayfieldState(Session& s, json& out);
 void AddScreensState(Session& s, json& out);

@@ -61,9 +61,9 @@ class DriverScreens : public ::testing::Test {
     o.GetComponent<Engine::Button>()->AddListener([&counter] { ++counter; });
     return o;
   }
-  bool Press(const std::string& path, std::string& error) {
+  bool Press(const std::string& path, std::string& error, std::string* hit = nullptr) {
     error.clear();
-    return Trivane::App::PressElement(*session, path, error);
+    return Trivane::App::PressElement(*session, path, error, hit);
   }
 
   Testing::ScratchFolder dir;
@@ -102,6 +102,37 @@ TEST_F(DriverScreens, PressRefusesAmbiguousInactiveAndAbsentPaths) {
   b->SetActive(false);
   ASSERT_TRUE(Press("m_Button_X", error)) << error;
   EXPECT_EQ(clicksA, 1);
+}
+
+TEST_F(DriverScreens, PressReportsWhatTookTheTapAndRefusesACoveredElement) {
+  World& world = session->Rt().world;
+  std::string error, hit;
+  ASSERT_TRUE(Press("Panel_A/m_Button_X", error, &hit)) << error;
+  EXPECT_EQ(hit, "TestCanvas/Panel_A/Row/m_Button_X");
+
+  // A label takes no touches itself: the button around it hears the tap.
+  GameObject* buttonB = world.FindByPath("Panel_B/m_Button_X").front();
+  UiBuild::Text(world, buttonB, "Label", Place::Fill(), "B");
+  ASSERT_TRUE(Press("Panel_B/m_Button_X/Label", error, &hit)) << error;
+  EXPECT_EQ(hit, "TestCanvas/Panel_B/m_Button_X");
+  EXPECT_EQ(clicksB, 1);
+
+  // A popup in front of Panel_A, as one still sliding in: the tap would land on it, so nothing is tapped.
+  GameObject& front = UiBuild::Canvas(world, "FrontCanvas", {1080, 1920}, 0.5f, 600);
+  GameObject& popup =
+      UiBuild::Panel(world, &front, "Popup_Test", Place::At(Anchors::Top(), {0, -300}, {900, 400}));
+  const int64_t frame = session->Rt().time.frameCount;
+  hit = "unchanged";
+  EXPECT_FALSE(Press("Panel_A/m_Button_X", error, &hit));
+  EXPECT_NE(error.find("FrontCanvas/Popup_Test"), std::string::npos) << error;
+  EXPECT_EQ(hit, "unchanged");
+  EXPECT_EQ(session->Rt().time.frameCount, frame);
+  EXPECT_EQ(clicksA, 1);
+
+  // Once it has moved off, the button takes taps again.
+  UiBuild::RectOf(popup).SetAnchoredPosition({0, -1200});
+  ASSERT_TRUE(Press("Panel_A/m_Button_X", error, &hit)) << error;
+  EXPECT_EQ(clicksA, 2);
 }
 
 TEST_F(DriverScreens, AdEventsAreDeliveredByHandOnTheNextFrame) {
