@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "game/playfield/PhysicsLayers.h"
 
 using namespace Ostrel::Engine;
+using namespace Ostrel::Trivane;
 
 namespace {
 

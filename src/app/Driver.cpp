@@ -55,8 +55,8 @@ std::string RequirePoint(const json& c, const char* name, Engine::Vec2& out) {
 }
 
 // Screen points may lie a little outside (a finger at the edge) but not absurdly far.
-std::string CheckOnScreen(Engine::Vec2 p) {
-  int w = Engine::Camera::ScreenWidth(), h = Engine::Camera::ScreenHeight();
+std::string CheckOnScreen(const Engine::Time& screen, Engine::Vec2 p) {
+  int w = std::max(1, screen.screenWidth), h = std::max(1, screen.screenHeight);
   if (p.x < -w || p.x > 2.0f * w || p.y < -h || p.y > 2.0f * h) return "point is far outside the screen";
   return {};
 }
@@ -123,7 +123,7 @@ json Driver::TouchCmd(const json& c) {
   if (auto e = RequireNumber(c, "x", x); !e.empty()) return Fail(e);
   if (auto e = RequireNumber(c, "y", y); !e.empty()) return Fail(e);
   Engine::Vec2 pt{float(x), float(y)};
-  if (auto e = CheckOnScreen(pt); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().time, pt); !e.empty()) return Fail(e);
   session_.QueueTouch(p, pt);
   session_.StepFrame();
   return FrameAnswer();
@@ -134,7 +134,7 @@ json Driver::Tap(const json& c) {
   if (auto e = RequireNumber(c, "x", x); !e.empty()) return Fail(e);
   if (auto e = RequireNumber(c, "y", y); !e.empty()) return Fail(e);
   Engine::Vec2 pt{float(x), float(y)};
-  if (auto e = CheckOnScreen(pt); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().time, pt); !e.empty()) return Fail(e);
   session_.QueueTouch(Engine::TouchPhase::Began, pt);
   session_.StepFrame();
   session_.QueueTouch(Engine::TouchPhase::Ended, pt);
@@ -148,8 +148,8 @@ json Driver::Drag(const json& c) {
   if (auto e = RequirePoint(c, "from", from); !e.empty()) return Fail(e);
   if (auto e = RequirePoint(c, "to", to); !e.empty()) return Fail(e);
   if (auto e = RequireInt(c, "frames", 1, 100000, frames); !e.empty()) return Fail(e);
-  if (auto e = CheckOnScreen(from); !e.empty()) return Fail(e);
-  if (auto e = CheckOnScreen(to); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().time, from); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().time, to); !e.empty()) return Fail(e);
   session_.QueueTouch(Engine::TouchPhase::Began, from);
   session_.StepFrame();
   for (int64_t i = 1; i <= frames; ++i) {

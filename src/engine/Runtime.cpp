@@ -3,40 +3,24 @@
 
 #include <atomic>
 
-#include "engine/render/Camera.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Ostrel::Engine {
 
-namespace {
-Runtime* g_current = nullptr;
-uint64_t g_serial = 0;
-}  // namespace
-
 Runtime::Runtime(uint64_t seed) : random(seed) {
   physicsWorld = std::make_unique<PhysicsWorld>();
   physics = std::make_unique<PhysicsSystem>(world, *physicsWorld);
   audio = std::make_unique<NullAudio>();
-  Collider::SetPhysicsWorld(physicsWorld.get());
-  Camera::SetScreenSize(time.screenWidth, time.screenHeight);
-  serial_ = ++g_serial;
-  g_current = this;
 }
 
 Runtime::~Runtime() {
   // The scene goes first, while everything its components may reach on the way out still exists.
   world.Teardown();
-  // Tweens may capture scene objects; colliders must not reach the physics world once it is gone.
+  // Tweens may capture scene objects.
   tweens.Clear();
-  Collider::SetPhysicsWorld(nullptr);
-  if (g_current == this) g_current = nullptr;
 }
-
-Runtime& Runtime::Get() { return *g_current; }
-bool Runtime::Exists() { return g_current != nullptr; }
 
 std::size_t Runtime::NextLocalSlot() {
   static std::atomic<std::size_t> next{0};
@@ -46,7 +30,6 @@ std::size_t Runtime::NextLocalSlot() {
 void Runtime::SetScreenSize(int width, int height) {
   time.screenWidth = width;
   time.screenHeight = height;
-  Camera::SetScreenSize(width, height);
 }
 
 void Runtime::Frame(double dt) {

@@ -35,12 +35,6 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime being run; set by the constructor, cleared by the destructor.
-  static Runtime& Get();
-  static bool Exists();
-  // Distinct for every runtime made in this process, so caches keyed to a scene can tell a new run.
-  uint64_t Serial() const { return serial_; }
-
   World world{*this};
   Time time;
   Random random;
@@ -89,7 +83,6 @@ class Runtime {
   static std::size_t NextLocalSlot();
 
   double fixedAccumulator_ = 0;
-  uint64_t serial_ = 0;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 

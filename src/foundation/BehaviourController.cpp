@@ -1,6 +1,7 @@
 // The tween methods over the engine's object tweens.
 #include "foundation/BehaviourController.h"
 
+#include "engine/Runtime.h"
 #include "engine/core/ObjectTweens.h"
 
 namespace OstrelBase::Base::Controller {
@@ -8,7 +9,7 @@ namespace OstrelBase::Base::Controller {
 namespace OT = Ostrel::Engine::ObjectTweens;
 
 void BehaviourController::CancelTracked() {
-  if (id != 0) OT::Cancel(id);  // only stops it if that id still names a running tween
+  if (id != 0) GetRuntime().tweens.Cancel(id);  // only stops it if that id still names a running tween
 }
 void BehaviourController::Track(int32_t newId) { id = newId; }
 

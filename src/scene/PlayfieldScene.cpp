@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldLabel.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
+#include "game/playfield/PhysicsLayers.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
 #include "game/playfield/TrayItemCheck.h"
 #include "game/state/EffectControl.h"
 #include "game/state/GameMgr.h"
-#include "engine/physics/Collider.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/MeshBuilder.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/Runtime.h"
-#include "engine/render/WorldLabel.h"
 #include "scene/ItemCatalogue.h"
 
 namespace Ostrel::Trivane {

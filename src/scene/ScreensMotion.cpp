@@ -23,7 +23,7 @@ void Pulse::OnDisable() { Owner().SetLocalScale({1, 1, 1}); }
 void RectGrow::OnEnable() {
   auto* rect = Owner().GetComponent<Engine::RectTransform>();
   if (!rect) return;
-  if (tween_) Engine::ObjectTweens::Cancel(tween_);
+  if (tween_) GetRuntime().tweens.Cancel(tween_);
   const float width = rect->SizeInCanvasUnits().x;
   const float from = rect->SizeInCanvasUnits().y;
   Engine::Ref<Engine::RectTransform> ref(rect);

@@ -1,9 +1,15 @@
-// Singletons, the pool, the topic bus and the tween behaviours that every animated component relies on.
+// Singletons, the pool, the topic bus, what runtimes keep apart, and the tween behaviours that every animated
+// component relies on.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
 #include "foundation/BasePopup.h"
 #include "foundation/BehaviourController.h"
 #include "foundation/ButtonController.h"
@@ -12,8 +18,6 @@
 #include "foundation/PoolingObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/SingletonBehaviour.h"
-#include "engine/core/Log.h"
-#include "engine/Runtime.h"
 
 using namespace Ostrel::Engine;
 using namespace OstrelBase::Base::DesignPattern;
@@ -134,6 +138,67 @@ TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
   EXPECT_EQ(r.others, 2);
   bus.RemoveObserver("a", CallBackObsever(&r, &Receiver::Other));
   bus.RemoveObserver("b", hit);
+}
+
+// What one runtime keeps (pool, bus, scene singletons, physics bodies, screen size) is never seen by another.
+TEST(RuntimeIsolationTest, ARuntimeMadeAfterAnotherStartsEmpty) {
+  {
+    Runtime first{1};
+    auto& parked = first.world.CreateObject("Parked").AddComponent<Poolable>();
+    PoolingObject::Instance(first).CreatePooling(&parked);
+    PoolingObject::DestroyPooling(&parked);
+    ASSERT_EQ(PoolingObject::Instance(first).ParkedCount(typeid(Poolable)), 1u);
+    first.world.CreateObject("S").AddComponent<SceneSingleton>();
+    ASSERT_NE(SceneSingleton::Instance(first.world), nullptr);
+  }
+  Runtime second{2};
+  auto& probe = second.world.CreateObject("Probe").AddComponent<Poolable>();
+  EXPECT_EQ(PoolingObject::Instance(second).CreatePooling(&probe), nullptr)
+      << "the last run's parked component died with its world";
+  EXPECT_EQ(PoolingObject::Instance(second).ParkedCount(typeid(Poolable)), 0u);
+  std::vector<std::string> lines;
+  Log::SetCapture(&lines);
+  EXPECT_EQ(SceneSingleton::Instance(second.world), nullptr);
+  Log::SetCapture(nullptr);
+}
+
+TEST(RuntimeIsolationTest, TwoLiveRuntimesShareNothing) {
+  Runtime a{1}, b{2};
+  a.SetScreenSize(800, 600);
+  b.SetScreenSize(1080, 1920);
+  auto& camA = a.world.CreateObject("Cam").AddComponent<Camera>();
+  auto& camB = b.world.CreateObject("Cam").AddComponent<Camera>();
+  EXPECT_EQ(camA.ScreenWidth(), 800);
+  EXPECT_EQ(camB.ScreenWidth(), 1080);
+
+  GameObject& box = a.world.CreateObject("Box");
+  box.SetActive(false);  // the body is made when the collider wakes, so its shape goes in first
+  box.AddComponent<Collider>().shapes = {ShapeDesc{}};
+  box.SetActive(true);
+  const Ray down{{0, 5, 0}, {0, -1, 0}};
+  RaycastResult hit;
+  EXPECT_TRUE(a.physics->Raycast(down, 10, MaskAll, hit)) << "the body lives in its own runtime's physics";
+  EXPECT_FALSE(b.physics->Raycast(down, 10, MaskAll, hit));
+
+  auto& r = a.world.CreateObject("R").AddComponent<Receiver>();
+  Observer::Instance(a).AddObserver("t", CallBackObsever(&r, &Receiver::Hit));
+  Observer::Instance(b).Notify("t");
+  EXPECT_EQ(r.hits, 0);
+  Observer::Instance(a).Notify("t");
+  EXPECT_EQ(r.hits, 1);
+
+  auto& parked = a.world.CreateObject("P").AddComponent<Poolable>();
+  PoolingObject::Instance(a).CreatePooling(&parked);
+  PoolingObject::DestroyPooling(&parked);
+  EXPECT_EQ(PoolingObject::Instance(a).ParkedCount(typeid(Poolable)), 1u);
+  EXPECT_EQ(PoolingObject::Instance(b).ParkedCount(typeid(Poolable)), 0u);
+
+  auto& single = a.world.CreateObject("S").AddComponent<SceneSingleton>();
+  std::vector<std::string> lines;
+  Log::SetCapture(&lines);
+  EXPECT_EQ(SceneSingleton::Instance(b.world), nullptr);
+  Log::SetCapture(nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(a.world), &single);
 }
 
 class TweenBehaviourTest : public ::testing::Test {

@@ -15,6 +15,12 @@ using namespace Ostrel::Engine;
 
 namespace {
 
+// Layers as a playfield might name them; the physics world only compares their bits.
+constexpr int LayerItems = 8;
+constexpr int LayerTrays = 9;
+constexpr int LayerFloor = 10;
+constexpr int LayerWalls = 11;
+
 constexpr float Dt = 0.02f;
 
 ShapeDesc Box(Vec3 half, Vec3 center = {}) {

@@ -19,7 +19,7 @@ class AudioSource : public Component {
     if (playOnAwake) Play();
   }
   void Play() {
-    auto& rt = Runtime::Get();
+    auto& rt = GetRuntime();
     if (!rt.audio) return;
     if (clip == "music")
       rt.audio->PlayMusic(loop);
@@ -27,7 +27,7 @@ class AudioSource : public Component {
       rt.audio->PlayOneShot(clip, volume);
   }
   void PlayOneShot(const std::string& oneShot, float scale = 1.0f) {
-    auto& rt = Runtime::Get();
+    auto& rt = GetRuntime();
     if (rt.audio && !oneShot.empty()) rt.audio->PlayOneShot(oneShot, volume * scale);
   }
 };

@@ -1,14 +1,11 @@
 // Object tweens resolve their target through a handle every frame, so a destroyed target just ends the tween.
 #include "engine/core/ObjectTweens.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Engine::ObjectTweens {
-
-namespace {
-TweenSystem& Tweens() { return Runtime::Get().tweens; }
-}  // namespace
 
 namespace {
 template <class T>
@@ -28,7 +25,7 @@ Quat Mix(Quat a, Quat b, float t) {
 template <class T, class Set>
 int32_t Animate(GameObject& o, T from, T to, float duration, Ease ease, Set set, Done done) {
   ObjectRef ref(&o);
-  return Tweens().Start(
+  return o.GetWorld().GetRuntime().tweens.Start(
       duration, ease,
       [ref, from, to, set](float t) {
         GameObject* g = ref.Get();
@@ -89,7 +86,5 @@ int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease,
               std::function<void(Color)> update, Done done) {
   return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
 }
-
-bool Cancel(int32_t id) { return Tweens().Cancel(id); }
 
 }  // namespace Ostrel::Engine::ObjectTweens

@@ -1,5 +1,6 @@
 // Tweens of scene objects: world and local moves, rotation to Euler angles, local scale, values and colours.
-// Each starts from the object's value at the moment it is called and ends silently if the object dies.
+// Each starts from the object's value at the moment it is called and ends silently if the object dies; they
+// run on the tweens of the object's runtime, where their ids can be cancelled.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,8 @@ int32_t Value(GameObject& o, float from, float to, float duration, Ease ease, st
               Done done);
 int32_t Value(GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease, std::function<void(Vec2)> update,
               Done done);
-int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease, std::function<void(Color)> update,
-              Done done);
-bool Cancel(int32_t id);
+int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease,
+              std::function<void(Color)> update, Done done);
 }  // namespace ObjectTweens
 
 }  // namespace Ostrel::Engine

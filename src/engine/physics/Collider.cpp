@@ -1,23 +1,20 @@
 // Colliders create their body on first activation and leave the simulation while inactive.
 #include "engine/physics/Collider.h"
 
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace Ostrel::Engine {
 
-namespace {
-PhysicsWorld* g_physics = nullptr;
-}
-
-void Collider::SetPhysicsWorld(PhysicsWorld* world) { g_physics = world; }
-PhysicsWorld* Collider::GetPhysicsWorld() { return g_physics; }
+PhysicsWorld* Collider::Physics() const { return GetRuntime().physicsWorld.get(); }
 
 Rigidbody* Collider::Body() const { return Owner().GetComponent<Rigidbody>(); }
 
 void Collider::CreateBody() {
-  if (!g_physics || body_ != 0) return;
+  PhysicsWorld* physics = Physics();
+  if (!physics || body_ != 0) return;
   GameObject& o = Owner();
   BodyDesc d;
   d.shapes = shapes;
@@ -40,46 +37,48 @@ void Collider::CreateBody() {
     d.isKinematic = true;
     d.useGravity = false;
   }
-  body_ = g_physics->CreateBody(d);
+  body_ = physics->CreateBody(d);
   syncedVersion_ = o.TransformVersion();
   syncedPosition_ = d.position;
   syncedRotation_ = d.rotation;
   syncedScale_ = d.scale;
   if (Rigidbody* rb = Body(); rb && !isTrigger) {
-    g_physics->SetVelocity(body_, rb->pendingVelocity_);
-    g_physics->SetAngularVelocity(body_, rb->pendingAngular_);
+    physics->SetVelocity(body_, rb->pendingVelocity_);
+    physics->SetAngularVelocity(body_, rb->pendingAngular_);
   }
 }
 
 void Collider::OnEnable() {
-  if (!g_physics) return;
+  PhysicsWorld* physics = Physics();
+  if (!physics) return;
   if (body_ == 0) {
     CreateBody();
     return;
   }
   GameObject& o = Owner();
-  g_physics->SetTransform(body_, o.Position(), o.Rotation());
+  physics->SetTransform(body_, o.Position(), o.Rotation());
   syncedVersion_ = o.TransformVersion();
   syncedPosition_ = o.Position();
   syncedRotation_ = o.Rotation();
-  g_physics->SetEnabled(body_, true);
+  physics->SetEnabled(body_, true);
 }
 
 void Collider::OnDisable() {
-  if (g_physics && body_) g_physics->SetEnabled(body_, false);
+  if (PhysicsWorld* physics = Physics(); physics && body_) physics->SetEnabled(body_, false);
 }
 
 void Collider::OnDestroy() {
-  if (g_physics && body_) g_physics->DestroyBody(body_);
+  if (PhysicsWorld* physics = Physics(); physics && body_) physics->DestroyBody(body_);
   body_ = 0;
 }
 
 void Collider::Bounds(Vec3& min, Vec3& max) const {
-  if (!g_physics || !body_) {
+  PhysicsWorld* physics = Physics();
+  if (!physics || !body_) {
     min = max = Owner().Position();
     return;
   }
-  g_physics->GetBounds(body_, min, max);
+  physics->GetBounds(body_, min, max);
 }
 
 }  // namespace Ostrel::Engine

@@ -29,12 +29,11 @@ class Collider : public Component {
   void OnDisable() override;
   void OnDestroy() override;
 
-  static void SetPhysicsWorld(PhysicsWorld* world);
-  static PhysicsWorld* GetPhysicsWorld();
-
  private:
   friend class Rigidbody;
   friend class PhysicsSystem;
+  // The physics world of this collider's runtime.
+  PhysicsWorld* Physics() const;
   void CreateBody();
   Rigidbody* Body() const;
 

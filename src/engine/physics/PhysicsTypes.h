@@ -21,12 +21,8 @@ struct ShapeDesc {
   std::vector<Vec3> points;      // ConvexHull
 };
 
-// Layers are 0..31; a mask has bit (1 << layer) set for each layer it includes.
+// Layers are 0..31 and named by the game; a mask has bit (1 << layer) set for each layer it includes.
 constexpr int LayerDefault = 0;
-constexpr int LayerItems = 8;
-constexpr int LayerTrays = 9;
-constexpr int LayerFloor = 10;
-constexpr int LayerWalls = 11;
 constexpr uint32_t MaskAll = 0xFFFFFFFFu;
 constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
 

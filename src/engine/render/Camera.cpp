@@ -1,28 +1,22 @@
 // Projection maths of the camera; the renderer builds its matrices from the same conventions.
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 
 namespace Ostrel::Engine {
 
-namespace {
-int g_width = 1080;
-int g_height = 1920;
-}  // namespace
-
-void Camera::SetScreenSize(int width, int height) {
-  g_width = width > 0 ? width : 1;
-  g_height = height > 0 ? height : 1;
-}
-int Camera::ScreenWidth() { return g_width; }
-int Camera::ScreenHeight() { return g_height; }
+int Camera::ScreenWidth() const { return std::max(1, GetRuntime().time.screenWidth); }
+int Camera::ScreenHeight() const { return std::max(1, GetRuntime().time.screenHeight); }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-  float aspect = float(g_width) / float(g_height);
-  float nx = screen.x / g_width * 2.0f - 1.0f;
-  float ny = screen.y / g_height * 2.0f - 1.0f;
+  const int width = ScreenWidth(), height = ScreenHeight();
+  float aspect = float(width) / float(height);
+  float nx = screen.x / width * 2.0f - 1.0f;
+  float ny = screen.y / height * 2.0f - 1.0f;
   Vec3 local;
   if (orthographic) {
     local = {nx * orthographicSize * aspect, ny * orthographicSize, screen.z};
@@ -37,7 +31,8 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   const GameObject& o = Owner();
   Vec3 l = o.Rotation().Inverse() * (world - o.Position());
-  float aspect = float(g_width) / float(g_height);
+  const int width = ScreenWidth(), height = ScreenHeight();
+  float aspect = float(width) / float(height);
   float nx, ny;
   if (orthographic) {
     nx = l.x / (orthographicSize * aspect);
@@ -48,7 +43,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     nx = l.x / (t * aspect * z);
     ny = l.y / (t * z);
   }
-  return {(nx + 1.0f) * 0.5f * g_width, (ny + 1.0f) * 0.5f * g_height, l.z};
+  return {(nx + 1.0f) * 0.5f * width, (ny + 1.0f) * 0.5f * height, l.z};
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {

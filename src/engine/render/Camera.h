@@ -26,10 +26,9 @@ class Camera : public Component {
   Vec3 WorldToScreenPoint(Vec3 world) const;
   Ray ScreenPointToRay(Vec2 screen) const;
 
-  // Screen size the mappings use; set by the runtime from the game's notion of the screen.
-  static void SetScreenSize(int width, int height);
-  static int ScreenWidth();
-  static int ScreenHeight();
+  // Screen size the mappings use: the runtime's notion of the screen, at least one pixel.
+  int ScreenWidth() const;
+  int ScreenHeight() const;
 };
 
 }  // namespace Ostrel::Engine

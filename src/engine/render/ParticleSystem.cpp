@@ -8,7 +8,7 @@ namespace Ostrel::Engine {
 
 void ParticleSystem::Play() {
   ++playCount;
-  Random& r = Runtime::Get().random;
+  Random& r = GetRuntime().random;
   Vec3 origin = Owner().Position();
   for (int i = 0; i < burstCount; ++i) {
     Particle p;

@@ -41,7 +41,7 @@ void Animator::OnDisable() {
   scale_ = alpha_ = 1;
 }
 
-void Animator::Update() { Step(Runtime::Exists() ? Runtime::Get().time.deltaTime : 0.0f); }
+void Animator::Update() { Step(GetRuntime().time.deltaTime); }
 
 void Animator::BeginOpening() {
   if (!animateOpening) {

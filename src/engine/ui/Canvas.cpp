@@ -15,19 +15,18 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
   return std::exp2(logW + (logH - logW) * m);
 }
 
-Vec2 Canvas::ScreenSize() {
-  if (!Runtime::Exists()) return {1080, 1920};
-  const Time& t = Runtime::Get().time;
+Vec2 Canvas::ScreenSize(const Runtime& runtime) {
+  const Time& t = runtime.time;
   return {float(std::max(1, t.screenWidth)), float(std::max(1, t.screenHeight))};
 }
 
 float Canvas::ScaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
-  return ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+  return ScaleFactorFor(ScreenSize(GetRuntime()), referenceResolution, matchWidthOrHeight);
 }
 
 Vec2 Canvas::Size() const {
-  Vec2 s = ScreenSize();
+  Vec2 s = ScreenSize(GetRuntime());
   float f = ScaleFactor();
   return {s.x / f, s.y / f};
 }

@@ -7,6 +7,8 @@
 
 namespace Ostrel::Engine {
 
+class Runtime;
+
 // A canvas whose ancestors carry no canvas covers the whole screen. Its size in canvas units is the screen
 // size divided by the scale factor, so layouts keep their proportions from tall 9:21 phones to 3:4 tablets.
 class Canvas : public Component {
@@ -28,7 +30,7 @@ class Canvas : public Component {
 
   static float ScaleFactorFor(Vec2 screenPixels, Vec2 reference, float match);
   // The game's screen in pixels, as the runtime has it now (it follows window resizes).
-  static Vec2 ScreenSize();
+  static Vec2 ScreenSize(const Runtime& runtime);
 };
 
 // Multiplies the alpha of every graphic below it and can make the subtree ignore input.

@@ -84,7 +84,7 @@ void RawImage::AppendDraws(const GraphicPlacement& p, std::vector<UiDrawCommand>
 float Text::FittedPixelSize(float unitScale, Vec2 rectPixels) const {
   float px = fontSize * unitScale;
   if (!bestFit || text.empty() || px <= 0) return px;
-  Vec2 m = MeasureText(text, px, bold);
+  Vec2 m = MeasureText(GetRuntime(), text, px, bold);
   int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
   float f = 1.0f;
   if (m.x > rectPixels.x && m.x > 0) f = std::min(f, rectPixels.x / m.x);
@@ -120,10 +120,9 @@ Vec2 EstimateTextSize(std::string_view text, float pixelSize, bool /*bold*/) {
   return {longest * 0.55f * pixelSize, pixelSize * (1.2f * lines - 0.2f)};
 }
 
-Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) {
-  if (Runtime::Exists())
-    if (const UiSystem* ui = UiSystem::Of(Runtime::Get()); ui && ui->measureText)
-      return ui->measureText(text, pixelSize, bold);
+Vec2 MeasureText(const Runtime& runtime, std::string_view text, float pixelSize, bool bold) {
+  if (const UiSystem* ui = UiSystem::Of(runtime); ui && ui->measureText)
+    return ui->measureText(text, pixelSize, bold);
   return EstimateTextSize(text, pixelSize, bold);
 }
 

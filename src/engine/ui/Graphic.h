@@ -16,6 +16,8 @@
 
 namespace Ostrel::Engine {
 
+class Runtime;
+
 // Where a graphic lands on the screen, with the multipliers of its ancestors; handed to AppendDraws.
 struct GraphicPlacement {
   Vec2 center;  // pixels
@@ -101,7 +103,7 @@ class Text : public Graphic {
 
 // Size of a text at a pixel font size: through the renderer's hook when the interface has one, otherwise an
 // estimate of 0.55 em per character and 1.2 em per line.
-Vec2 MeasureText(std::string_view text, float pixelSize, bool bold);
+Vec2 MeasureText(const Runtime& runtime, std::string_view text, float pixelSize, bool bold);
 Vec2 EstimateTextSize(std::string_view text, float pixelSize, bool bold);
 
 }  // namespace Ostrel::Engine

@@ -79,9 +79,9 @@ bool UiLayout::IsRootCanvas(const GameObject& o) {
   return true;
 }
 
-void UiLayout::CanvasState(const GameObject& /*o*/, const RectTransform::Parts& parts, UiNodeState& out) {
+void UiLayout::CanvasState(const GameObject& o, const RectTransform::Parts& parts, UiNodeState& out) {
   out = UiNodeState{};
-  Vec2 screen = Canvas::ScreenSize();
+  Vec2 screen = Canvas::ScreenSize(o.GetWorld().GetRuntime());
   float s = parts.canvas ? parts.canvas->ScaleFactor() : 1.0f;
   out.size = {screen.x / s, screen.y / s};
   out.pivot = {0.5f, 0.5f};

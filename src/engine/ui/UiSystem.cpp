@@ -128,7 +128,7 @@ UiSystem::~UiSystem() = default;
 UiSystem* UiSystem::Of(const Runtime& runtime) { return runtime.Service<UiSystem>(); }
 
 float UiSystem::DragThresholdPixels() const {
-  Vec2 s = Canvas::ScreenSize();
+  Vec2 s = Canvas::ScreenSize(runtime_);
   return std::max(4.0f, dragThresholdFraction * std::min(s.x, s.y));
 }
 
@@ -202,7 +202,7 @@ bool UiSystem::IsVisible(const GameObject& o) const {
   if (s.alpha <= 0.001f) return false;
   Rect r = UiLayout::Bounds(s);
   if (r.w <= 0 || r.h <= 0) return false;
-  Vec2 screen = Canvas::ScreenSize();
+  Vec2 screen = Canvas::ScreenSize(runtime_);
   if (!r.Overlaps({0, 0, screen.x, screen.y})) return false;
   return !s.hasClip || r.Overlaps(s.clip);
 }

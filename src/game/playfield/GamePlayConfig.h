@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Math.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/playfield/PhysicsLayers.h"
 
 namespace Ostrel::Trivane {
 
@@ -26,7 +26,7 @@ class GamePlayConfig {
   // Scene settings.
   Engine::Ref<Engine::Camera> _mainCamera;
   float _heightMove = 2.5f;
-  uint32_t _layerCheck = Engine::LayerBit(Engine::LayerItems);
+  uint32_t _layerCheck = Engine::LayerBit(LayerItems);
   float _rangeCheck = 100.0f;
   Engine::Ref<TrayController> _trayController;
   Engine::Ref<EffectControl> _effectControl;

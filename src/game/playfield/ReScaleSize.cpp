@@ -74,7 +74,7 @@ void ReScaleSize::Func_Get_Position(Engine::Camera* _mainCamera, float heightBan
   Engine::RaycastResult hit;
   float topMargin = m_TopMargin ? std::max(0.0f, m_TopMargin()) : 0.0f;
   Engine::Ray top = _mainCamera->ScreenPointToRay(
-      {float(Engine::Camera::ScreenWidth()), float(Engine::Camera::ScreenHeight()) - topMargin});
+      {float(_mainCamera->ScreenWidth()), float(_mainCamera->ScreenHeight()) - topMargin});
   if (rt.physics->Raycast(top, 100.0f, _layerCheck, hit)) top_Right = hit.point;
   Engine::Ray bottom = _mainCamera->ScreenPointToRay({0.0f, heightBanner});
   if (rt.physics->Raycast(bottom, 100.0f, _layerCheck, hit)) bottom_Left = hit.point;

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "game/playfield/PhysicsLayers.h"
 
 namespace Ostrel::Trivane {
 
@@ -22,7 +22,7 @@ class ReScaleSize : public Engine::Component {
   Engine::ObjectRef m_Col_Right;
   Engine::ObjectRef m_Col_Left;
   Engine::ObjectRef m_Col_Height;
-  uint32_t _layerCheck = Engine::LayerBit(Engine::LayerFloor);
+  uint32_t _layerCheck = Engine::LayerBit(LayerFloor);
   Engine::Ref<TrayController> _trayController;
   float _DefaultWidth = 1.0f;
   // Half the widest item's extent: how far spawn points stay from the walls.

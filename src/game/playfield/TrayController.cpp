@@ -3,16 +3,17 @@
 
 #include <utility>
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectTweens.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Messages.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/TrayItemCheck.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/core/ObjectTweens.h"
 
 namespace Ostrel::Trivane {
 
@@ -41,7 +42,7 @@ Vec3 TrayController::SizeOf(const GameObject* tray) const {
 void TrayController::Track(int32_t tweenId) { waveTweens_.push_back(tweenId); }
 
 void TrayController::CancelTracked() {
-  for (int32_t tweenId : waveTweens_) Engine::ObjectTweens::Cancel(tweenId);
+  for (int32_t tweenId : waveTweens_) GetRuntime().tweens.Cancel(tweenId);
   waveTweens_.clear();
 }
 
