@@ -2,11 +2,12 @@
 #include <memory>
 
 #include "app/Presenters.h"
+#include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/Window.h"
+#include "engine/store/DiskCache.h"
 #include "scene/BackgroundTextures.h"
 
 namespace Ostrel::Trivane::App {
@@ -103,7 +104,8 @@ std::unique_ptr<IPresenter> MakeRenderedPresenter(Session& session, bool window,
   }
   auto w = std::make_unique<Engine::Window>();
   if (!w->Open("Trivane", rt.time.screenWidth, rt.time.screenHeight, error)) return nullptr;
-  w->SetIcon(MakeAppIcon(128));
+  w->SetIcon(
+      Engine::DiskCache::Shared().Image("app-icon-128", AppIconRecipe, [] { return MakeAppIcon(128); }));
   auto r = Engine::Renderer::CreateForWindow(*w, error);
   if (!r) return nullptr;
   // High-DPI screens give more pixels than points: the game's screen is the drawable.

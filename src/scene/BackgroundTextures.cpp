@@ -256,6 +256,20 @@ std::vector<ImageData> MakeBackgroundTextures() {
   return {WoodPlanks(), GreenFelt(), BlueTiles(), LightMarble(), PolkaDots(), DarkSlate()};
 }
 
+const std::vector<std::string>& BackgroundNames() {
+  static const std::vector<std::string> names = {"bg1", "bg2", "bg3", "bg4", "bg5", "bg6"};
+  return names;
+}
+
+ImageData MakeBackgroundTexture(const std::string& name) {
+  using Painter = ImageData (*)();
+  static const Painter painters[] = {WoodPlanks, GreenFelt, BlueTiles, LightMarble, PolkaDots, DarkSlate};
+  const auto& names = BackgroundNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return painters[i]();
+  return {name, 0, 0, {}};
+}
+
 ImageData MakeAppIcon(int size) {
   if (size < 1) return {"icon", 0, 0, {}};
   float px1 = 1.0f / size;  // one pixel in icon units, the width of the anti-aliased edges

@@ -1,6 +1,7 @@
 // Procedural playfield backgrounds, their store thumbnails, and the app icon.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/render/MeshData.h"
@@ -8,11 +9,23 @@
 namespace Ostrel::Trivane {
 
 constexpr int BackgroundTextureSize = 512;
+constexpr int BackgroundThumbnailSize = 192;  // the store's pictures of them
+
+// Versions of the painting recipes below, part of the key their kept copies are found under: change one
+// whenever its pictures change.
+constexpr const char* BackgroundRecipe = "backgrounds 1";
+constexpr const char* AppIconRecipe = "app icon 1";
 
 // The playfield surfaces "bg1".."bg6", in that order, each 512x512 and tileable on both axes:
 // warm wooden planks, green felt, pastel blue tiles, light marble, polka dots on cream, dark slate.
 // Same pixels on every call.
 std::vector<Ostrel::Engine::ImageData> MakeBackgroundTextures();
+
+// The names of those surfaces, in the same order.
+const std::vector<std::string>& BackgroundNames();
+
+// One of them by name, the same pixels as in MakeBackgroundTextures(); an empty image for an unknown name.
+Ostrel::Engine::ImageData MakeBackgroundTexture(const std::string& name);
 
 // A size x size icon: a rounded square with a tray holding three colourful items; transparent outside.
 // An empty image for a size below 1.

@@ -3,18 +3,19 @@
 
 #include <memory>
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/store/DiskCache.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/hud/HUD_Play.h"
-#include "platform/AdsControl.h"
-#include "platform/AnalyticsStartup.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
 #include "game/state/UIMgr.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "platform/AdsControl.h"
+#include "platform/AnalyticsStartup.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/PlayfieldScene.h"
 #include "scene/Screens.h"
@@ -24,12 +25,24 @@ namespace Ostrel::Trivane::Scene {
 using namespace Engine;
 
 namespace {
+// Each background and its store thumbnail is painted when first shown, or read from the cache of an earlier
+// run; headless runs never show one. A kept thumbnail spares the store reading its whole background.
 void RegisterBackgrounds(Runtime& rt) {
-  for (auto& image : MakeBackgroundTextures()) {
-    auto t = std::make_shared<Texture>();
-    t->name = image.name;
-    t->image = std::move(image);
-    rt.resources.Add<Texture>("BG/" + t->name, t);
+  for (const std::string& name : BackgroundNames()) {
+    auto bg = Texture::Painted(name, BackgroundTextureSize, BackgroundTextureSize, [name] {
+      return DiskCache::Shared().Image("background-" + name, BackgroundRecipe,
+                                       [&] { return MakeBackgroundTexture(name); });
+    });
+    auto thumb =
+        Texture::Painted("thumb_" + name, BackgroundThumbnailSize, BackgroundThumbnailSize, [name, bg] {
+          ImageData image = DiskCache::Shared().Image("thumbnail-" + name, BackgroundRecipe, [&] {
+            return MakeBackgroundThumbnail(bg->Pixels(), BackgroundThumbnailSize);
+          });
+          image.name = "thumb_" + name;
+          return image;
+        });
+    rt.resources.Add<Texture>("BG/" + name, bg);
+    rt.resources.Add<Texture>("UI/Thumbs/" + name, thumb);
   }
 }
 }  // namespace

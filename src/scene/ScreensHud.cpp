@@ -3,10 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/AppSettings.h"
+#include "engine/store/DiskCache.h"
 #include "game/hud/HUD_Play.h"
 #include "game/hud/HintButton.h"
 #include "game/screens/PopupMgr.h"
-#include "engine/services/AppSettings.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/ScreensMotion.h"
 #include "scene/ScreensParts.h"
@@ -30,10 +31,13 @@ std::string DisplayName(const World& w) {
 std::shared_ptr<const Engine::Texture> AppIconTexture(World& w) {
   auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>("UI/AppIcon")) return t;
-  auto t = std::make_shared<Engine::Texture>();
-  t->image = MakeAppIcon(256);
-  t->image.name = "app_icon";
-  t->name = t->image.name;
+  // Painted when the splash first draws it, from the cache after the first run.
+  auto t = Engine::Texture::Painted("app_icon", 256, 256, [] {
+    Engine::ImageData icon =
+        Engine::DiskCache::Shared().Image("app-icon-256", AppIconRecipe, [] { return MakeAppIcon(256); });
+    icon.name = "app_icon";
+    return icon;
+  });
   resources.Add<Engine::Texture>("UI/AppIcon", t);
   return t;
 }

@@ -51,10 +51,13 @@ std::vector<Engine::Sprite> Thumbnails(World& w) {
     const std::string path = "UI/Thumbs/" + bg->name;
     auto thumb = resources.Load<Engine::Texture>(path);
     if (!thumb) {
-      auto made = std::make_shared<Engine::Texture>();
-      made->image = MakeBackgroundThumbnail(bg->image, 192);
-      made->image.name = "thumb_" + bg->name;
-      made->name = made->image.name;
+      // A background the scene brought without its thumbnail: painted from it when the store first shows it.
+      auto made = Engine::Texture::Painted(
+          "thumb_" + bg->name, BackgroundThumbnailSize, BackgroundThumbnailSize, [bg] {
+            Engine::ImageData image = MakeBackgroundThumbnail(bg->Pixels(), BackgroundThumbnailSize);
+            image.name = "thumb_" + bg->name;
+            return image;
+          });
       resources.Add<Engine::Texture>(path, made);
       thumb = made;
     }

@@ -190,13 +190,12 @@ ImageData Paint(const std::string& name, int w, int h, const std::function<Color
   return img;
 }
 
-std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path,
-                                              const std::function<ImageData()>& make) {
+// Painted when first drawn, so building a screen that is never shown (or a headless run) paints nothing.
+std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path, const std::string& name, int width,
+                                              int height, std::function<ImageData()> make) {
   auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>(path)) return t;
-  auto t = std::make_shared<Engine::Texture>();
-  t->image = make();
-  t->name = t->image.name;
+  auto t = Engine::Texture::Painted(name, width, height, std::move(make));
   resources.Add<Engine::Texture>(path, t);
   return t;
 }
@@ -214,17 +213,19 @@ ImageData PaintIcon(Icon icon, int size) {
 Engine::Sprite IconSprite(World& w, Icon icon) {
   Engine::Sprite s;
   s.name = std::string("icon_") + IconName(icon);
-  s.texture = Cached(w, std::string("UI/Icons/") + IconName(icon), [icon] { return PaintIcon(icon, 128); });
+  s.texture = Cached(w, std::string("UI/Icons/") + IconName(icon), IconName(icon), 128, 128,
+                     [icon] { return PaintIcon(icon, 128); });
   return s;
 }
 
 Engine::Sprite PlateSprite(World& w, const std::string& name, Color top, Color bottom) {
   Engine::Sprite s;
   s.name = name;
-  s.texture = Cached(w, "UI/Plates/" + name, [&] {
-    const int w = 256, h = 96;
-    return Paint(name, w, h, [&](float u, float v) {
-      float d = Box({u * w, v * h}, {w * 0.5f, h * 0.5f}, {w * 0.5f - 2, h * 0.5f - 2}, h * 0.5f - 2);
+  constexpr int width = 256, height = 96;
+  s.texture = Cached(w, "UI/Plates/" + name, name, width, height, [name, top, bottom] {
+    return Paint(name, width, height, [&](float u, float v) {
+      float d = Box({u * width, v * height}, {width * 0.5f, height * 0.5f}, {width * 0.5f - 2, height * 0.5f - 2},
+                    height * 0.5f - 2);
       Color c = Color::Lerp(top, bottom, v);
       if (v < 0.45f) c = Color::Lerp(c, Color{1, 1, 1, 1}, 0.18f * (1 - v / 0.45f));  // a soft gloss
       c.a = std::clamp(0.5f - d, 0.0f, 1.0f);

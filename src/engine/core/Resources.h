@@ -15,11 +15,35 @@ namespace Ostrel::Engine {
 class GameObject;
 class World;
 
-// A texture asset; the renderer uploads it on first use and keeps its id here.
+// A texture asset; the renderer uploads it on first use and keeps its id here. One made with a painter knows
+// its size at once but paints its pixels only when something first asks for them, so a run that never shows
+// it (headless) never pays for it.
 struct Texture {
   std::string name;
-  ImageData image;
+  // Width and height always; the pixels once painted (filled in by Pixels(), hence mutable).
+  mutable ImageData image;
+  std::function<ImageData()> painter;
   mutable uint32_t gpuId = 0;
+
+  static std::shared_ptr<Texture> Painted(std::string name, int width, int height,
+                                          std::function<ImageData()> painter) {
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->image.name = t->name;
+    t->image.width = width;
+    t->image.height = height;
+    t->painter = std::move(painter);
+    return t;
+  }
+  // The pixels, painted now if they are not yet. The painter's image keeps the size announced up front, so
+  // what a layout measured before painting still holds.
+  const ImageData& Pixels() const {
+    if (image.rgba.empty() && painter) {
+      ImageData made = painter();
+      if (made.width == image.width && made.height == image.height) image.rgba = std::move(made.rgba);
+    }
+    return image;
+  }
 };
 
 // A mesh asset with its model-space bounds.

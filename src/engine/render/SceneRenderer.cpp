@@ -52,7 +52,7 @@ TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
   if (t->gpuId) return t->gpuId;
   auto it = textures_.find(t.get());
   if (it != textures_.end()) return it->second;
-  TextureId id = renderer_.UploadTexture(t->image, true, true);
+  TextureId id = renderer_.UploadTexture(t->Pixels(), true, true);
   t->gpuId = id;
   textures_[t.get()] = id;
   keepAlive_.push_back(t);

@@ -1,0 +1,225 @@
+// Cache entries are one file each: a header naming the build and recipe, a checksum, then the bytes.
+#include "engine/store/DiskCache.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(__linux__)
+#include <elf.h>
+#include <link.h>
+#endif
+
+#include "engine/core/Log.h"
+
+namespace Ostrel::Engine {
+
+namespace {
+
+constexpr char Magic[8] = {'T', 'R', 'V', 'C', 'A', 'C', 'H', '1'};
+
+uint64_t Fnv1a(const uint8_t* data, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void PutU64(std::vector<uint8_t>& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutText(std::vector<uint8_t>& out, const std::string& s) {
+  PutU64(out, s.size());
+  out.insert(out.end(), s.begin(), s.end());
+}
+
+// Reads from a byte buffer; any read past the end turns the reader bad and returns zeros.
+struct Reader {
+  const std::vector<uint8_t>& bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint64_t U64() {
+    if (!ok || bytes.size() - at < 8) return ok = false, 0;
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(bytes[at + i]) << (8 * i);
+    at += 8;
+    return v;
+  }
+  std::string Text() {
+    uint64_t n = U64();
+    if (!ok || bytes.size() - at < n) return ok = false, std::string();
+    std::string s(bytes.begin() + long(at), bytes.begin() + long(at + n));
+    at += n;
+    return s;
+  }
+};
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  uint8_t chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+#if defined(__linux__)
+// The NT_GNU_BUILD_ID note of the main program, as hex.
+std::string GnuBuildId() {
+  std::string id;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto& out = *static_cast<std::string*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const auto* p = reinterpret_cast<const uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+          const uint8_t* end = p + ph.p_memsz;
+          while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const uint8_t* name = p + sizeof(ElfW(Nhdr));
+            const uint8_t* desc = name + ((note->n_namesz + 3) & ~3u);
+            if (desc + note->n_descsz > end) break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              static const char* hex = "0123456789abcdef";
+              for (uint32_t k = 0; k < note->n_descsz; ++k) {
+                out.push_back(hex[desc[k] >> 4]);
+                out.push_back(hex[desc[k] & 15]);
+              }
+              return 1;
+            }
+            p = desc + ((note->n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;  // only the first entry is the main program
+      },
+      &id);
+  return id;
+}
+#endif
+
+}  // namespace
+
+DiskCache::DiskCache(std::string folder, std::string stamp)
+    : folder_(std::move(folder)), stamp_(std::move(stamp)) {}
+
+std::string DiskCache::DefaultPath() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/trivane";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/trivane";
+  return {};
+}
+
+std::string DiskCache::BuildStamp() {
+#if defined(__linux__)
+  std::string id = GnuBuildId();
+  if (!id.empty()) return "build-id " + id;
+  struct stat st {};
+  if (::stat("/proc/self/exe", &st) == 0)
+    return "exe " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+#endif
+  return {};
+}
+
+const DiskCache& DiskCache::Shared() {
+  static const DiskCache cache = [] {
+    std::string stamp = BuildStamp();
+    return DiskCache(stamp.empty() ? std::string() : DefaultPath(), stamp);
+  }();
+  return cache;
+}
+
+std::string DiskCache::PathOf(const std::string& key) const {
+  std::string name;
+  for (char c : key) name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+  return folder_ + "/" + name + ".cache";
+}
+
+bool DiskCache::Read(const std::string& key, const std::string& recipe, std::vector<uint8_t>& out) const {
+  if (folder_.empty()) return false;
+  std::vector<uint8_t> file;
+  if (!ReadWhole(PathOf(key), file) || file.size() < sizeof Magic ||
+      std::memcmp(file.data(), Magic, sizeof Magic))
+    return false;
+  Reader r{file, sizeof Magic};
+  std::string stamp = r.Text(), kept = r.Text(), recipeKept = r.Text();
+  uint64_t size = r.U64(), sum = r.U64();
+  if (!r.ok || stamp != stamp_ || kept != key || recipeKept != recipe || file.size() - r.at != size ||
+      Fnv1a(file.data() + r.at, size) != sum)
+    return false;
+  out.assign(file.begin() + long(r.at), file.end());
+  return true;
+}
+
+bool DiskCache::Write(const std::string& key, const std::string& recipe,
+                      const std::vector<uint8_t>& bytes) const {
+  if (folder_.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  std::vector<uint8_t> head(Magic, Magic + sizeof Magic);
+  PutText(head, stamp_);
+  PutText(head, key);
+  PutText(head, recipe);
+  PutU64(head, bytes.size());
+  PutU64(head, Fnv1a(bytes.data(), bytes.size()));
+
+  const std::string path = PathOf(key);
+  // A name of this process's own, renamed over the entry once complete, so runs side by side never mix.
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+            std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+ImageData DiskCache::Image(const std::string& key, const std::string& recipe,
+                           const std::function<ImageData()>& make) const {
+  std::vector<uint8_t> bytes;
+  if (Read(key, recipe, bytes)) {
+    Reader r{bytes};
+    ImageData image;
+    image.name = r.Text();
+    uint64_t w = r.U64(), h = r.U64();
+    if (r.ok && w <= 1u << 15 && h <= 1u << 15 && bytes.size() - r.at == w * h * 4) {
+      image.width = int(w);
+      image.height = int(h);
+      image.rgba.assign(bytes.begin() + long(r.at), bytes.end());
+      return image;
+    }
+  }
+  ImageData image = make();
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+    return image;  // nothing worth keeping
+  bytes.clear();
+  PutText(bytes, image.name);
+  PutU64(bytes, uint64_t(image.width));
+  PutU64(bytes, uint64_t(image.height));
+  bytes.insert(bytes.end(), image.rgba.begin(), image.rgba.end());
+  if (!folder_.empty() && !Write(key, recipe, bytes)) {
+    static bool warned = false;
+    if (!warned) Log::Warning("cache folder " + folder_ + " not written: made images are not kept");
+    warned = true;
+  }
+  return image;
+}
+
+}  // namespace Ostrel::Engine

@@ -1,0 +1,164 @@
+// Checks that kept entries come back only for the same build and recipe, that damage reads as missing, and that
+// a folder that cannot be written costs nothing but the keeping.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/store/DiskCache.h"
+#include "unit/ScratchFolder.h"
+
+namespace Ostrel::Engine {
+namespace {
+
+using Testing::ReadFile;
+using Testing::ScratchFolder;
+using Testing::WriteFile;
+
+ImageData Checker(int w, int h) {
+  ImageData image{"checker", w, h, {}};
+  for (int i = 0; i < w * h; ++i) image.rgba.insert(image.rgba.end(), {uint8_t(i), uint8_t(i * 7), 0, 255});
+  return image;
+}
+
+std::string OnlyEntry(const std::string& folder) {
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
+  EXPECT_EQ(files.size(), 1u);
+  return files.empty() ? std::string() : files[0];
+}
+
+TEST(DiskCache, EntryComesBackOnlyForTheSameBuildAndRecipe) {
+  ScratchFolder scratch;
+  const std::string folder = scratch / "cache";
+  const std::vector<uint8_t> bytes = {1, 2, 3, 0, 255};
+  DiskCache cache(folder, "build A");
+  ASSERT_TRUE(cache.Write("glyphs", "font 1", bytes));
+
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(DiskCache(folder, "build A").Read("glyphs", "font 1", out));
+  EXPECT_EQ(out, bytes);
+  EXPECT_FALSE(cache.Read("glyphs", "font 2", out)) << "another recipe";
+  EXPECT_FALSE(DiskCache(folder, "build B").Read("glyphs", "font 1", out)) << "another build";
+  EXPECT_FALSE(cache.Read("icons", "font 1", out)) << "another key";
+
+  // A newer entry replaces the old one whole, and an empty payload is a payload.
+  ASSERT_TRUE(cache.Write("glyphs", "font 2", {}));
+  EXPECT_FALSE(cache.Read("glyphs", "font 1", out));
+  out = {9};
+  EXPECT_TRUE(cache.Read("glyphs", "font 2", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+}
+
+TEST(DiskCache, DamagedEntryReadsAsMissingAndIsMadeAgain) {
+  ScratchFolder scratch;
+  DiskCache cache(scratch / "cache", "build");
+  int made = 0;
+  auto make = [&] {
+    ++made;
+    return Checker(8, 4);
+  };
+  const ImageData first = cache.Image("bg", "v1", make);
+  const std::string path = OnlyEntry(scratch / "cache");
+  const std::string good = ReadFile(path);
+
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() - 5] ^= 0x40;
+  const Damage damages[] = {{"cut short", good.substr(0, good.size() - 1)},
+                            {"one payload byte changed", flipped},
+                            {"longer than written", good + "x"},
+                            {"empty", ""},
+                            {"not an entry", "PNG and other things"}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    WriteFile(path, d.bytes);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(cache.Read("bg", "v1", out));
+    made = 0;
+    ImageData again = cache.Image("bg", "v1", make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(again.rgba, first.rgba);
+    EXPECT_EQ(ReadFile(path), good) << "the damaged entry is written anew";
+  }
+}
+
+TEST(DiskCache, ImageIsMadeOnceAndKeptWithItsNameAndSize) {
+  ScratchFolder scratch;
+  int made = 0;
+  auto make = [&] {
+    ++made;
+    return Checker(5, 3);
+  };
+  ImageData a = DiskCache(scratch / "c", "b").Image("icon", "r", make);
+  ImageData b = DiskCache(scratch / "c", "b").Image("icon", "r", make);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(b.name, "checker");
+  EXPECT_EQ(b.width, 5);
+  EXPECT_EQ(b.height, 3);
+  EXPECT_EQ(b.rgba, a.rgba);
+
+  // A malformed image is handed back as made and never kept.
+  auto broken = [&] {
+    ++made;
+    return ImageData{"broken", 4, 4, std::vector<uint8_t>(10, 1)};
+  };
+  made = 0;
+  DiskCache(scratch / "c", "b").Image("broken", "r", broken);
+  EXPECT_EQ(DiskCache(scratch / "c", "b").Image("broken", "r", broken).rgba.size(), 10u);
+  EXPECT_EQ(made, 2);
+}
+
+TEST(DiskCache, UnusableFolderKeepsNothingAndStillGivesTheImage) {
+  ScratchFolder scratch;
+  WriteFile(scratch / "file", "not a folder");
+  for (const std::string& folder : {scratch / "file", std::string()}) {
+    SCOPED_TRACE(folder);
+    DiskCache cache(folder, "build");
+    EXPECT_FALSE(cache.Write("k", "r", {1}));
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(cache.Read("k", "r", out));
+    EXPECT_EQ(cache.Image("k", "r", [] { return Checker(2, 2); }).rgba, Checker(2, 2).rgba);
+  }
+  EXPECT_EQ(ReadFile(scratch / "file"), "not a folder");
+}
+
+TEST(DiskCache, DefaultPathFollowsXdgCacheHomeOnlyWhenAbsolute) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {{"/var/xdg", "/home/p", "/var/xdg/trivane"},
+                        {nullptr, "/home/p", "/home/p/.cache/trivane"},
+                        {"relative", "/home/p", "/home/p/.cache/trivane"},
+                        {nullptr, nullptr, ""}};
+  const char* oldXdg = std::getenv("XDG_CACHE_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  auto put = [](const char* name, const char* value) {
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    put("XDG_CACHE_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(DiskCache::DefaultPath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
+  put("XDG_CACHE_HOME", oldXdg ? savedXdg.c_str() : nullptr);
+  put("HOME", oldHome ? savedHome.c_str() : nullptr);
+}
+
+TEST(DiskCache, BuildStampNamesThisBuild) {
+  const std::string stamp = DiskCache::BuildStamp();
+  EXPECT_FALSE(stamp.empty());
+  EXPECT_EQ(DiskCache::BuildStamp(), stamp);
+}
+
+}  // namespace
+}  // namespace Ostrel::Engine
