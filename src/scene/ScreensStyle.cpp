@@ -191,8 +191,8 @@ ImageData Paint(const std::string& name, int w, int h, const std::function<Color
 }
 
 // Painted when first drawn, so building a screen that is never shown (or a headless run) paints nothing.
-std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path, const std::string& name, int width,
-                                              int height, std::function<ImageData()> make) {
+std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path, const std::string& name,
+                                              int width, int height, std::function<ImageData()> make) {
   auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>(path)) return t;
   auto t = Engine::Texture::Painted(name, width, height, std::move(make));
@@ -224,8 +224,8 @@ Engine::Sprite PlateSprite(World& w, const std::string& name, Color top, Color b
   constexpr int width = 256, height = 96;
   s.texture = Cached(w, "UI/Plates/" + name, name, width, height, [name, top, bottom] {
     return Paint(name, width, height, [&](float u, float v) {
-      float d = Box({u * width, v * height}, {width * 0.5f, height * 0.5f}, {width * 0.5f - 2, height * 0.5f - 2},
-                    height * 0.5f - 2);
+      float d = Box({u * width, v * height}, {width * 0.5f, height * 0.5f},
+                    {width * 0.5f - 2, height * 0.5f - 2}, height * 0.5f - 2);
       Color c = Color::Lerp(top, bottom, v);
       if (v < 0.45f) c = Color::Lerp(c, Color{1, 1, 1, 1}, 0.18f * (1 - v / 0.45f));  // a soft gloss
       c.a = std::clamp(0.5f - d, 0.0f, 1.0f);

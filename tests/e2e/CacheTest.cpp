@@ -28,8 +28,16 @@ TEST(Cache, OffscreenPictureIsTheSameFromAColdAWarmAndADamagedCache) {
   TempDir dir;
   auto shot = [&](const std::string& name) {
     Launch run;
-    run.args = {"--offscreen", "--screen", "270x480",       "--frames",   "60",
-                "--seed",      "3",        "--screenshot", dir.File(name), "--data-dir",
+    run.args = {"--offscreen",
+                "--screen",
+                "270x480",
+                "--frames",
+                "60",
+                "--seed",
+                "3",
+                "--screenshot",
+                dir.File(name),
+                "--data-dir",
                 dir.File("data-" + name)};
     run.env = {"XDG_CACHE_HOME=" + dir.File("cache")};
     run.timeoutSeconds = 120;

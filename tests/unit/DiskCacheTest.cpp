@@ -1,5 +1,5 @@
-// Checks that kept entries come back only for the same build and recipe, that damage reads as missing, and that
-// a folder that cannot be written costs nothing but the keeping.
+// Checks that kept entries come back only for the same build and recipe, that damage reads as missing, and
+// that a folder that cannot be written costs nothing but the keeping.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -142,9 +142,7 @@ TEST(DiskCache, DefaultPathFollowsXdgCacheHomeOnlyWhenAbsolute) {
   const char* oldXdg = std::getenv("XDG_CACHE_HOME");
   const char* oldHome = std::getenv("HOME");
   const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
-  auto put = [](const char* name, const char* value) {
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  };
+  auto put = [](const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); };
   for (const Case& c : cases) {
     put("XDG_CACHE_HOME", c.xdg);
     put("HOME", c.home);
