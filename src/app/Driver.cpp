@@ -90,6 +90,7 @@ json Driver::Handle(std::string_view line, bool& quit) {
   if (cmd == "check") return Check(c);
   if (cmd == "quit") {
     quit = true;
+    if (std::string why = session_.UnsavedReason(); !why.empty()) return Fail(why);
     return json{{"ok", true}};
   }
   return Fail("unknown command \"" + cmd + "\"");

@@ -143,7 +143,20 @@ int Session::Run() {
   }
   // The last line of a recording checks the state the run ended with.
   if (recorder_.IsOpen()) recorder_.Check(runtime_->time.frameCount, Digest());
+  // Whatever the mode, a run that leaves progress unsaved does not end as a success.
+  if (std::string why = UnsavedReason(); !why.empty()) {
+    std::cerr << "trivane: " << why << "\n";
+    if (status == 0) status = 1;
+  }
   return status;
+}
+
+std::string Session::UnsavedReason() {
+  if (!runtime_) return {};
+  Engine::KeyValueStore& store = runtime_->store;
+  if (store.IsSaved() || store.Retry()) return {};
+  std::string why = store.SaveError().empty() ? std::string("not written yet") : store.SaveError();
+  return "progress could not be saved to " + store.FilePath() + ": " + why;
 }
 
 int Session::RunFrames() {

@@ -59,6 +59,9 @@ class Session {
   bool Screenshot(const std::string& path, std::string& error);
   bool HasRenderer() const { return presenter_ && presenter_->HasRenderer(); }
   Recorder& Record() { return recorder_; }
+  // Empty when every value the game meant to save is on disk (after one more try to write what waits);
+  // otherwise why not, in one line.
+  std::string UnsavedReason();
   // Something asked the run to end (quit command, window closed).
   bool quitRequested = false;
 

@@ -104,6 +104,9 @@ json BuildSnapshot(Session& s) {
                        {"tutorial", st._isTutorialStart}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
   }
+  const Engine::KeyValueStore& store = rt.store;
+  out["saved"] = store.IsSaved();
+  if (!store.IsSaved()) out["saveError"] = store.SaveError().empty() ? "not written yet" : store.SaveError();
   AddPlayfieldState(s, out);
   AddScreensState(s, out);
   return out;

@@ -37,6 +37,7 @@ void Runtime::Frame(double dt) {
   time.frameCount += 1;
   time.time += dt;
   world.SetNow(time.time);
+  store.Tick(time.time);  // values a full or read-only disk kept back get another try every few seconds
   input.BeginFrame();
 
   fixedAccumulator_ += dt;

@@ -70,7 +70,6 @@ TEST(DataFolder, CreatesMissingFolderWithItsParents) {
   EXPECT_TRUE(folder.IsOpen());
   EXPECT_EQ(folder.Path(), path);
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_TRUE(std::filesystem::is_regular_file(path + "/trivane.lock"));
 
   // An existing folder opens just as well.
   DataFolder again;
@@ -105,7 +104,13 @@ TEST(DataFolder, SecondOpenInTheSameProcessIsRefusedAndTheFirstKeepsTheLock) {
   EXPECT_EQ(error, "data folder " + path + " is already in use by another running game");
   EXPECT_FALSE(second.IsOpen());
 
-  // The refused attempt must not have dropped the first holder's lock.
+  // Nothing inside the folder holds the lock, so clearing it out does not free the folder.
+  WriteFile(path + "/trivane.lock", "");
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    std::filesystem::remove_all(entry.path());
+  EXPECT_FALSE(second.Open(path, error));
+
+  // The refused attempts must not have dropped the first holder's lock.
   EXPECT_TRUE(first->IsOpen());
   EXPECT_EQ(first->Path(), path);
   DataFolder third;

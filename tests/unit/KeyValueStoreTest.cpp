@@ -1,8 +1,13 @@
-// Checks the saved store: defaults, reopening, value types, odd text, durability, damaged files and failed
-// writes.
+// Checks the saved store: defaults, reopening, value types, odd text, durability, damaged and foreign files,
+// things in the way, and writes that fail and wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/store/KeyValueStore.h"
+#include "e2e/DiskSupport.h"
 #include "engine/core/Log.h"
+#include "engine/store/KeyValueStore.h"
 #include "unit/ScratchFolder.h"
 
 namespace Ostrel::Engine {
@@ -315,25 +321,223 @@ class NoFileWrites {
   sighandler_t previousHandler_ = SIG_DFL;
 };
 
-TEST_F(KeyValueStoreTest, FailedWriteIsLoggedAndPlayGoesOn) {
+TEST_F(KeyValueStoreTest, FailedWritesWaitAndAreWrittenOnceWritingWorks) {
+  // However writing comes back, what waited reaches the disk, and a lasting failure is logged once.
+  enum class Recovery { NextWrite, Tick, Close };
+  for (Recovery recovery : {Recovery::NextWrite, Recovery::Tick, Recovery::Close}) {
+    SCOPED_TRACE(static_cast<int>(recovery));
+    ScratchFolder dir;
+    lines.clear();
+    KeyValueStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(dir.Path(), error)) << error;
+    store.Tick(100.0);
+    EXPECT_TRUE(store.SetInt("Key_Data_Coin_Now", 10));
+    EXPECT_TRUE(store.SetInt("Gone", 1));
+    {
+      NoFileWrites full;
+      EXPECT_FALSE(store.SetInt("Key_Data_Coin_Now", 20));
+      EXPECT_FALSE(store.SetString("Key_Data_BG_Active", "bg1,bg2"));
+      EXPECT_FALSE(store.DeleteKey("Gone"));
+      store.Tick(100.0 + KeyValueStore::RetrySeconds);
+      EXPECT_FALSE(store.Retry());
+    }
+    ASSERT_EQ(lines.size(), 1u) << lines.back();
+    EXPECT_EQ(lines[0].rfind("error: could not save \"Key_Data_Coin_Now\"", 0), 0u) << lines[0];
+    EXPECT_FALSE(store.IsSaved());
+    EXPECT_FALSE(store.SaveError().empty());
+    EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 20) << "the game keeps the value it set";
+    EXPECT_FALSE(store.HasKey("Gone"));
+
+    switch (recovery) {
+      case Recovery::NextWrite:
+        EXPECT_TRUE(store.SetInt("Key_Data_Game_Level", 3));
+        break;
+      case Recovery::Tick:
+        store.Tick(100.0 + 1.5 * KeyValueStore::RetrySeconds);
+        EXPECT_FALSE(store.IsSaved()) << "no new try before RetrySeconds since the last";
+        store.Tick(100.0 + 2 * KeyValueStore::RetrySeconds);
+        break;
+      case Recovery::Close:
+        break;
+    }
+    if (recovery != Recovery::Close) {
+      EXPECT_TRUE(store.IsSaved());
+      EXPECT_EQ(store.SaveError(), "");
+      EXPECT_EQ(lines.size(), 2u) << "one line says it is saved again";
+    }
+    store.Close();
+    KeyValueStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path(), error)) << error;
+    EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 20);
+    EXPECT_EQ(reopened.GetString("Key_Data_BG_Active", ""), "bg1,bg2");
+    EXPECT_FALSE(reopened.HasKey("Gone"));
+    EXPECT_EQ(reopened.GetInt("Key_Data_Game_Level", 0), recovery == Recovery::NextWrite ? 3 : 0);
+  }
+}
+
+TEST_F(KeyValueStoreTest, ReadOnlyDatabaseIsFoundAtOpenAndWrittenOnceItIsWritableAgain) {
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    store.SetInt("Key_Data_Coin_Now", 40);
+  }
+  TrivaneE2e::ReadOnlyPath readOnly(DbPath());
+  if (!readOnly.Unavailable().empty()) GTEST_SKIP() << readOnly.Unavailable();
   KeyValueStore store;
   OpenStore(store);
-  store.SetInt("Key_Data_Coin_Now", 10);
-  {
-    NoFileWrites full;
-    store.SetInt("Key_Data_Coin_Now", 20);
-  }
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("error: could not save \"Key_Data_Coin_Now\"", 0), 0u) << lines[0];
-  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 20) << "the game keeps the value it set";
+  EXPECT_EQ(lines[0].rfind("warning: saved data " + DbPath() + " is read-only", 0), 0u) << lines[0];
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 40) << "reading still works";
+  EXPECT_TRUE(store.IsSaved()) << "nothing waits yet";
+  EXPECT_EQ(store.SaveError(), "the saved data is read-only");
 
-  // Once writes work again the store carries on.
-  store.SetInt("Key_Data_Coin_Now", 30);
-  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(store.SetInt("Key_Data_Coin_Now", 45));
+  EXPECT_EQ(lines.size(), 1u) << "the warning at open already said why";
+  EXPECT_FALSE(store.IsSaved());
+  EXPECT_FALSE(store.Retry());
+
+  readOnly.Undo();
+  EXPECT_TRUE(store.Retry());
+  EXPECT_TRUE(store.IsSaved());
+  EXPECT_TRUE(store.SetInt("Key_Data_Game_Level", 2));
   store.Close();
   KeyValueStore reopened;
   OpenStore(reopened);
-  EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 30);
+  EXPECT_EQ(reopened.GetInt("Key_Data_Coin_Now", 0), 45);
+  EXPECT_EQ(reopened.GetInt("Key_Data_Game_Level", 0), 2);
+}
+
+// Runs SQL on a database file outside the store, as another program would have written it.
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(code, SQLITE_OK) << text;
+}
+
+TEST_F(KeyValueStoreTest, ForeignLayoutIsKeptAsideWithTheValuesItStillHolds) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    std::vector<std::pair<std::string, int>> kept;
+  };
+  const Case cases[] = {
+      {"table without a primary key",
+       "CREATE TABLE entries (key TEXT, value);"
+       "INSERT INTO entries VALUES ('Key_Data_Coin_Now', 120), ('Key_Data_Game_Level', 4);",
+       {{"Key_Data_Coin_Now", 120}, {"Key_Data_Game_Level", 4}}},
+      {"view", "CREATE VIEW entries AS SELECT 'Key_Data_Coin_Now' AS key, 5 AS value;", {}},
+      {"our table with a trigger",
+       "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+       "INSERT INTO entries VALUES ('Key_Data_Coin_Now', 7);"
+       "CREATE TRIGGER wipe AFTER INSERT ON entries BEGIN DELETE FROM entries; END;",
+       {{"Key_Data_Coin_Now", 7}}},
+      {"numbers as keys", "CREATE TABLE entries (key INTEGER PRIMARY KEY, value TEXT);", {}},
+      {"another table", "CREATE TABLE other (x);", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    std::string db = dir / "trivane.db";
+    ASSERT_NO_FATAL_FAILURE(Sql(db, c.sql));
+    const std::string original = ReadFile(db);
+    lines.clear();
+
+    KeyValueStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(dir.Path(), error)) << error;
+    EXPECT_TRUE(Holds(db + ".corrupt-1", original));
+    ASSERT_EQ(lines.size(), 1u) << lines.back();
+    EXPECT_EQ(lines[0].rfind("warning: saved data " + db, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("layout"), std::string::npos) << lines[0];
+    EXPECT_EQ(store.Keys().size(), c.kept.size());
+    for (const auto& [key, value] : c.kept) EXPECT_EQ(store.GetInt(key, -1), value) << key;
+    EXPECT_TRUE(store.IsSaved());
+
+    // The fresh database is ours: writes work and everything stays for the next start.
+    EXPECT_TRUE(store.SetInt("Key_Data_Magnet_Number", 2));
+    store.Close();
+    KeyValueStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path(), error)) << error;
+    EXPECT_EQ(reopened.GetInt("Key_Data_Magnet_Number", 0), 2);
+    for (const auto& [key, value] : c.kept) EXPECT_EQ(reopened.GetInt(key, -1), value) << key;
+    EXPECT_EQ(lines.size(), 1u);
+  }
+}
+
+TEST_F(KeyValueStoreTest, DirectoryInPlaceOfTheDatabaseOrItsCompanionIsNamed) {
+  for (const char* name : {"trivane.db", "trivane.db-wal", "trivane.db-shm"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder dir;
+    if (std::string(name) != "trivane.db") {
+      KeyValueStore store;
+      std::string error;
+      ASSERT_TRUE(store.Open(dir.Path(), error)) << error;
+      store.SetInt("Key_Data_Coin_Now", 3);
+    }
+    std::filesystem::remove(dir / name);
+    std::filesystem::create_directory(dir / name);
+    lines.clear();
+    KeyValueStore store;
+    std::string error;
+    EXPECT_FALSE(store.Open(dir.Path(), error));
+    EXPECT_NE(error.find(dir / name + " is a directory"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / name));
+    EXPECT_FALSE(std::filesystem::exists(dir / "trivane.db.corrupt-1"));
+  }
+}
+
+TEST_F(KeyValueStoreTest, LeftoversOfAnInterruptedMoveAsideJoinTheFileTheyBelongTo) {
+  // A database whose last write is still only in its write-ahead log, as a killed game leaves it.
+  ScratchFolder source;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyValueStore store;
+    std::string error;
+    if (!store.Open(source.Path(), error)) ::_exit(1);
+    store.SetInt("Key_Data_Coin_Now", 640);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string wal = ReadFile(source / "trivane.db-wal");
+  ASSERT_FALSE(wal.empty());
+
+  for (bool earlierAside : {true, false}) {
+    SCOPED_TRACE(earlierAside ? "database already moved" : "database gone");
+    ScratchFolder dir;
+    std::string db = dir / "trivane.db";
+    if (earlierAside) std::filesystem::copy_file(source / "trivane.db", db + ".corrupt-1");
+    std::filesystem::copy_file(source / "trivane.db-wal", db + "-wal");
+    std::filesystem::copy_file(source / "trivane.db-shm", db + "-shm");
+    lines.clear();
+
+    KeyValueStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(dir.Path(), error)) << error;
+    EXPECT_TRUE(store.Keys().empty()) << "a stale log is not read into the new database";
+    EXPECT_TRUE(Holds(db + ".corrupt-1-wal", wal));
+    EXPECT_TRUE(std::filesystem::exists(db + ".corrupt-1-shm"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(db + ".corrupt-1"), std::string::npos) << lines[0];
+    store.Close();
+
+    if (!earlierAside) continue;
+    // Put back together, the kept pair still holds the value.
+    ScratchFolder check;
+    std::filesystem::copy_file(db + ".corrupt-1", check / "trivane.db");
+    std::filesystem::copy_file(db + ".corrupt-1-wal", check / "trivane.db-wal");
+    KeyValueStore reassembled;
+    ASSERT_TRUE(reassembled.Open(check.Path(), error)) << error;
+    EXPECT_EQ(reassembled.GetInt("Key_Data_Coin_Now", 0), 640);
+  }
 }
 
 }  // namespace

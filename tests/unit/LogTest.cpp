@@ -1,7 +1,9 @@
-// Checks the log's line formats, counters, file appending, echo switch and whole lines under threads.
+// Checks the log's line formats, counters, file appending and rotation, excerpts, echo switch and whole
+// lines under threads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,6 +87,38 @@ TEST_F(LogTest, EchoToStandardErrorCanBeSwitchedOff) {
   Log::Info("quiet");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(lines.back(), "quiet");
+}
+
+TEST_F(LogTest, FileIsRotatedAtItsLimitKeepingOnePreviousFile) {
+  std::string path = folder / "trivane.log";
+  std::string error;
+  // A file left by an earlier run counts towards the limit.
+  Testing::WriteFile(path, std::string(50, 'x') + "\n");
+  ASSERT_TRUE(Log::OpenFile(path, error, 100)) << error;
+  Log::Info(std::string(40, 'a'));  // 92 bytes: fits
+  Log::Info(std::string(40, 'b'));  // would pass 100: the file moves to .1
+  EXPECT_EQ(ReadFile(path + ".1"), std::string(50, 'x') + "\n" + std::string(40, 'a') + "\n");
+  EXPECT_EQ(ReadFile(path), std::string(40, 'b') + "\n");
+  Log::Info(std::string(70, 'c'));  // only one previous file is kept
+  EXPECT_EQ(ReadFile(path + ".1"), std::string(40, 'b') + "\n");
+  EXPECT_EQ(ReadFile(path), std::string(70, 'c') + "\n");
+  Log::Info(std::string(150, 'd'));  // a line longer than the limit still gets written whole
+  EXPECT_EQ(ReadFile(path), std::string(150, 'd') + "\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+}
+
+TEST_F(LogTest, ExcerptsAndOverlongLinesStayShortAndOnOneLine) {
+  EXPECT_EQ(Log::Excerpt("bg2"), "bg2");
+  EXPECT_EQ(Log::Excerpt("two\nlines\tand\x7f"), "two?lines?and?");
+  EXPECT_EQ(Log::Excerpt(std::string(5000, 'n')), std::string(40, 'n') + "... (5000 bytes)");
+  // A character of several bytes is never cut in half.
+  EXPECT_EQ(Log::Excerpt(std::string(39, 'n') + "\xc3\xa9" + "tail"),
+            std::string(39, 'n') + "... (45 bytes)");
+
+  Log::Warning(std::string(100000, 'w'));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.back().size(), Log::MaxLineBytes + 40);
+  EXPECT_NE(lines.back().find("(100000 bytes)"), std::string::npos);
 }
 
 TEST_F(LogTest, LinesFromSeveralThreadsStayWholeAndAllArrive) {

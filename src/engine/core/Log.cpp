@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,9 @@ namespace {
 struct LogState {
   std::mutex mutex;
   int fileFd = -1;
+  std::string filePath;
+  std::size_t fileBytes = 0;
+  std::size_t fileLimit = 0;
   bool echo = true;
   int warnings = 0;
   int errors = 0;
@@ -44,6 +48,19 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// Starts the file afresh once the line would take it past its limit, keeping the full one as <path>.1. Never
+// for the first line of an empty file, so a limit below one line still logs.
+void RotateFor(LogState& s, std::size_t lineBytes) {
+  if (s.fileBytes == 0 || s.fileBytes + lineBytes <= s.fileLimit) return;
+  std::string previous = s.filePath + ".1";
+  if (::rename(s.filePath.c_str(), previous.c_str()) != 0) return;  // Keep appending rather than lose lines.
+  int fd = ::open(s.filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;  // The old descriptor still writes into the moved file.
+  ::close(s.fileFd);
+  s.fileFd = fd;
+  s.fileBytes = 0;
+}
+
 enum class Level { Info, Warning, Error };
 
 void Write(Level level, std::string_view text) {
@@ -51,7 +68,14 @@ void Write(Level level, std::string_view text) {
   line.reserve(text.size() + 10);
   if (level == Level::Warning) line += "warning: ";
   if (level == Level::Error) line += "error: ";
-  line += text;
+  if (text.size() > Log::MaxLineBytes) {
+    std::size_t cut = Log::MaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    line.append(text.substr(0, cut));
+    line += "... (" + std::to_string(text.size()) + " bytes)";
+  } else {
+    line += text;
+  }
 
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -61,7 +85,11 @@ void Write(Level level, std::string_view text) {
   line += '\n';
   if (s.echo) WriteAll(STDERR_FILENO, line);
   // One write() per line on an O_APPEND descriptor: the line reaches the file before the call returns.
-  if (s.fileFd >= 0) WriteAll(s.fileFd, line);
+  if (s.fileFd >= 0) {
+    RotateFor(s, line.size());
+    WriteAll(s.fileFd, line);
+    s.fileBytes += line.size();
+  }
 }
 
 }  // namespace
@@ -70,17 +98,38 @@ void Log::Info(std::string_view line) { Write(Level::Info, line); }
 void Log::Warning(std::string_view text) { Write(Level::Warning, text); }
 void Log::Error(std::string_view text) { Write(Level::Error, text); }
 
-bool Log::OpenFile(const std::string& path, std::string& error) {
+bool Log::OpenFile(const std::string& path, std::string& error, std::size_t maxBytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot open log file " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.fileFd >= 0) ::close(s.fileFd);
   s.fileFd = fd;
+  s.filePath = path;
+  s.fileBytes = size;
+  s.fileLimit = maxBytes;
   return true;
+}
+
+std::string Log::Excerpt(std::string_view value, std::size_t limit) {
+  std::size_t cut = value.size();
+  if (cut > limit) {
+    cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  }
+  std::string out;
+  out.reserve(cut + 24);
+  for (std::size_t i = 0; i < cut; ++i) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (cut < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";
+  return out;
 }
 
 void Log::CloseFile() {

@@ -18,8 +18,9 @@ class Log {
   static void Error(std::string_view text);
 
   // Appends every later line to the file at path (created if missing) until CloseFile; replaces an earlier
-  // file.
-  static bool OpenFile(const std::string& path, std::string& error);
+  // file. A line that would take the file past maxBytes first moves it to <path>.1 (replacing the one there)
+  // and starts it afresh, so the log never holds more than twice maxBytes.
+  static bool OpenFile(const std::string& path, std::string& error, std::size_t maxBytes = DefaultMaxBytes);
   static void CloseFile();
   // Whether lines also go to standard error (on by default).
   static void SetEcho(bool toStderr);
@@ -27,6 +28,14 @@ class Log {
   // Warnings and errors logged since the process started.
   static int WarningCount();
   static int ErrorCount();
+
+  // A value to quote in a line: control characters replaced, and past `limit` bytes cut to its start with
+  // its full length after it, so a long saved name cannot flood the log.
+  static std::string Excerpt(std::string_view value, std::size_t limit = 40);
+
+  static constexpr std::size_t DefaultMaxBytes = 256 * 1024;
+  // Longer lines are cut with a note of how long they were.
+  static constexpr std::size_t MaxLineBytes = 2000;
 
   // Every later line is also appended to sink, until called with nullptr; for tests.
   static void SetCapture(std::vector<std::string>* sink);

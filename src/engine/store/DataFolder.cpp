@@ -53,14 +53,13 @@ bool DataFolder::Open(const std::string& path, std::string& error) {
     return false;
   }
 
-  std::string lockPath = path + "/" + LockFileName;
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    error = "data folder " + path + " is not writable: " + std::strerror(errno);
+    error = "data folder " + path + " cannot be opened: " + std::strerror(errno);
     return false;
   }
-  // flock rather than fcntl locks: a flock on a separate open of the file conflicts even within one process,
-  // and it is released by the kernel however the process ends.
+  // flock rather than fcntl locks: a flock on a separate open of the folder conflicts even within one
+  // process, and it is released by the kernel however the process ends.
   int rc;
   do rc = ::flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);

@@ -15,16 +15,15 @@ class DataFolder {
   // $XDG_DATA_HOME/trivane when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/trivane.
   static std::string DefaultPath();
 
-  // Creates the folder and its parents if missing, checks it is a writable folder, and takes the lock file
-  // trivane.lock inside it for the life of this object. On failure error holds one line and nothing is held.
+  // Creates the folder and its parents if missing, checks it is a writable folder, and locks the folder
+  // itself for the life of this object: no file inside it can be removed to free the lock behind a running
+  // game. On failure error holds one line and nothing is held.
   bool Open(const std::string& path, std::string& error);
   // Releases the lock; Open may be called again.
   void Close();
   bool IsOpen() const { return lockFd_ >= 0; }
   // The folder as given to Open (empty before).
   const std::string& Path() const { return path_; }
-
-  static constexpr const char* LockFileName = "trivane.lock";
 
  private:
   std::string path_;

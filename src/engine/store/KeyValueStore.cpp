@@ -1,4 +1,5 @@
-// The store's SQLite side: one table of key to integer or text, every write synced before it returns.
+// The store's SQLite side: one table of key to integer or text, every write synced before it returns, and
+// writes that failed kept until they can be made.
 #include "engine/store/KeyValueStore.h"
 
 #include <fcntl.h>
@@ -28,6 +29,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // The extra files SQLite may keep beside a database; they belong to it and move with it.
 const char* const CompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// Values kept from a database whose layout is not ours; more than the game ever stores is not ours either.
+constexpr int MaxSalvagedValues = 10000;
+
 enum class Outcome { Ok, Damaged, Failed };
 
 bool IsDamage(int code) {
@@ -40,6 +44,25 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// A short reason a write failed, for people: the two common causes by name, else SQLite's own text.
+std::string Reason(sqlite3* db, int code) {
+  int primary = code & 0xff;
+  // The system error is only about this failure for codes that come from a file operation.
+  bool fromFile = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+  int sys = db && fromFile ? sqlite3_system_errno(db) : 0;
+  if (primary == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) return "the disk is full";
+  if (primary == SQLITE_READONLY || sys == EROFS || sys == EACCES || sys == EPERM)
+    return "the saved data is read-only";
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+}
+
+// The reason with SQLite's own words after it, when they add something.
+std::string Detailed(sqlite3* db, int code) {
+  std::string reason = Reason(db, code);
+  std::string own = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  return own == reason ? reason : reason + " (" + own + ")";
+}
+
 // True for a missing or empty file (SQLite makes a new database there) and for one that starts like a
 // database.
 bool HasDatabaseHeader(const std::string& path) {
@@ -50,6 +73,19 @@ bool HasDatabaseHeader(const std::string& path) {
   file.read(header, sizeof header);
   std::streamsize n = file.gcount();
   return n == 0 || (n == sizeof header && std::memcmp(header, Magic, sizeof Magic) == 0);
+}
+
+// Empty when the database and its companions are regular files or absent; else what stands in the way.
+std::string NotAFile(const std::string& dbPath) {
+  std::string paths[] = {dbPath, dbPath + CompanionSuffixes[0], dbPath + CompanionSuffixes[1],
+                         dbPath + CompanionSuffixes[2]};
+  for (const std::string& p : paths) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) continue;  // Absent, or reported by SQLite when it matters.
+    if (S_ISDIR(st.st_mode)) return p + " is a directory, not a file";
+    if (!S_ISREG(st.st_mode)) return p + " is not a regular file";
+  }
+  return {};
 }
 
 // Renames without ever replacing an existing file.
@@ -70,13 +106,18 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
   return true;
 }
 
+bool NameFree(const std::string& candidate, bool withMain) {
+  if (withMain && Exists(candidate)) return false;
+  for (const char* suffix : CompanionSuffixes)
+    if (Exists(candidate + suffix)) return false;
+  return true;
+}
+
 // Moves the database and its companion files to the first <db>.corrupt-<N> whose names are all free.
 bool MoveAside(const std::string& dbPath, std::string& asidePath, std::string& error) {
   for (int n = 1; n < 100000; ++n) {
     std::string candidate = dbPath + ".corrupt-" + std::to_string(n);
-    bool free = !Exists(candidate);
-    for (const char* suffix : CompanionSuffixes) free = free && !Exists(candidate + suffix);
-    if (!free) continue;
+    if (!NameFree(candidate, true)) continue;
     if (!MoveNoReplace(dbPath, candidate, error)) return false;
     for (const char* suffix : CompanionSuffixes) {
       if (Exists(dbPath + suffix) && !MoveNoReplace(dbPath + suffix, candidate + suffix, error)) return false;
@@ -88,14 +129,46 @@ bool MoveAside(const std::string& dbPath, std::string& asidePath, std::string& e
   return false;
 }
 
+// Companion files without their database are what an interrupted move aside leaves behind; SQLite would
+// otherwise read a stale log into a new database or drop it. They join the last database moved aside when
+// its names for them are free, else they get a number of their own. Empty aside when there were none.
+bool MoveOrphansAside(const std::string& dbPath, std::string& asidePath, std::string& error) {
+  if (Exists(dbPath)) return true;
+  bool any = false;
+  for (const char* suffix : CompanionSuffixes) any = any || Exists(dbPath + suffix);
+  if (!any) return true;
+  // A move aside takes the first number with every name free, so the interrupted one is the last database
+  // before that number.
+  int last = 0, n = 1;
+  for (; n < 100000 && !NameFree(dbPath + ".corrupt-" + std::to_string(n), true); ++n)
+    if (Exists(dbPath + ".corrupt-" + std::to_string(n))) last = n;
+  std::string target = dbPath + ".corrupt-" + std::to_string(n);
+  if (last > 0) {
+    std::string candidate = dbPath + ".corrupt-" + std::to_string(last);
+    bool free = true;
+    for (const char* suffix : CompanionSuffixes)
+      free = free && (!Exists(dbPath + suffix) || !Exists(candidate + suffix));
+    if (free) target = candidate;
+  }
+  if (n >= 100000) target.clear();
+  if (target.empty()) {
+    error = "no free name to keep the leftover files of " + dbPath + " aside";
+    return false;
+  }
+  for (const char* suffix : CompanionSuffixes) {
+    if (Exists(dbPath + suffix) && !MoveNoReplace(dbPath + suffix, target + suffix, error)) return false;
+  }
+  asidePath = target;
+  return true;
+}
+
 struct Attempt {
   Outcome outcome = Outcome::Ok;
   std::string reason;
 };
 
 Attempt Fail(sqlite3* db, int code) {
-  std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  return {IsDamage(code) ? Outcome::Damaged : Outcome::Failed, message};
+  return {IsDamage(code) ? Outcome::Damaged : Outcome::Failed, Detailed(db, code)};
 }
 
 // Persistent statements are the ones kept for the life of the connection.
@@ -132,26 +205,119 @@ int BindText(sqlite3_stmt* s, int index, std::string_view text) {
                            SQLITE_STATIC);
 }
 
+// What the schema holds: nothing yet, exactly our table, or something else (with what, and whether a plain
+// table `entries` with `key` and `value` columns is there to read values from).
+struct Layout {
+  bool empty = true;
+  bool ours = true;
+  std::string foreign;
+  bool readable = false;
+};
+
+int ReadLayout(sqlite3* db, Layout& layout) {
+  int code = SQLITE_OK;
+  Statement s = Prepare(db, "SELECT type, name, sql FROM sqlite_schema", code);
+  if (code != SQLITE_OK) return code;
+  bool table = false, plainTable = false;
+  while ((code = sqlite3_step(s.get())) == SQLITE_ROW) {
+    layout.empty = false;
+    std::string type = ColumnText(s.get(), 0), name = ColumnText(s.get(), 1), sql = ColumnText(s.get(), 2);
+    if (type == "table" && name == "entries") {
+      table = true;
+      plainTable = sql.rfind("CREATE TABLE", 0) == 0;
+      if (!plainTable && layout.foreign.empty()) layout.foreign = "entries is a virtual table";
+    } else if (type == "index" && name.rfind("sqlite_autoindex_entries_", 0) == 0) {
+      // SQLite's own index for a primary key.
+    } else if (layout.foreign.empty()) {
+      layout.foreign = (name == "entries" ? "entries is a " : "it holds the " + type + " ") +
+                       (name == "entries" ? type : Log::Excerpt(name));
+    }
+  }
+  if (code != SQLITE_DONE) return code;
+  if (layout.empty) return SQLITE_OK;
+  if (!table && layout.foreign.empty()) layout.foreign = "it has no table entries";
+
+  if (plainTable) {
+    // Our table: exactly a text primary key `key` and an untyped `value`, so values keep their own type.
+    Statement columns = Prepare(db, "SELECT name, type, pk FROM pragma_table_xinfo('entries')", code);
+    if (code != SQLITE_OK) return code;
+    int count = 0;
+    bool key = false, value = false, shape = true;
+    while ((code = sqlite3_step(columns.get())) == SQLITE_ROW) {
+      ++count;
+      std::string name = ColumnText(columns.get(), 0), type = ColumnText(columns.get(), 1);
+      int pk = sqlite3_column_int(columns.get(), 2);
+      if (name == "key") {
+        key = true;
+        shape = shape && pk == 1 && sqlite3_stricmp(type.c_str(), "TEXT") == 0;
+      } else if (name == "value") {
+        value = true;
+        shape = shape && pk == 0 && type.empty();
+      }
+    }
+    if (code != SQLITE_DONE) return code;
+    layout.readable = key && value;
+    if (!(key && value && shape && count == 2) && layout.foreign.empty())
+      layout.foreign = "the table entries has other columns or keys";
+  }
+  layout.ours = layout.foreign.empty();
+  return SQLITE_OK;
+}
+
+// Reads key and value pairs (integers and text only) from `select`; false when the step failed.
+template <class Map>
+int ReadValues(sqlite3_stmt* select, Map& values, int& ignored, int limit) {
+  int code;
+  int taken = 0;
+  while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+    if (sqlite3_column_type(select, 0) != SQLITE_TEXT || ++taken > limit) {
+      ++ignored;
+      continue;
+    }
+    std::string key = ColumnText(select, 0);
+    switch (sqlite3_column_type(select, 1)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(select, 1);
+        values[key] = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+        break;
+      }
+      case SQLITE_TEXT:
+        values[key] = ColumnText(select, 1);
+        break;
+      default:
+        ++ignored;
+    }
+  }
+  return code;
+}
+
 }  // namespace
 
 struct KeyValueStore::Database {
   Connection connection;
   Statement upsert;
   Statement remove;
+  bool readOnly = false;
 
-  Attempt Open(const std::string& path, std::map<std::string, Value, std::less<>>& values);
+  // Opens and checks the file; values it holds go to `values`. A file laid out by something else is
+  // Damaged, with whatever could be read of it in `salvaged`.
+  Attempt Open(const std::string& path, std::map<std::string, Value, std::less<>>& values,
+               std::map<std::string, Value, std::less<>>& salvaged);
   // Statements first: the connection closes only once nothing refers to it.
   void Reset() {
     remove.reset();
     upsert.reset();
     connection.reset();
   }
-  // Steps a bound statement once and makes it ready for reuse; the error text when it did not finish.
-  bool Execute(sqlite3_stmt* s, int bindCode, std::string& message);
+  // Writes every pending set and delete in one transaction; on failure nothing of it is written and
+  // `reason` and `detail` say why.
+  bool WriteAll(const std::map<std::string, std::optional<Value>, std::less<>>& pending, std::string& reason,
+                std::string& detail);
 };
 
 Attempt KeyValueStore::Database::Open(const std::string& path,
-                                      std::map<std::string, Value, std::less<>>& values) {
+                                      std::map<std::string, Value, std::less<>>& values,
+                                      std::map<std::string, Value, std::less<>>& salvaged) {
   // SQLite would rebuild the -shm index beside a file it cannot read; checking the header first leaves a
   // foreign file and everything next to it exactly as found.
   if (!HasDatabaseHeader(path)) return {Outcome::Damaged, "not a database"};
@@ -163,62 +329,97 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
   sqlite3_extended_result_codes(db, 1);
   // Nobody else should hold the file (the data folder is locked); the wait only rides out an outside reader.
   sqlite3_busy_timeout(db, 250);
+  // SQLite falls back to reading when the file cannot be opened for writing.
+  readOnly = sqlite3_db_readonly(db, "main") == 1;
 
-  // The check comes before anything that writes, so a damaged file is kept as it was found.
+  auto damaged = [&](std::string reason) {
+    // Leave the damaged file and its write-ahead log exactly as found: no checkpoint on the way out.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return Attempt{Outcome::Damaged, std::move(reason)};
+  };
+  auto failed = [&](int failure) {
+    Attempt a = Fail(db, failure);
+    return a.outcome == Outcome::Damaged ? damaged(a.reason) : a;
+  };
+
+  // The checks come before anything that writes, so a damaged file is kept as it was found.
   std::string verdict;
-  if ((code = Run(db, "PRAGMA quick_check", &verdict)) != SQLITE_OK) return Fail(db, code);
-  if (verdict != "ok") return {Outcome::Damaged, "integrity check failed: " + verdict};
+  if ((code = Run(db, "PRAGMA quick_check", &verdict)) != SQLITE_OK) return failed(code);
+  if (verdict != "ok") return damaged("integrity check failed: " + verdict);
+  Layout layout;
+  if ((code = ReadLayout(db, layout)) != SQLITE_OK) return failed(code);
+  if (!layout.ours) {
+    if (layout.readable) {
+      Statement select = Prepare(db, "SELECT key, value FROM entries", code);
+      int ignored = 0;
+      if (code == SQLITE_OK && ReadValues(select.get(), salvaged, ignored, MaxSalvagedValues) != SQLITE_DONE)
+        salvaged.clear();
+    }
+    return damaged("not the game's layout: " + layout.foreign);
+  }
 
-  if ((code = Run(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return Fail(db, code);
-  if ((code = Run(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return Fail(db, code);
-  // The value column has no declared type, so SQLite keeps each value's own type (integer or text).
-  code = Run(
-      db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
-  if (code != SQLITE_OK) return Fail(db, code);
+  if (!readOnly) {
+    if ((code = Run(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return failed(code);
+    // The value column has no declared type, so SQLite keeps each value's own type (integer or text).
+    code = Run(
+        db,
+        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    if (code != SQLITE_OK) return failed(code);
+  }
+  if ((code = Run(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failed(code);
+  // Nothing to read, and nothing can be written until it opens again.
+  if (layout.empty && readOnly) return {};
 
   Statement select = Prepare(db, "SELECT key, value FROM entries", code);
-  if (code != SQLITE_OK) {
-    // A table of that name with other columns is not ours to use.
-    if ((code & 0xff) == SQLITE_ERROR)
-      return {Outcome::Damaged, std::string("unexpected layout: ") + sqlite3_errmsg(db)};
-    return Fail(db, code);
-  }
+  if (code != SQLITE_OK) return failed(code);
   int ignored = 0;
-  while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-    std::string key = ColumnText(select.get(), 0);
-    switch (sqlite3_column_type(select.get(), 1)) {
-      case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(select.get(), 1);
-        values[key] = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-        break;
-      }
-      case SQLITE_TEXT:
-        values[key] = ColumnText(select.get(), 1);
-        break;
-      default:
-        ++ignored;
-    }
-  }
-  if (code != SQLITE_DONE) return Fail(db, code);
+  if ((code = ReadValues(select.get(), values, ignored, INT_MAX)) != SQLITE_DONE) return failed(code);
   if (ignored > 0)
     Log::Warning(std::to_string(ignored) + " saved values of an unknown type in " + path + " ignored");
+  if (readOnly) return {};
 
   upsert = Prepare(db,
                    "INSERT INTO entries (key, value) VALUES (?1, ?2) "
                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                    code, true);
-  if (code != SQLITE_OK) return Fail(db, code);
+  if (code != SQLITE_OK) return failed(code);
   remove = Prepare(db, "DELETE FROM entries WHERE key = ?1", code, true);
-  if (code != SQLITE_OK) return Fail(db, code);
+  if (code != SQLITE_OK) return failed(code);
   return {};
 }
 
-bool KeyValueStore::Database::Execute(sqlite3_stmt* s, int bindCode, std::string& message) {
-  int code = bindCode == SQLITE_OK ? sqlite3_step(s) : bindCode;
-  if (code != SQLITE_DONE) message = sqlite3_errmsg(connection.get());
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  return code == SQLITE_DONE;
+bool KeyValueStore::Database::WriteAll(
+    const std::map<std::string, std::optional<Value>, std::less<>>& pending, std::string& reason,
+    std::string& detail) {
+  sqlite3* db = connection.get();
+  auto fail = [&](int code) {
+    reason = Reason(db, code);
+    detail = Detailed(db, code);
+    // SQLite ends some failed transactions itself (a full disk among them); end any it left open.
+    if (!sqlite3_get_autocommit(db)) Run(db, "ROLLBACK");
+    return false;
+  };
+  if (readOnly || !upsert || !remove) {
+    reason = detail = "the saved data is read-only";
+    return false;
+  }
+  int code = Run(db, "BEGIN IMMEDIATE");
+  if (code != SQLITE_OK) return fail(code);
+  for (const auto& [key, value] : pending) {
+    sqlite3_stmt* s = value ? upsert.get() : remove.get();
+    code = BindText(s, 1, key);
+    if (code == SQLITE_OK && value) {
+      const int* number = std::get_if<int>(&*value);
+      code = number ? sqlite3_bind_int(s, 2, *number) : BindText(s, 2, std::get<std::string>(*value));
+    }
+    if (code == SQLITE_OK) code = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (code != SQLITE_DONE) return fail(code);
+  }
+  code = Run(db, "COMMIT");
+  if (code != SQLITE_OK) return fail(code);
+  return true;
 }
 
 KeyValueStore::KeyValueStore() = default;
@@ -227,16 +428,28 @@ KeyValueStore::~KeyValueStore() { Close(); }
 bool KeyValueStore::Open(const std::string& dataDir, std::string& error) {
   Close();
   values_.clear();
+  pending_.clear();
+  saveError_.clear();
+  loggedReason_.clear();
   filePath_.clear();
   std::string path = dataDir + "/" + FileName;
-  auto db = std::make_unique<Database>();
+  if (std::string inTheWay = NotAFile(path); !inTheWay.empty()) {
+    error = "cannot open saved data " + path + ": " + inTheWay;
+    return false;
+  }
+  std::string leftovers, moveError;
+  if (!MoveOrphansAside(path, leftovers, moveError)) {
+    error = "cannot open saved data " + path + ": " + moveError;
+    return false;
+  }
+  if (!leftovers.empty())
+    Log::Warning("leftover files of saved data " + path + " without the database itself were kept as " +
+                 leftovers + "-*");
 
+  auto db = std::make_unique<Database>();
+  std::map<std::string, Value, std::less<>> salvaged;
   auto attempt = [&]() {
-    Attempt a = db->Open(path, values_);
-    if (a.outcome == Outcome::Damaged && db->connection) {
-      // Leave the damaged file and its write-ahead log exactly as found: no checkpoint on the way out.
-      sqlite3_db_config(db->connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
+    Attempt a = db->Open(path, values_, salvaged);
     if (a.outcome != Outcome::Ok) {
       db->Reset();
       values_.clear();
@@ -250,25 +463,38 @@ bool KeyValueStore::Open(const std::string& dataDir, std::string& error) {
     return false;
   }
   if (first.outcome == Outcome::Damaged) {
-    std::string aside, moveError;
+    std::string aside;
     if (!MoveAside(path, aside, moveError)) {
       error = "saved data " + path + " is unreadable (" + first.reason + ") and " + moveError;
       return false;
     }
     Log::Warning("saved data " + path + " was unreadable (" + first.reason + "); kept it as " + aside +
-                 " and started again from defaults");
-    Attempt fresh = attempt();
+                 (salvaged.empty() ? " and started again from defaults"
+                                   : " and started again with the " + std::to_string(salvaged.size()) +
+                                         " values it held"));
+    std::map<std::string, Value, std::less<>> none;
+    Attempt fresh = db->Open(path, values_, none);
     if (fresh.outcome != Outcome::Ok) {
+      db->Reset();
       error = "cannot create saved data " + path + ": " + fresh.reason;
       return false;
     }
   }
   db_ = std::move(db);
   filePath_ = path;
+  if (db_->readOnly) {
+    saveError_ = "the saved data is read-only";
+    loggedReason_ = saveError_;
+    Log::Warning("saved data " + path + " is read-only: progress will not be saved until it can be written");
+  }
+  for (auto& [key, value] : salvaged) Write(key, std::move(value));
   return true;
 }
 
-void KeyValueStore::Close() { db_.reset(); }
+void KeyValueStore::Close() {
+  if (db_) Flush();
+  db_.reset();
+}
 
 bool KeyValueStore::IsOpen() const { return db_ != nullptr; }
 
@@ -296,38 +522,71 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value, std:
   return Write(key, std::string(value), error);
 }
 
-bool KeyValueStore::Write(std::string_view key, Value value, std::string* error) {
-  auto it = values_.find(key);
-  if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
-  it->second = std::move(value);
-  if (!db_) return true;
+bool KeyValueStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt, nullptr); }
 
-  sqlite3_stmt* s = db_->upsert.get();
-  int code = BindText(s, 1, key);
-  if (code == SQLITE_OK) {
-    const int* number = std::get_if<int>(&it->second);
-    code = number ? sqlite3_bind_int(s, 2, *number) : BindText(s, 2, std::get<std::string>(it->second));
+bool KeyValueStore::Write(std::string_view key, std::optional<Value> value, std::string* error) {
+  auto it = values_.find(key);
+  if (value) {
+    if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
+    it->second = *value;
+  } else if (it != values_.end()) {
+    values_.erase(it);
   }
-  std::string message;
-  if (db_->Execute(s, code, message)) return true;
-  std::string why = "could not save \"" + std::string(key) + "\" to " + filePath_ + ": " + message;
-  if (error)
+  if (!db_) return true;
+  auto p = pending_.find(key);
+  if (p == pending_.end()) p = pending_.emplace(std::string(key), std::nullopt).first;
+  p->second = std::move(value);
+  std::size_t before = pending_.size();
+  if (Flush()) return true;
+  std::string why = "could not save \"" + Log::Excerpt(key) + "\" to " + filePath_ + ": " + lastDetail_;
+  if (error) {
     *error = std::move(why);
-  else
-    Log::Error(why);
+  } else if (loggedReason_ != saveError_) {
+    // Logged for the write that met a new failure; the values keep waiting quietly after that.
+    loggedReason_ = saveError_;
+    Log::Error(why + (before > 1 ? "; " + std::to_string(before) + " values wait" : "; it waits") +
+               " to be saved once writing works again");
+  }
   return false;
 }
 
-bool KeyValueStore::DeleteKey(std::string_view key) {
-  auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
-  if (!db_) return true;
+bool KeyValueStore::Flush() {
+  lastAttempt_ = now_;
+  if (pending_.empty()) return true;
+  if (!db_) return false;
+  if (db_->readOnly && !Reconnect()) {
+    saveError_ = lastDetail_ = "the saved data is read-only";
+    return false;
+  }
+  std::string reason, detail;
+  if (!db_->WriteAll(pending_, reason, detail)) {
+    saveError_ = reason;
+    lastDetail_ = detail;
+    return false;
+  }
+  if (!loggedReason_.empty())
+    Log::Info("saved progress to " + filePath_ + " again (" + std::to_string(pending_.size()) +
+              " waiting values written)");
+  pending_.clear();
+  saveError_.clear();
+  loggedReason_.clear();
+  return true;
+}
 
-  sqlite3_stmt* s = db_->remove.get();
-  std::string message;
-  if (db_->Execute(s, BindText(s, 1, key), message)) return true;
-  Log::Error("could not delete \"" + std::string(key) + "\" from " + filePath_ + ": " + message);
-  return false;
+bool KeyValueStore::Reconnect() {
+  auto fresh = std::make_unique<Database>();
+  std::map<std::string, Value, std::less<>> ignored, salvaged;
+  Attempt a = fresh->Open(filePath_, ignored, salvaged);
+  if (a.outcome != Outcome::Ok || fresh->readOnly) return false;
+  db_ = std::move(fresh);
+  return true;
+}
+
+bool KeyValueStore::Retry() { return Flush(); }
+
+void KeyValueStore::Tick(double now) {
+  now_ = now;
+  if (!pending_.empty() && now - lastAttempt_ >= RetrySeconds) Flush();
 }
 
 std::vector<std::string> KeyValueStore::Keys() const {

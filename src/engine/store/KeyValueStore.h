@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,7 +12,9 @@
 
 namespace Ostrel::Engine {
 
-// Reads come from an in-memory copy; every set or delete is written to the database before it returns.
+// Reads come from an in-memory copy; every set or delete is written to the database before it returns. A
+// write that fails (disk full, read-only file) is kept and written again with the next write, by Retry and
+// every RetrySeconds of Tick, so nothing is lost once writing works again; until then IsSaved is false.
 // Until Open succeeds (and after Close) the store lives in memory only, which is what tests and tools without
 // a data folder get. A value keeps its type: GetInt on a string value returns the default, and the other way
 // round.
@@ -23,11 +26,14 @@ class KeyValueStore {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   // Opens or creates <dataDir>/trivane.db and loads every value, replacing what the store held. A damaged
-  // database is moved aside to trivane.db.corrupt-<N> (with a warning) and a fresh one is started. False with
-  // one line in error when the folder or file cannot be used at all (missing folder, no access, disk errors);
-  // such a file is left where it is.
+  // database, or one laid out by something else, is moved aside to trivane.db.corrupt-<N> with its companion
+  // files (with a warning) and a fresh one is started, keeping the values a foreign layout still let us read.
+  // False with one line in error when the folder or file cannot be used at all (missing folder, no access, a
+  // directory in the way, a full disk); such a file is left where it is. A database that opens read-only is
+  // used for reading, with one warning.
   bool Open(const std::string& dataDir, std::string& error);
-  // Closes the database; the values already loaded stay readable, later sets stay in memory.
+  // Tries once more to write what is waiting, then closes the database; the values stay readable, later sets
+  // stay in memory.
   void Close();
   bool IsOpen() const;
   // The database file of the last successful Open (empty before).
@@ -36,25 +42,46 @@ class KeyValueStore {
   int GetInt(std::string_view key, int defaultValue) const;
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
   bool HasKey(std::string_view key) const;
-  // A failed write is logged as an error (or, when `error` is given, described there instead) and answers
-  // false; the new value is kept in memory so play goes on. Without a database every write answers true.
+  // The new value is kept in memory at once so play goes on; true when it (and everything before it) is on
+  // disk, or when there is no database. A failure is logged once per reason, or, when `error` is given,
+  // described there instead.
   bool SetInt(std::string_view key, int value, std::string* error = nullptr);
   bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr);
   bool DeleteKey(std::string_view key);
   // Every key, sorted; for diagnostics.
   std::vector<std::string> Keys() const;
 
+  // False while some set or delete is not on disk.
+  bool IsSaved() const { return pending_.empty(); }
+  // Why values are waiting, or why writes are known to fail (a read-only database): "the disk is full",
+  // "the saved data is read-only" or the database's own message. Empty when writing works.
+  const std::string& SaveError() const { return saveError_; }
+  // Writes whatever is waiting; true when nothing is left.
+  bool Retry();
+  // Called each frame with the game time: retries waiting values every RetrySeconds.
+  void Tick(double now);
+
   static constexpr const char* FileName = "trivane.db";
+  static constexpr double RetrySeconds = 3.0;
 
  private:
   using Value = std::variant<int, std::string>;
   struct Database;
 
-  bool Write(std::string_view key, Value value, std::string* error);
+  bool Write(std::string_view key, std::optional<Value> value, std::string* error);
+  bool Flush();
+  bool Reconnect();
 
   std::map<std::string, Value, std::less<>> values_;
+  // Sets (a value) and deletes (none) not yet on disk, in key order; written together in one transaction.
+  std::map<std::string, std::optional<Value>, std::less<>> pending_;
   std::unique_ptr<Database> db_;
   std::string filePath_;
+  std::string saveError_;
+  std::string lastDetail_;    // the last failure in SQLite's words too, for the log
+  std::string loggedReason_;  // the failure last logged, so a lasting one is logged once
+  double now_ = 0;
+  double lastAttempt_ = 0;
 };
 
 }  // namespace Ostrel::Engine

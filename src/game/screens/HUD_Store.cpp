@@ -30,8 +30,8 @@ bool HUD_Store::Func_Check_Background(GameDataMgr& data) {
   bool known = false;
   for (auto& t : data._array_BG) known |= t && t->name == saved;
   if (known && Contains(data.m_Name_BG_Active, saved) && data.m_Background_Now) return true;
-  Engine::Log::Warning("saved background \"" + saved + "\" is not an unlocked background; using " +
-                       Default_BG);
+  Engine::Log::Warning("saved background \"" + Engine::Log::Excerpt(saved) +
+                       "\" is not an unlocked background; using " + Default_BG);
   if (!data.Find_BG(Default_BG)) {
     Engine::Log::Warning(std::string("no background texture named ") + Default_BG);
     return false;
