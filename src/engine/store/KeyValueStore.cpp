@@ -487,7 +487,7 @@ bool KeyValueStore::Open(const std::string& dataDir, std::string& error) {
     loggedReason_ = saveError_;
     Log::Warning("saved data " + path + " is read-only: progress will not be saved until it can be written");
   }
-  for (auto& [key, value] : salvaged) Write(key, std::move(value));
+  for (auto& [key, value] : salvaged) Write(key, std::move(value), nullptr);
   return true;
 }
 
@@ -525,7 +525,11 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value, std:
 bool KeyValueStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt, nullptr); }
 
 bool KeyValueStore::Write(std::string_view key, std::optional<Value> value, std::string* error) {
+  // What the key held and what of it waited, so a caller that takes the failure can have it undone.
+  std::optional<Value> held;
+  std::optional<std::optional<Value>> waited;
   auto it = values_.find(key);
+  if (it != values_.end()) held = it->second;
   if (value) {
     if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
     it->second = *value;
@@ -534,13 +538,25 @@ bool KeyValueStore::Write(std::string_view key, std::optional<Value> value, std:
   }
   if (!db_) return true;
   auto p = pending_.find(key);
-  if (p == pending_.end()) p = pending_.emplace(std::string(key), std::nullopt).first;
+  if (p == pending_.end())
+    p = pending_.emplace(std::string(key), std::nullopt).first;
+  else
+    waited = p->second;
   p->second = std::move(value);
   std::size_t before = pending_.size();
   if (Flush()) return true;
   std::string why = "could not save \"" + Log::Excerpt(key) + "\" to " + filePath_ + ": " + lastDetail_;
   if (error) {
     *error = std::move(why);
+    if (held)
+      values_.insert_or_assign(std::string(key), std::move(*held));
+    else if (auto v = values_.find(key); v != values_.end())
+      values_.erase(v);
+    if (waited)
+      pending_.insert_or_assign(std::string(key), std::move(*waited));
+    else
+      pending_.erase(pending_.find(key));
+    if (pending_.empty()) saveError_ = db_->readOnly ? "the saved data is read-only" : std::string();
   } else if (loggedReason_ != saveError_) {
     // Logged for the write that met a new failure; the values keep waiting quietly after that.
     loggedReason_ = saveError_;

@@ -43,8 +43,8 @@ class KeyValueStore {
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
   bool HasKey(std::string_view key) const;
   // The new value is kept in memory at once so play goes on; true when it (and everything before it) is on
-  // disk, or when there is no database. A failure is logged once per reason, or, when `error` is given,
-  // described there instead.
+  // disk, or when there is no database. A failure is logged once per reason and the value waits; when
+  // `error` is given, the failure is described there instead and the write undone (the caller decides).
   bool SetInt(std::string_view key, int value, std::string* error = nullptr);
   bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr);
   bool DeleteKey(std::string_view key);
