@@ -70,6 +70,9 @@ std::string StateDigest(const json& snapshot) {
   json form = DigestForm(snapshot);
   form.erase("frame");
   form.erase("time");
+  // Whether the disk took the progress is about the machine, not the run: a replay elsewhere stays equal.
+  form.erase("saved");
+  form.erase("saveError");
   // FNV-1a over the compact text: object keys come out sorted, so equal states hash equal.
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : form.dump(-1, ' ', false, json::error_handler_t::replace)) {
