@@ -17,7 +17,7 @@ const char* TypeClosePopUpName(TypeClosePopUp t) {
 void BasePopup::Awake() {
   if (btnExit) {
     typeClosePopUp = TypeClosePopUp::ClickButtonToClose;
-    btnExit->OnClick([this](UI::ButtonController*) { ClosePopUp(); });
+    btnExit->OnClick(*this, [this](UI::ButtonController*) { ClosePopUp(); });
   } else {
     typeClosePopUp = TypeClosePopUp::ClickUpToClose;
   }

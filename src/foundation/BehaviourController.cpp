@@ -1,4 +1,4 @@
-// The tween methods over the engine's object tweens.
+// The tween methods over the engine's object tweens, each owned by the component that starts it.
 #include "foundation/BehaviourController.h"
 
 #include "engine/Runtime.h"
@@ -13,24 +13,24 @@ void BehaviourController::CancelTracked() {
 }
 void BehaviourController::Track(int32_t newId) { id = newId; }
 
-void BehaviourController::MoveToPos(GameObject* obj, Vec3 target, Callback done) {
-  MoveToPos(obj, target, timePerforme, std::move(done));
+int32_t BehaviourController::MoveToPos(GameObject* obj, Vec3 target, Callback done) {
+  return MoveToPos(obj, target, timePerforme, std::move(done));
 }
-void BehaviourController::MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done) {
-  if (obj) OT::Move(*obj, target, duration, _EaseType, std::move(done));
+int32_t BehaviourController::MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done) {
+  return obj ? OT::Move(*this, *obj, target, duration, _EaseType, std::move(done)) : 0;
 }
-void BehaviourController::MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done) {
-  if (obj) OT::MoveLocal(*obj, {target.x, target.y, 0}, duration, _EaseType, std::move(done));
+int32_t BehaviourController::MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done) {
+  return obj ? OT::MoveLocal(*this, *obj, {target.x, target.y, 0}, duration, _EaseType, std::move(done)) : 0;
 }
 void BehaviourController::MoveUpdate(GameObject* obj, Vec3 target, Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Move(*obj, target, timePerforme, _EaseType, std::move(done)));
+  Track(OT::Move(*this, *obj, target, timePerforme, _EaseType, std::move(done)));
 }
 void BehaviourController::MoveUpdateLocal(GameObject* obj, Vec3 target, Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::MoveLocal(*obj, target, timePerforme, _EaseType, std::move(done)));
+  Track(OT::MoveLocal(*this, *obj, target, timePerforme, _EaseType, std::move(done)));
 }
 void BehaviourController::RotationUpdate(GameObject* obj, Vec3 euler, Callback done) {
   RotationUpdate(obj, euler, timePerforme, std::move(done));
@@ -38,36 +38,36 @@ void BehaviourController::RotationUpdate(GameObject* obj, Vec3 euler, Callback d
 void BehaviourController::RotationUpdate(GameObject* obj, Vec3 euler, float duration, Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Rotate(*obj, euler, duration, _EaseType, std::move(done)));
+  Track(OT::Rotate(*this, *obj, euler, duration, _EaseType, std::move(done)));
 }
 void BehaviourController::ScaleUpdate(GameObject* obj, Vec3 scale, float duration, Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Scale(*obj, scale, duration, _EaseType, std::move(done)));
+  Track(OT::Scale(*this, *obj, scale, duration, _EaseType, std::move(done)));
 }
-void BehaviourController::ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done) {
-  if (obj) OT::Scale(*obj, scale, duration, _EaseType, std::move(done));
+int32_t BehaviourController::ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done) {
+  return obj ? OT::Scale(*this, *obj, scale, duration, _EaseType, std::move(done)) : 0;
 }
-void BehaviourController::ScaleTo(Vec3 scale, Callback done) {
-  OT::Scale(Owner(), scale, timePerforme, _EaseType, std::move(done));
+int32_t BehaviourController::ScaleTo(Vec3 scale, Callback done) {
+  return OT::Scale(*this, Owner(), scale, timePerforme, _EaseType, std::move(done));
 }
 void BehaviourController::UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update,
                                       Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+  Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
 }
 void BehaviourController::UpdateValue(GameObject* obj, Vec2 first, Vec2 last, std::function<void(Vec2)> update,
                                       Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+  Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
 }
 void BehaviourController::UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update,
                                       Callback done) {
   if (!obj) return;
   CancelTracked();
-  Track(OT::Value(*obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
+  Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
 }
 
 }  // namespace OstrelBase::Base::Controller

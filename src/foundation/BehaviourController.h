@@ -1,7 +1,10 @@
 // Base of every animated component: tween methods with the component's own duration and ease.
 //
-// Cancelling methods (MoveUpdate, MoveUpdateLocal, RotationUpdate, ScaleUpdate, UpdateValue, UpdateColor) share
-// one slot per component: starting one stops the previous one, whatever it animated, without its callback.
+// Cancelling methods (MoveUpdate, MoveUpdateLocal, RotationUpdate, ScaleUpdate, UpdateValue, UpdateColor)
+// share one slot per component: starting one stops the previous one, whatever it animated, without its
+// callback. The others (MoveToPos, MoveToLocal, ScaleTo) run side by side and return the tween's id, 0 when
+// there is no object to animate. Every tween belongs to this component: once its object is destroyed, no
+// callback of it runs.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +31,16 @@ class BehaviourController : public Ostrel::Engine::Component {
   int32_t id = 0;
   Ease _EaseType = Ease::Linear;
 
-  void MoveToPos(GameObject* obj, Vec3 target, Callback done);
-  void MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done);
-  void MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done);
+  int32_t MoveToPos(GameObject* obj, Vec3 target, Callback done);
+  int32_t MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done);
+  int32_t MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done);
   void MoveUpdate(GameObject* obj, Vec3 target, Callback done);
   void MoveUpdateLocal(GameObject* obj, Vec3 target, Callback done);
   void RotationUpdate(GameObject* obj, Vec3 euler, Callback done);
   void RotationUpdate(GameObject* obj, Vec3 euler, float duration, Callback done);
   void ScaleUpdate(GameObject* obj, Vec3 scale, float duration, Callback done);
-  void ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done);
-  void ScaleTo(Vec3 scale, Callback done);
+  int32_t ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done);
+  int32_t ScaleTo(Vec3 scale, Callback done);
   void UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update, Callback done);
   void UpdateValue(GameObject* obj, Vec2 first, Vec2 last, std::function<void(Vec2)> update, Callback done);
   void UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update, Callback done);

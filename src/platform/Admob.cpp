@@ -11,13 +11,16 @@ namespace Ostrel::Trivane {
 
 using Engine::Log;
 
-Admob::Admob(Engine::Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<int>(0)) {}
+Admob::Admob(const Engine::Component& owner) : runtime_(owner.GetRuntime()), owner_(owner) {}
 
 Engine::IRewardedVideoService* Admob::Service() const {
   return runtime_.Service<Engine::IRewardedVideoService>();
 }
 
-Admob::~Admob() { Cancel_Retry(); }
+Admob::~Admob() {
+  Cancel_Retry();
+  Stop_Listening();
+}
 
 Engine::AdRequest Admob::Build_Request() {
   Engine::AdRequest r;
@@ -54,30 +57,32 @@ void Admob::Init() {
 void Admob::Create_And_Load_Rewarded_Ad() {
   Engine::IRewardedVideoService* service = Service();
   if (!service) return;
-  m_rewardedAd = service->CreateRewardedVideo(rewardedUnitId_);
-  Engine::RewardedVideo* video = m_rewardedAd.get();
-  std::weak_ptr<int> alive = alive_;
   // Events of a video that is no longer the current one are not ours to act on.
-  auto current = [this, alive, video] { return !alive.expired() && m_rewardedAd.get() == video; };
-  video->OnAdLoaded.Add([this, current] {
-    if (current()) HandleRewardedAdLoaded();
-  });
-  video->OnAdFailedToLoad.Add([this, current](const std::string& m) {
-    if (current()) HandleRewardedAdFailedToLoad(m);
-  });
-  video->OnAdOpening.Add([this, current] {
-    if (current()) HandleRewardedAdOpening();
-  });
-  video->OnAdFailedToShow.Add([this, current](const std::string& m) {
-    if (current()) HandleRewardedAdFailedToShow(m);
-  });
-  video->OnUserEarnedReward.Add([this, current](const Engine::AdReward& r) {
-    if (current()) HandleUserEarnedReward(r);
-  });
-  video->OnAdClosed.Add([this, current] {
-    if (current()) HandleRewardedAdClosed();
-  });
-  video->LoadAd(Build_Request());
+  Stop_Listening();
+  m_rewardedAd = service->CreateRewardedVideo(rewardedUnitId_);
+  Engine::RewardedVideo& video = *m_rewardedAd;
+  listening_.loaded = video.OnAdLoaded.Add(owner_, [this] { HandleRewardedAdLoaded(); });
+  listening_.failedToLoad =
+      video.OnAdFailedToLoad.Add(owner_, [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); });
+  listening_.opening = video.OnAdOpening.Add(owner_, [this] { HandleRewardedAdOpening(); });
+  listening_.failedToShow =
+      video.OnAdFailedToShow.Add(owner_, [this](const std::string& m) { HandleRewardedAdFailedToShow(m); });
+  listening_.reward =
+      video.OnUserEarnedReward.Add(owner_, [this](const Engine::AdReward& r) { HandleUserEarnedReward(r); });
+  listening_.closed = video.OnAdClosed.Add(owner_, [this] { HandleRewardedAdClosed(); });
+  video.LoadAd(Build_Request());
+}
+
+void Admob::Stop_Listening() {
+  if (!m_rewardedAd) return;
+  Engine::RewardedVideo& video = *m_rewardedAd;
+  video.OnAdLoaded.Remove(listening_.loaded);
+  video.OnAdFailedToLoad.Remove(listening_.failedToLoad);
+  video.OnAdOpening.Remove(listening_.opening);
+  video.OnAdFailedToShow.Remove(listening_.failedToShow);
+  video.OnUserEarnedReward.Remove(listening_.reward);
+  video.OnAdClosed.Remove(listening_.closed);
+  listening_ = {};
 }
 
 void Admob::HandleRewardedAdLoaded() {
@@ -103,7 +108,8 @@ void Admob::HandleUserEarnedReward(const Engine::AdReward&) {
   // Cleared before running, so a continuation that asks for another video keeps that one.
   std::function<void()> action = std::move(m_actionCallBack);
   m_actionCallBack = nullptr;
-  if (action) action();
+  // A screen that is gone by the time the reward comes has nothing left to pay into.
+  if (action && actionReceiver_.Alive()) action();
 }
 
 void Admob::HandleRewardedAdClosed() {
@@ -121,9 +127,7 @@ float Admob::Return_Retry_Delay(int failuresInRow) {
 void Admob::Schedule_Retry() {
   Cancel_Retry();
   float delay = Return_Retry_Delay(failuresInRow_);
-  std::weak_ptr<int> alive = alive_;
-  retryTimer_ = runtime_.tweens.Start(delay, Engine::Ease::Linear, {}, [this, alive] {
-    if (alive.expired()) return;
+  retryTimer_ = runtime_.tweens.Start(owner_, delay, Engine::Ease::Linear, {}, [this] {
     retryTimer_ = 0;
     Create_And_Load_Rewarded_Ad();
   });
@@ -136,16 +140,17 @@ void Admob::Cancel_Retry() {
 
 bool Admob::Is_Retry_Pending() const { return retryTimer_ && runtime_.tweens.IsRunning(retryTimer_); }
 
-void Admob::Show_Reward(std::function<void()> actionCallback) {
+void Admob::Show_Reward(const Engine::Receiver& receiver, std::function<void()> actionCallback) {
   m_actionCallBack = std::move(actionCallback);
+  actionReceiver_ = receiver;
   if (m_rewardedAd)
     m_rewardedAd->Show();
   else
     Log::Info("HandleRewardedAdFailedToShow event received with message: no rewarded video");
 }
 
-void Admob::Show_Interstitial(std::function<void()> actionCallback) {
-  if (actionCallback) actionCallback();
+void Admob::Show_Interstitial(const Engine::Receiver& receiver, std::function<void()> actionCallback) {
+  if (actionCallback && receiver.Alive()) actionCallback();
 }
 
 bool Admob::Is_Reward_Ready() { return m_rewardedAd && m_rewardedAd->IsLoaded(); }

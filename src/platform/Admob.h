@@ -11,8 +11,9 @@
 #include "engine/services/RewardedVideo.h"
 
 namespace Ostrel::Engine {
+class Component;
 class Runtime;
-}
+}  // namespace Ostrel::Engine
 
 namespace Ostrel::Trivane {
 
@@ -21,13 +22,14 @@ class Admob : public IAds {
   std::shared_ptr<Engine::RewardedVideo> m_rewardedAd;
   std::function<void()> m_actionCallBack;
 
-  // Shows the videos of that runtime's rewarded-video service and schedules its retries on its tweens.
-  explicit Admob(Engine::Runtime& runtime);
+  // Shows the videos of the owner's rewarded-video service and schedules its retries on its tweens; the
+  // video events and retries belong to the owner.
+  explicit Admob(const Engine::Component& owner);
   ~Admob() override;
 
   void Init() override;
-  void Show_Reward(std::function<void()> actionCallback) override;
-  void Show_Interstitial(std::function<void()> actionCallback) override;
+  void Show_Reward(const Engine::Receiver& receiver, std::function<void()> actionCallback) override;
+  void Show_Interstitial(const Engine::Receiver& receiver, std::function<void()> actionCallback) override;
   bool Is_Reward_Ready() override;
   float Return_Height_Banner_OnGame() override { return 50.0f; }
 
@@ -42,6 +44,7 @@ class Admob : public IAds {
  private:
   Engine::IRewardedVideoService* Service() const;
   void Create_And_Load_Rewarded_Ad();
+  void Stop_Listening();
   void Schedule_Retry();
   void Cancel_Retry();
   void HandleRewardedAdLoaded();
@@ -51,11 +54,19 @@ class Admob : public IAds {
   void HandleUserEarnedReward(const Engine::AdReward& reward);
   void HandleRewardedAdClosed();
 
+  // This adapter's handlers on the current video's events, taken off when the video is replaced or the
+  // adapter goes.
+  struct Listening {
+    uint64_t loaded = 0, failedToLoad = 0, opening = 0, failedToShow = 0, reward = 0, closed = 0;
+  };
+
   Engine::Runtime& runtime_;
+  Engine::Receiver owner_;
+  Engine::Receiver actionReceiver_;
+  Listening listening_;
   std::string rewardedUnitId_;
   int failuresInRow_ = 0;
   int32_t retryTimer_ = 0;
-  std::shared_ptr<int> alive_;  // timers and video events hold a weak copy, so a dead adapter hears nothing
 };
 
 }  // namespace Ostrel::Trivane

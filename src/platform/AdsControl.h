@@ -14,8 +14,8 @@ class AdsControl : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Ad
 
   void Awake() override { Init(); }
   void Init() override;
-  void Show_Reward(std::function<void()> actionCallback) override;
-  void Show_Interstitial(std::function<void()> actionCallback) override;
+  void Show_Reward(const Engine::Receiver& receiver, std::function<void()> actionCallback) override;
+  void Show_Interstitial(const Engine::Receiver& receiver, std::function<void()> actionCallback) override;
   bool Is_Reward_Ready() override;
   float Return_Height_Banner_OnGame() override;
 };

@@ -26,11 +26,11 @@ void RectGrow::OnEnable() {
   if (tween_) GetRuntime().tweens.Cancel(tween_);
   const float width = rect->SizeInCanvasUnits().x;
   const float from = rect->SizeInCanvasUnits().y;
-  Engine::Ref<Engine::RectTransform> ref(rect);
+  // The rect lives on the animated object, so it lives as long as the tween runs.
   tween_ = Engine::ObjectTweens::Value(
-      Owner(), from, height, duration, Engine::Ease::OutBack,
-      [ref, width](float h) {
-        if (ref) ref->SetSize({width, std::max(0.0f, h)});
+      *this, Owner(), from, height, duration, Engine::Ease::OutBack,
+      [rect, width](float h) {
+        rect->SetSize({width, std::max(0.0f, h)});
       },
       [this] { tween_ = 0; });
 }

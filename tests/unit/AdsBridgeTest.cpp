@@ -72,7 +72,7 @@ TEST(AdsBridge, ReadyModeLoadsAfterHalfASecondThenPlaysOneSecondAndLoadsANewVide
   EXPECT_EQ(f.Count("HandleRewardedAdLoaded event received"), 1);
 
   int paid = 0;
-  f.ads->Show_Reward([&] { ++paid; });
+  f.ads->Show_Reward(*f.ads, [&] { ++paid; });
   EXPECT_FALSE(f.ads->Is_Reward_Ready());
   f.Seconds(0.9);
   EXPECT_EQ(paid, 0);
@@ -112,8 +112,8 @@ TEST(AdsBridge, RewardContinuationRunsOnceAndOnlyTheLastOneWaiting) {
   ASSERT_TRUE(f.ads->Is_Reward_Ready());
 
   int first = 0, second = 0;
-  f.ads->Show_Reward([&] { ++first; });
-  f.ads->Show_Reward([&] { ++second; });  // replaces the first while no reward has come
+  f.ads->Show_Reward(*f.ads, [&] { ++first; });
+  f.ads->Show_Reward(*f.ads, [&] { ++second; });  // replaces the first while no reward has come
   f.Frame();
   f.Manual(ManualAdEvent::Reward);
   EXPECT_EQ(first, 0);
@@ -129,10 +129,23 @@ TEST(AdsBridge, RewardContinuationRunsOnceAndOnlyTheLastOneWaiting) {
   EXPECT_TRUE(f.ads->Is_Reward_Ready());
 }
 
+TEST(AdsBridge, AContinuationWhoseScreenIsGoneByTheRewardIsDropped) {
+  AdsFixture f(RewardedVideoMode::Manual);
+  f.Manual(ManualAdEvent::Loaded);
+  auto& screen = f.rt.world.CreateObject("Screen").AddComponent<Engine::Component>();
+  int paid = 0;
+  f.ads->Show_Reward(screen, [&] { ++paid; });
+  f.rt.world.Destroy(&screen.Owner());
+  f.Frame();
+  f.Manual(ManualAdEvent::Reward);
+  EXPECT_EQ(paid, 0);
+  EXPECT_EQ(f.Count("HandleRewardedAdRewarded event received for "), 1);
+}
+
 TEST(AdsBridge, ShowingWithoutALoadedVideoFailsLaterAndPaysNothing) {
   AdsFixture f(RewardedVideoMode::Manual);
   int paid = 0;
-  f.ads->Show_Reward([&] { ++paid; });
+  f.ads->Show_Reward(*f.ads, [&] { ++paid; });
   EXPECT_EQ(
       f.Count("HandleRewardedAdFailedToShow event received with message: The ad is not ready to be shown."),
       0);
@@ -166,7 +179,7 @@ TEST(AdsBridge, EventsArriveInsideAFrameOnTheMainThread) {
   ASSERT_TRUE(f.service->QueueManual(ManualAdEvent::Loaded, error));
   EXPECT_EQ(calls, 0);  // queued, not delivered from inside the call
   f.Frame();
-  f.ads->Show_Reward([] {});
+  f.ads->Show_Reward(*f.ads, [] {});
   EXPECT_EQ(calls, 1);
   f.Frame();
   ASSERT_TRUE(f.service->QueueManual(ManualAdEvent::Reward, error));
@@ -247,11 +260,11 @@ TEST(AdsBridge, AVideoBecomesReadyAgainOnceTheServiceRecovers) {
 TEST(AdsBridge, InterstitialRunsItsContinuationAtOnceAfterItsLogLine) {
   AdsFixture f(RewardedVideoMode::Ready);
   std::vector<std::string> order;
-  f.ads->Show_Interstitial([&] { order.push_back(f.log.empty() ? "" : f.log.back()); });
+  f.ads->Show_Interstitial(*f.ads, [&] { order.push_back(f.log.empty() ? "" : f.log.back()); });
   ASSERT_EQ(order.size(), 1u);
   EXPECT_EQ(order[0], "Show Inter");
   const std::size_t lines = f.log.size();
-  f.ads->Show_Interstitial(nullptr);
+  f.ads->Show_Interstitial(*f.ads, nullptr);
   EXPECT_EQ(f.log.size(), lines + 1);
   EXPECT_EQ(f.log.back(), "Show Inter");
 }
@@ -263,7 +276,7 @@ TEST(AdsBridge, WithoutAServiceTheBridgeIsNeverReadyAndSaysSo) {
   auto& ads = rt.world.CreateObject("AdsControl").AddComponent<Trivane::AdsControl>();
   Engine::Log::SetCapture(nullptr);
   int paid = 0;
-  ads.Show_Reward([&] { ++paid; });
+  ads.Show_Reward(ads, [&] { ++paid; });
   rt.Frame(1.0f / 60.0f);
   EXPECT_FALSE(ads.Is_Reward_Ready());
   EXPECT_EQ(paid, 0);

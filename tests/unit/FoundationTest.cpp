@@ -35,7 +35,7 @@ class SceneSingleton : public SingletonBehaviour<SceneSingleton> {};
 class Persistent : public PersistentSingleton<Persistent> {};
 class Poolable : public Component {};
 
-class Receiver : public Component {
+class Subscriber : public Component {
  public:
   void Hit(Component*) { ++hits; }
   void Other(Component*) { ++others; }
@@ -118,15 +118,15 @@ TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
 
 TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
   Runtime rt{1};
-  auto& r = rt.world.CreateObject("R").AddComponent<Receiver>();
+  auto& r = rt.world.CreateObject("R").AddComponent<Subscriber>();
   Observer& bus = Observer::Instance(rt);
   bus.Notify("empty");
   EXPECT_TRUE(bus.HasTopic("empty")) << "notifying an unknown topic leaves an empty entry";
-  CallBackObsever hit(&r, &Receiver::Hit);
+  CallBackObsever hit(&r, &Subscriber::Hit);
   bus.AddObserver("a", hit);
   bus.AddObserver("a", hit);
   bus.AddObserver("b", hit);
-  bus.AddObserver("a", CallBackObsever(&r, &Receiver::Other));
+  bus.AddObserver("a", CallBackObsever(&r, &Subscriber::Other));
   bus.Notify("a");
   EXPECT_EQ(r.hits, 1);
   EXPECT_EQ(r.others, 1);
@@ -136,7 +136,7 @@ TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
   bus.Notify("a");
   EXPECT_EQ(r.hits, 2);
   EXPECT_EQ(r.others, 2);
-  bus.RemoveObserver("a", CallBackObsever(&r, &Receiver::Other));
+  bus.RemoveObserver("a", CallBackObsever(&r, &Subscriber::Other));
   bus.RemoveObserver("b", hit);
 }
 
@@ -180,8 +180,8 @@ TEST(RuntimeIsolationTest, TwoLiveRuntimesShareNothing) {
   EXPECT_TRUE(a.physics->Raycast(down, 10, MaskAll, hit)) << "the body lives in its own runtime's physics";
   EXPECT_FALSE(b.physics->Raycast(down, 10, MaskAll, hit));
 
-  auto& r = a.world.CreateObject("R").AddComponent<Receiver>();
-  Observer::Instance(a).AddObserver("t", CallBackObsever(&r, &Receiver::Hit));
+  auto& r = a.world.CreateObject("R").AddComponent<Subscriber>();
+  Observer::Instance(a).AddObserver("t", CallBackObsever(&r, &Subscriber::Hit));
   Observer::Instance(b).Notify("t");
   EXPECT_EQ(r.hits, 0);
   Observer::Instance(a).Notify("t");

@@ -81,9 +81,11 @@ TEST(HudClock, TheTutorialLevelWaitsForTheFirstPlacedItem) {
   EXPECT_FALSE(s.Active("Hud_Play/m_Image_HandHelp"));
   s.Seconds(0.6);
   EXPECT_TRUE(s.Active("Hud_Play/m_Image_HandHelp"));  // 2 s after the play button
+  const std::size_t listening = s.Settings().Event_Tutorial_Done.Count();
   s.Settings().Event_Tutorial_Done.Invoke();
   EXPECT_TRUE(s.game->isCountTime);
   EXPECT_FALSE(s.Active("Hud_Play/m_Image_HandHelp"));
+  EXPECT_EQ(s.Settings().Event_Tutorial_Done.Count(), listening - 1) << "the play screen stops listening";
 }
 
 TEST(HudCoins, ATrayThatClosesPopsTheEarnedCoins) {

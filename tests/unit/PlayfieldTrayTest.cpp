@@ -243,7 +243,7 @@ TEST_F(PlayfieldTrays, AMagnetPullIntoAnEmptyTrayFillsItFromThePresetTurn) {
   for (GameObject* item : pull) {
     tray->Owner().SendMessage(Msg::Add_Object_To_Tray, ObjectRef(item));
     EXPECT_EQ(Spawner().Get_Object_With_Name(turn.nameItem) == item, false) << "no longer live";
-    ObjectTweens::Move(*item, over, 0.25f, Ease::Linear, nullptr);
+    ObjectTweens::Move(*tray, *item, over, 0.25f, Ease::Linear, nullptr);
     Seconds(0.3f);
   }
   Seconds(0.8f);

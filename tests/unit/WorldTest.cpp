@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/ObjectTweens.h"
+#include "engine/ui/Button.h"
 
 using namespace Ostrel::Engine;
 
@@ -188,6 +191,47 @@ TEST_F(WorldTest, ADelayedCallMayDestroyItsOwnObjectAndPendingCallsDieWithIt) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "a:later"), 1);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "a:ping"), 0);
   EXPECT_EQ(w.PendingCallCount(), 0u);
+}
+
+TEST_F(WorldTest, CallbacksOwnedByADestroyedComponentNeverRunAndItsObjectsTweensStopAtOnce) {
+  GameObject& doomed = w.CreateObject("Doomed");
+  GameObject& kept = w.CreateObject("Kept");
+  auto& gone = doomed.AddComponent<Probe>("gone");
+  auto& alive = kept.AddComponent<Probe>("alive");
+  auto& button = kept.AddComponent<Button>();
+  Delegate<int> event;
+  struct Counts {
+    int clicks = 0, events = 0, tweenDone = 0;
+  };
+  Counts ofGone, ofAlive;
+  int32_t tweenOfGone = 0;
+  auto wire = [&](Probe& receiver, Counts& counts) {
+    button.AddListener(receiver, [&counts] { ++counts.clicks; });
+    event.Add(receiver, [&counts](int) { ++counts.events; });
+    event.Add(&receiver, &Probe::Add);  // a component's member handler belongs to it
+    return ObjectTweens::Move(receiver, kept, {1, 0, 0}, 0.2f, Ease::Linear,
+                              [&counts] { ++counts.tweenDone; });
+  };
+  tweenOfGone = wire(gone, ofGone);
+  wire(alive, ofAlive);
+  // Owned by the survivor, but animating the object that goes.
+  const int32_t movingDoomed =
+      ObjectTweens::Scale(alive, doomed, {2, 2, 2}, 0.2f, Ease::Linear, [&ofAlive] { ++ofAlive.tweenDone; });
+  rt.Frame(1.0f / 60);
+
+  w.Destroy(&doomed);
+  EXPECT_FALSE(rt.tweens.IsRunning(tweenOfGone));
+  EXPECT_FALSE(rt.tweens.IsRunning(movingDoomed));
+  button.OnPointerClick();
+  event.Invoke(4);
+  for (int i = 0; i < 30; ++i) rt.Frame(1.0f / 60);
+
+  EXPECT_EQ(ofGone.clicks + ofGone.events + ofGone.tweenDone + gone.sum, 0);
+  EXPECT_EQ(ofAlive.clicks, 1);
+  EXPECT_EQ(ofAlive.events, 1);
+  EXPECT_EQ(alive.sum, 4);
+  EXPECT_EQ(ofAlive.tweenDone, 1) << "only the tween of the object that stayed completes";
+  EXPECT_EQ(event.Count(), 2u);
 }
 
 TEST_F(WorldTest, PathLookupMatchesAncestorsInOrder) {

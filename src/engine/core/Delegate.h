@@ -1,12 +1,17 @@
 // Multicast callback: handlers run synchronously in the order they were added, over a snapshot so a handler
-// may add or remove handlers (changes take effect from the next invocation).
+// may add or remove handlers (changes take effect from the next invocation). A handler added for a component
+// belongs to it and is dropped, never run, once the component's object is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Receiver.h"
 
 namespace Ostrel::Engine {
 
@@ -15,16 +20,24 @@ class Delegate {
  public:
   using Fn = std::function<void(Args...)>;
 
-  // Returns a token for Remove.
-  uint64_t Add(Fn fn) {
-    entries_.push_back({++nextToken_, nullptr, {}, std::move(fn)});
+  // A handler without a receiver, for callers that outlive the delegate. Returns a token for Remove.
+  uint64_t Add(Fn fn) { return Add(Receiver{}, std::move(fn)); }
+  // A handler owned by `receiver` (a component passes `*this`).
+  uint64_t Add(const Receiver& receiver, Fn fn) {
+    Prune();
+    entries_.push_back({++nextToken_, receiver, nullptr, {}, std::move(fn)});
     return nextToken_;
   }
   // Member handlers are identified by object and method, so the same pair can be removed without a token;
-  // adding the same pair twice runs it twice, as multicast callbacks do.
+  // adding the same pair twice runs it twice, as multicast callbacks do. A component's member handler is
+  // owned by the component; any other object must outlive the delegate (as a manager owns its own events).
   template <class C>
   uint64_t Add(C* object, void (C::*method)(Args...)) {
-    entries_.push_back({++nextToken_, object, Key(method), [object, method](Args... a) { (object->*method)(a...); }});
+    Receiver receiver;
+    if constexpr (std::is_base_of_v<Component, C>) receiver = Receiver(*object);
+    Prune();
+    entries_.push_back({++nextToken_, receiver, object, Key(method),
+                        [object, method](Args... a) { (object->*method)(a...); }});
     return nextToken_;
   }
   void Remove(uint64_t token) {
@@ -46,11 +59,17 @@ class Delegate {
   }
   void Invoke(Args... args) const {
     auto snapshot = entries_;
-    for (auto& e : snapshot) e.fn(args...);
+    for (auto& e : snapshot)
+      if (e.receiver.Alive()) e.fn(args...);
   }
   void operator()(Args... args) const { Invoke(args...); }
-  std::size_t Count() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
+  // Handlers that would run now.
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (auto& e : entries_) n += e.receiver.Alive() ? 1 : 0;
+    return n;
+  }
+  bool Empty() const { return Count() == 0; }
   void Clear() { entries_.clear(); }
 
  private:
@@ -58,8 +77,19 @@ class Delegate {
   static std::string Key(M method) {
     return std::string(reinterpret_cast<const char*>(&method), sizeof(method));
   }
+  // Handlers of destroyed receivers go when the next one comes, so a long-lived event does not collect them.
+  void Prune() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].receiver.Alive()) {
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+      }
+    entries_.erase(entries_.begin() + std::ptrdiff_t(kept), entries_.end());
+  }
   struct Entry {
     uint64_t token;
+    Receiver receiver;
     const void* object;
     std::string method;
     Fn fn;

@@ -1,4 +1,4 @@
-// Object tweens resolve their target through a handle every frame, so a destroyed target just ends the tween.
+// Object tweens resolve their target through a handle every frame and run on the target's runtime.
 #include "engine/core/ObjectTweens.h"
 
 #include "engine/Runtime.h"
@@ -23,24 +23,25 @@ Quat Mix(Quat a, Quat b, float t) {
 
 // One tween from `from` to `to`, written into the object through `set` while the object lives.
 template <class T, class Set>
-int32_t Animate(GameObject& o, T from, T to, float duration, Ease ease, Set set, Done done) {
+int32_t Animate(const Receiver& by, GameObject& o, T from, T to, float duration, Ease ease, Set set,
+                Done done) {
   ObjectRef ref(&o);
   return o.GetWorld().GetRuntime().tweens.Start(
-      duration, ease,
+      by, duration, ease,
       [ref, from, to, set](float t) {
         GameObject* g = ref.Get();
         if (!g) return false;
         set(*g, Mix(from, to, t));
         return true;
       },
-      std::move(done));
+      std::move(done), o.Handle());
 }
 
 template <class T>
-int32_t AnimateValue(GameObject& o, T from, T to, float duration, Ease ease, std::function<void(T)> update,
-                     Done done) {
+int32_t AnimateValue(const Receiver& by, GameObject& o, T from, T to, float duration, Ease ease,
+                     std::function<void(T)> update, Done done) {
   return Animate(
-      o, from, to, duration, ease,
+      by, o, from, to, duration, ease,
       [update = std::move(update)](GameObject&, T v) {
         if (update) update(v);
       },
@@ -48,43 +49,43 @@ int32_t AnimateValue(GameObject& o, T from, T to, float duration, Ease ease, std
 }
 }  // namespace
 
-int32_t Move(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+int32_t Move(const Receiver& by, GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
   return Animate(
-      o, o.Position(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetPosition(v); },
+      by, o, o.Position(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetPosition(v); },
       std::move(done));
 }
 
-int32_t MoveLocal(GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
+int32_t MoveLocal(const Receiver& by, GameObject& o, Vec3 target, float duration, Ease ease, Done done) {
   return Animate(
-      o, o.LocalPosition(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalPosition(v); },
+      by, o, o.LocalPosition(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalPosition(v); },
       std::move(done));
 }
 
-int32_t Rotate(GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done) {
+int32_t Rotate(const Receiver& by, GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done) {
   return Animate(
-      o, o.Rotation(), Quat::Euler(eulerDegrees), duration, ease,
+      by, o, o.Rotation(), Quat::Euler(eulerDegrees), duration, ease,
       [](GameObject& g, Quat q) { g.SetRotation(q); }, std::move(done));
 }
 
-int32_t Scale(GameObject& o, Vec3 scale, float duration, Ease ease, Done done) {
+int32_t Scale(const Receiver& by, GameObject& o, Vec3 scale, float duration, Ease ease, Done done) {
   return Animate(
-      o, o.LocalScale(), scale, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalScale(v); },
+      by, o, o.LocalScale(), scale, duration, ease, [](GameObject& g, Vec3 v) { g.SetLocalScale(v); },
       std::move(done));
 }
 
-int32_t Value(GameObject& o, float from, float to, float duration, Ease ease,
+int32_t Value(const Receiver& by, GameObject& o, float from, float to, float duration, Ease ease,
               std::function<void(float)> update, Done done) {
-  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+  return AnimateValue(by, o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
-int32_t Value(GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease, std::function<void(Vec2)> update,
-              Done done) {
-  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+int32_t Value(const Receiver& by, GameObject& o, Vec2 from, Vec2 to, float duration, Ease ease,
+              std::function<void(Vec2)> update, Done done) {
+  return AnimateValue(by, o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
-int32_t Value(GameObject& o, Color from, Color to, float duration, Ease ease,
+int32_t Value(const Receiver& by, GameObject& o, Color from, Color to, float duration, Ease ease,
               std::function<void(Color)> update, Done done) {
-  return AnimateValue(o, from, to, duration, ease, std::move(update), std::move(done));
+  return AnimateValue(by, o, from, to, duration, ease, std::move(update), std::move(done));
 }
 
 }  // namespace Ostrel::Engine::ObjectTweens

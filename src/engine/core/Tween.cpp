@@ -88,6 +88,11 @@ TweenSystem::TweenSystem() {
 }
 
 int32_t TweenSystem::Start(float duration, Ease ease, Apply apply, std::function<void()> onComplete) {
+  return Start(Receiver{}, duration, ease, std::move(apply), std::move(onComplete));
+}
+
+int32_t TweenSystem::Start(const Receiver& receiver, float duration, Ease ease, Apply apply,
+                           std::function<void()> onComplete, ObjectHandle target) {
   const int32_t id = nextId_++;
   Entry e;
   e.id = id;
@@ -96,6 +101,8 @@ int32_t TweenSystem::Start(float duration, Ease ease, Apply apply, std::function
   e.duration = std::isnan(duration) ? 0.0f : duration;
   e.apply = std::move(apply);
   e.onComplete = std::move(onComplete);
+  e.receiver = receiver;
+  e.target = target;
   // During a walk, active_ must not move under the callback being run.
   (updating_ ? pending_ : active_).push_back(std::move(e));
   ++running_;
@@ -138,6 +145,33 @@ bool TweenSystem::IsRunning(int32_t id) const {
   return e && e->alive;
 }
 
+void TweenSystem::CancelFor(const World& world, ObjectHandle object) {
+  bool any = false;
+  for (std::vector<Entry>* list : {&active_, &pending_})
+    for (Entry& e : *list)
+      if (e.alive && (e.receiver.Is(world, object) ||
+                      (e.target == object && !object.IsNull() && e.receiver.OfWorld() == &world))) {
+        Finish(e);
+        any = true;
+      }
+  if (any && !updating_) DropFinished();
+}
+
+void TweenSystem::DropFinished() {
+  // Moved out before they die, so a capture whose destructor touches the tweens finds the list consistent.
+  std::vector<Entry> dropped;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    if (!active_[i].alive) {
+      dropped.push_back(std::move(active_[i]));
+      continue;
+    }
+    if (kept != i) active_[kept] = std::move(active_[i]);
+    ++kept;
+  }
+  active_.erase(active_.begin() + std::ptrdiff_t(kept), active_.end());
+}
+
 void TweenSystem::Update(float dt) {
   if (updating_) return;  // a callback driving the tweens again would walk the list twice
   if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
@@ -146,6 +180,10 @@ void TweenSystem::Update(float dt) {
   for (std::size_t i = 0; i < count; ++i) {
     Entry& e = active_[i];
     if (!e.alive) continue;
+    if (!e.receiver.Alive()) {  // a receiver of a world that does not report its destroyed objects here
+      Finish(e);
+      continue;
+    }
     e.elapsed += dt;
     const bool done = !(e.duration > 0.0f) || e.elapsed >= double(e.duration) * (1.0 - EndSlack);
     const float t = done ? 1.0f : float(e.elapsed / double(e.duration));

@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Handle.h"
+#include "engine/core/Receiver.h"
+
 namespace Ostrel::Engine {
 
 enum class Ease {
@@ -53,9 +56,15 @@ class TweenSystem {
   // end and completes on the next Update. An empty apply makes a plain timer. Returns a positive id, never
   // reused.
   int32_t Start(float duration, Ease ease, Apply apply, std::function<void()> onComplete = {});
+  // The same, owned by a component: its callbacks run only while the receiver's object lives, and
+  // destroying that object (or `target`, the object the tween animates, when given) cancels it.
+  int32_t Start(const Receiver& receiver, float duration, Ease ease, Apply apply,
+                std::function<void()> onComplete = {}, ObjectHandle target = {});
   // Stops a tween without completing it; false if the id is not running.
   bool Cancel(int32_t id);
   bool IsRunning(int32_t id) const;
+  // Cancels the tweens owned by a component of that object, or animating it; the world calls it on Destroy.
+  void CancelFor(const World& world, ObjectHandle object);
   // Advances every running tween by dt seconds (negative or non-finite steps count as 0), in the order they
   // were started. Callbacks may start, cancel or clear tweens: new ones wait for the next Update, cancelled
   // ones never run again.
@@ -73,12 +82,15 @@ class TweenSystem {
     double elapsed = 0;
     Apply apply;
     std::function<void()> onComplete;
+    Receiver receiver;
+    ObjectHandle target;
   };
 
   Entry* Find(int32_t id);
   const Entry* Find(int32_t id) const;
   void Finish(Entry& e);
   void Compact();
+  void DropFinished();
 
   // Ordered by id. Tweens started by a callback go to pending_ so the walk over active_ never reallocates.
   std::vector<Entry> active_;

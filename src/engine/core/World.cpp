@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/Runtime.h"
 #include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
@@ -83,6 +84,7 @@ void World::Destroy(GameObject* object) {
   for (GameObject* o : subtree) {
     o->destroyed_ = true;
     for (auto& c : o->components_) CancelInvoke(*c, 0);
+    runtime_->tweens.CancelFor(*this, o->handle_);
   }
   destroyQueue_.push_back(object->handle_);
 }

@@ -29,7 +29,8 @@ class World {
 
   // A new active object, child of parent (or a root). Its components wake as they are added.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
-  // Marks the object and its subtree destroyed at once; they are removed at the end of the frame.
+  // Marks the object and its subtree destroyed at once, cancelling their delayed calls and tweens; they are
+  // removed at the end of the frame.
   void Destroy(GameObject* object);
   void Destroy(ObjectHandle handle) { Destroy(Get(handle)); }
 

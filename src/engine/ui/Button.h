@@ -21,6 +21,11 @@ class Button : public Component, public IPointerClickHandler {
   float pressedScale = 0.95f;  // 1 turns the press feedback off
   Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
 
+  // A listener owned by a component (`AddListener(*this, ...)`): it stops when the component's object is
+  // destroyed. The bare form is for listeners that outlive the button.
+  uint64_t AddListener(const Receiver& receiver, std::function<void()> fn) {
+    return onClick.Add(receiver, std::move(fn));
+  }
   uint64_t AddListener(std::function<void()> fn) { return onClick.Add(std::move(fn)); }
   void RemoveListener(uint64_t token) { onClick.Remove(token); }
   void RemoveAllListeners() { onClick.Clear(); }

@@ -62,12 +62,12 @@ const Engine::HandlerTable& HUD_Play::Handlers() const {
 }
 
 void HUD_Play::Awake() {
-  if (m_Play) m_Play->AddListener([this] { Click_Start(); });
-  if (m_Btn_Hint_Hand) m_Btn_Hint_Hand->AddListener([this] { Click_Hint_Hand(); });
-  if (m_Btn_Hint_Magnet) m_Btn_Hint_Magnet->AddListener([this] { Click_Hint_Magnet(); });
-  if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener([this] { Click_Hint_Time(); });
-  if (m_Btn_Pause) m_Btn_Pause->AddListener([this] { Pause_Game(); });
-  if (m_Btn_Shop) m_Btn_Shop->AddListener([this] { Click_Shop(); });
+  if (m_Play) m_Play->AddListener(*this, [this] { Click_Start(); });
+  if (m_Btn_Hint_Hand) m_Btn_Hint_Hand->AddListener(*this, [this] { Click_Hint_Hand(); });
+  if (m_Btn_Hint_Magnet) m_Btn_Hint_Magnet->AddListener(*this, [this] { Click_Hint_Magnet(); });
+  if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener(*this, [this] { Click_Hint_Time(); });
+  if (m_Btn_Pause) m_Btn_Pause->AddListener(*this, [this] { Pause_Game(); });
+  if (m_Btn_Shop) m_Btn_Shop->AddListener(*this, [this] { Click_Shop(); });
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart) {
     game->_gameSettingMgr->Event_Tutorial_Done.Add(this, &HUD_Play::Event_Tutorial);
@@ -99,7 +99,12 @@ void HUD_Play::Event_Change_BG(const std::string&) {
 }
 
 void HUD_Play::Event_Tutorial() {
-  if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  // The tutorial ends once: the play screen stops listening for it.
+  if (tutorialSubscribed_ && game && game->_gameSettingMgr)
+    game->_gameSettingMgr->Event_Tutorial_Done.Remove(this, &HUD_Play::Event_Tutorial);
+  tutorialSubscribed_ = false;
+  if (game) game->isCountTime = true;
   if (GameObject* hand = m_Image_HandHelp.Get()) hand->SetActive(false);
 }
 
@@ -247,10 +252,7 @@ void HUD_Play::Use_Booster(Stock stock, Engine::Delegate<int>& change,
       SetActive(button, false);
       return;
     }
-    Engine::Ref<HUD_Play> self(this);
-    ads->Show_Reward([self, effect] {
-      if (HUD_Play* hud = self.Get()) (hud->*effect)();
-    });
+    ads->Show_Reward(*this, [this, effect] { (this->*effect)(); });
     return;
   }
   SetActive(button, false);
@@ -389,14 +391,11 @@ void HUD_Play::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveT
   GameObject* item = listMove.front().Get();
   trayContent->SendMessage(Msg::Add_Object_To_Tray, listMove.front());
   ScaleUpdate(item, {1, 1, 1}, 0.25f, nullptr);
-  Engine::Ref<HUD_Play> self(this);
-  MoveToPos(item, posMoveTo, 0.25f, [self, listMove, posMoveTo, trayContent]() mutable {
-    HUD_Play* hud = self.Get();
-    if (!hud) return;
+  MoveToPos(item, posMoveTo, 0.25f, [this, listMove, posMoveTo, trayContent]() mutable {
     if (GameObject* arrived = listMove.front().Get())
       if (auto* body = arrived->GetComponent<Engine::Rigidbody>()) body->SetVelocity({0, 0, 0});
     listMove.erase(listMove.begin());
-    hud->Move_Magnet_Object(std::move(listMove), posMoveTo, trayContent);
+    Move_Magnet_Object(std::move(listMove), posMoveTo, trayContent);
   });
 }
 
@@ -414,7 +413,7 @@ void HUD_Play::Hint_Hand_Tutorial() {
     return;
   hand->SetActive(true);
   const float z = hand->Position().z;
-  ++handSerial_;
+  GetRuntime().tweens.Cancel(handTween_);  // the earlier sweep stops
   Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
 }
 
@@ -423,10 +422,8 @@ void HUD_Play::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {
   // The sweep ends with the tutorial: a hidden hand does not keep moving.
   if (!hand || !hand->ActiveInHierarchy()) return;
   hand->SetPosition(posStart);
-  const uint64_t serial = handSerial_;
-  MoveToPos(hand, posMoveTo, 1.5f, [this, posMoveTo, posStart, serial] {
-    if (serial == handSerial_) Hand_Event_Move(posMoveTo, posStart);
-  });
+  handTween_ =
+      MoveToPos(hand, posMoveTo, 1.5f, [this, posMoveTo, posStart] { Hand_Event_Move(posMoveTo, posStart); });
 }
 
 }  // namespace Ostrel::Trivane

@@ -95,7 +95,7 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   bool bgSubscribed_ = false;
   bool hintSubscribed_ = false;
   bool freezeHoldsClock_ = false;
-  uint64_t handSerial_ = 0;  // a sweep of an earlier tutorial hand stops
+  int32_t handTween_ = 0;  // the tutorial hand's current sweep
 };
 
 }  // namespace Ostrel::Trivane

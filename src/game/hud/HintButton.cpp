@@ -26,16 +26,14 @@ int HintButton::Return_Stock(const Engine::World& world, Help_Type type) {
 }
 
 void HintButton::OnEnable() {
-  const uint64_t serial = ++showSerial_;
+  // The pop of an earlier showing, in or out, stops here.
+  GetRuntime().tweens.Cancel(popTween_);
   closing_ = false;
   coutTime = false;
   if (!thisBtn) thisBtn = Owner().GetComponent<Engine::Button>();
   if (thisBtn) thisBtn->interactable = true;
-  ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this, serial] {
-    if (serial != showSerial_) return;
-    ScaleTo(&Owner(), {1, 1, 1}, 0.1f, [this, serial] {
-      if (serial == showSerial_) coutTime = true;
-    });
+  popTween_ = ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this] {
+    popTween_ = ScaleTo(&Owner(), {1, 1, 1}, 0.1f, [this] { coutTime = true; });
   });
   if (m_Sprite_TimeCout) m_Sprite_TimeCout->fillAmount = 1;
   nowTime = timeShow;
@@ -69,11 +67,8 @@ void HintButton::Update() {
   if (counting && nowTime > 0) return;
   closing_ = true;
   if (thisBtn) thisBtn->interactable = false;
-  const uint64_t serial = showSerial_;
-  ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this, serial] {
-    if (serial != showSerial_) return;
-    ScaleTo(&Owner(), {0, 0, 0}, 0.1f, [this, serial] {
-      if (serial != showSerial_) return;
+  popTween_ = ScaleTo(&Owner(), {1.2f, 1.2f, 1.2f}, 0.1f, [this] {
+    popTween_ = ScaleTo(&Owner(), {0, 0, 0}, 0.1f, [this] {
       coutTime = false;
       Owner().SetActive(false);
     });

@@ -31,7 +31,7 @@ class HintButton : public OstrelBase::Base::Controller::BehaviourController {
   static int Return_Stock(const Engine::World& world, Help_Type type);
 
  private:
-  uint64_t showSerial_ = 0;  // completions of an earlier showing's tweens change nothing
+  int32_t popTween_ = 0;  // the running stage of the pop in or out
   bool closing_ = false;
 };
 

@@ -157,7 +157,7 @@ void GamePlayMgr::Continue_Turn() {
   Engine::Log::Info("Show Ads");
   numberComplete = 1;
   if (AdsControl* ads = AdsControl::Instance(GetWorld()))
-    ads->Show_Interstitial([this] { Continue_Turn_Next(); });
+    ads->Show_Interstitial(*this, [this] { Continue_Turn_Next(); });
   else
     Continue_Turn_Next();
 }

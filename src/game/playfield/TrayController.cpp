@@ -57,7 +57,6 @@ void TrayController::Func_Init(Vec3 posTray, Vec3 left_pos, Vec3 right_pos) {
 
 void TrayController::Func_Start(int numberTrayCreate) {
   // Slides and exits still running for the wave being replaced (a level restarted mid-wave) must not finish.
-  ++waveSerial_;
   CancelTracked();
   isWaveExit_ = false;
   Func_Reset_Tray();
@@ -125,12 +124,10 @@ void TrayController::Move_Tray(std::vector<ObjectRef> m_nextMove, std::vector<Ve
   if (m_nextMove.empty() || posMoveTo.empty()) return;
   GameObject* tray = m_nextMove.front().Get();
   if (!tray) return;
-  const uint64_t serial = waveSerial_;
   const Vec3 target = posMoveTo.front();
   Track(Engine::ObjectTweens::Move(
-      *tray, target, 0.15f, _EaseType,
-      [this, serial, trays = std::move(m_nextMove), positions = std::move(posMoveTo)]() mutable {
-        if (serial != waveSerial_) return;
+      *this, *tray, target, 0.15f, _EaseType,
+      [this, trays = std::move(m_nextMove), positions = std::move(posMoveTo)]() mutable {
         if (GameObject* arrived = trays.front().Get())
           if (auto* check = arrived->GetComponent<TrayItemCheck>()) check->Effect_Show();
         trays.erase(trays.begin());
@@ -163,14 +160,12 @@ void TrayController::Func_Check_Complete_Turn(const ObjectRef& objTray) {
   GameObject* first = m_List_Tray_Content_Now.front().Tray_Now.Get();
   const Vec3 exit{left_Pos.x - SizeOf(first).x, pos_Center.y, pos_Center.z};
   const std::size_t last = m_List_Tray_Content_Now.size() - 1;
-  const uint64_t serial = waveSerial_;
   for (std::size_t k = 0; k < m_List_Tray_Content_Now.size(); ++k) {
     GameObject* tray = m_List_Tray_Content_Now[k].Tray_Now.Get();
     if (!tray) continue;
     ObjectRef ref(tray);
-    Track(Engine::ObjectTweens::Move(*tray, exit, float(k) * 0.1f + 0.05f, _EaseType,
-                                     [this, serial, ref, k, last] {
-                                       if (serial != waveSerial_) return;
+    Track(Engine::ObjectTweens::Move(*this, *tray, exit, float(k) * 0.1f + 0.05f, _EaseType,
+                                     [this, ref, k, last] {
                                        if (GameObject* t = ref.Get()) t->SetActive(false);
                                        if (k == last)
                                          if (GameMgr* game = GameMgr::Instance(GetWorld()))

@@ -56,8 +56,7 @@ class TrayController : public OstrelBase::Base::Controller::BehaviourController 
   Engine::Vec3 SizeOf(const Engine::GameObject* tray) const;
 
   bool isWaveExit_ = false;
-  uint64_t waveSerial_ = 0;          // moves started for an older wave end without effect
-  std::vector<int32_t> waveTweens_;  // the running slides of the current wave
+  std::vector<int32_t> waveTweens_;  // the running slides and exits of the current wave
 };
 
 }  // namespace Ostrel::Trivane

@@ -11,6 +11,7 @@
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -55,7 +56,9 @@ void TrayItemCheck::SetCounterText() {
 
 void TrayItemCheck::Func_Set_Up_Start(const std::string& itemMatchName, int numberComplete) {
   if (!_trans) _trans = ObjectRef(&Owner());
-  ++setupSerial_;
+  // A lid still closing from the tray's last use stops, so its end does not pay that turn out into this one.
+  GetRuntime().tweens.Cancel(lidClosing_);
+  lidClosing_ = 0;
   isComplete = false;
   _StartSort = false;
   if (GameObject* label = Label()) label->SetLocalScale({0, 0, 0});
@@ -142,9 +145,8 @@ void TrayItemCheck::Complete_Box() {
 
   GameObject* lid = Lid();
   const Vec3 closed = Owner().Position() + m_DefaultPos;
-  const uint64_t serial = setupSerial_;
-  auto closedDone = [this, serial] {
-    if (serial != setupSerial_) return;
+  auto closedDone = [this] {
+    lidClosing_ = 0;
     SpawnTrivaneMgr* spawner = Spawner(GetWorld());
     for (auto& ref : m_Object_OnTray)
       if (GameObject* item = ref.Get()) {
@@ -160,7 +162,7 @@ void TrayItemCheck::Complete_Box() {
   };
   if (lid) {
     ScaleTo(lid, {1, 1, 1}, 0.5f, nullptr);
-    MoveToPos(lid, closed, 0.5f, closedDone);
+    lidClosing_ = MoveToPos(lid, closed, 0.5f, closedDone);
   } else {
     closedDone();
   }

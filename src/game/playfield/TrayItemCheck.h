@@ -54,7 +54,7 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   Engine::GameObject* Lid() const;
   void SetCounterText();
 
-  uint64_t setupSerial_ = 0;  // a lid that finishes closing after the tray was set up again changes nothing
+  int32_t lidClosing_ = 0;  // the lid's close, whose end pays out the full tray
 };
 
 }  // namespace Ostrel::Trivane

@@ -23,8 +23,8 @@ void Popup_Complete::Init() {
 }
 
 void Popup_Complete::Awake() {
-  if (m_Button_Continue) m_Button_Continue->AddListener([this] { Func_Continue(); });
-  if (m_Button_Reward) m_Button_Reward->AddListener([this] { Func_Reward_X3(); });
+  if (m_Button_Continue) m_Button_Continue->AddListener(*this, [this] { Func_Continue(); });
+  if (m_Button_Reward) m_Button_Reward->AddListener(*this, [this] { Func_Reward_X3(); });
 }
 
 void Popup_Complete::Func_Continue() {
@@ -46,15 +46,12 @@ void Popup_Complete::Func_Reward_X3() {
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(false);
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
-  Engine::Ref<Popup_Complete> self(this);
-  ads->Show_Reward([self] {
-    Popup_Complete* popup = self.Get();
-    if (!popup) return;
-    popup->numberReward = ClampToInt(int64_t(popup->numberReward) * 3);
-    if (popup->m_Text_Coin) popup->m_Text_Coin->SetText("$" + std::to_string(popup->numberReward));
+  ads->Show_Reward(*this, [this] {
+    numberReward = ClampToInt(int64_t(numberReward) * 3);
+    if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(numberReward));
     // A game closed on the popup from now on still pays the tripled amount.
-    GameMgr* game = GameMgr::Instance(popup->GetWorld());
-    if (game && game->_gameDataMgr) game->_gameDataMgr->Func_Hold_Reward(popup->numberReward);
+    GameMgr* game = GameMgr::Instance(GetWorld());
+    if (game && game->_gameDataMgr) game->_gameDataMgr->Func_Hold_Reward(numberReward);
   });
 }
 

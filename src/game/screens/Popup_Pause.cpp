@@ -19,11 +19,11 @@ void Show(const Engine::ObjectRef& object, bool on) {
 }  // namespace
 
 void Popup_Pause::Awake() {
-  if (m_Btn_Vibration) m_Btn_Vibration->AddListener([this] { Func_Click_Vibration(); });
-  if (m_Btn_Exit) m_Btn_Exit->AddListener([this] { Func_Click_Exit(); });
-  if (m_Btn_Home) m_Btn_Home->AddListener([this] { Func_Click_Home(); });
-  if (m_Btn_Music) m_Btn_Music->AddListener([this] { Func_Click_Music(); });
-  if (m_Btn_Play) m_Btn_Play->AddListener([this] { Func_Click_Play(); });
+  if (m_Btn_Vibration) m_Btn_Vibration->AddListener(*this, [this] { Func_Click_Vibration(); });
+  if (m_Btn_Exit) m_Btn_Exit->AddListener(*this, [this] { Func_Click_Exit(); });
+  if (m_Btn_Home) m_Btn_Home->AddListener(*this, [this] { Func_Click_Home(); });
+  if (m_Btn_Music) m_Btn_Music->AddListener(*this, [this] { Func_Click_Music(); });
+  if (m_Btn_Play) m_Btn_Play->AddListener(*this, [this] { Func_Click_Play(); });
 }
 
 void Popup_Pause::Init() {

@@ -33,8 +33,8 @@ void Popup_TimeOut::Init() {
 }
 
 void Popup_TimeOut::Awake() {
-  if (m_Btn_Continue) m_Btn_Continue->AddListener([this] { Click_Continue(); });
-  if (m_Btn_Reward) m_Btn_Reward->AddListener([this] { Click_Reward(); });
+  if (m_Btn_Continue) m_Btn_Continue->AddListener(*this, [this] { Click_Continue(); });
+  if (m_Btn_Reward) m_Btn_Reward->AddListener(*this, [this] { Click_Reward(); });
 }
 
 void Popup_TimeOut::Show_Continue() { SetActive(m_Btn_Continue, true); }
@@ -43,12 +43,9 @@ void Popup_TimeOut::Click_Reward() {
   SetActive(m_Btn_Reward, false);
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
-  Engine::Ref<Popup_TimeOut> self(this);
-  ads->Show_Reward([self] {
-    Popup_TimeOut* popup = self.Get();
-    if (!popup) return;
-    Fire_Off(popup->Owner());
-    if (PopupMgr* popups = PopupMgr::Instance(popup->GetWorld()))
+  ads->Show_Reward(*this, [this] {
+    Fire_Off(Owner());
+    if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
       if (Engine::GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Revive_Level);
   });
 }
