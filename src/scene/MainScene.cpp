@@ -108,6 +108,7 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
     });
   });
 
+  BuildSaveBanner(w);
   managers.SetActive(true);
   return true;
 }

@@ -11,4 +11,7 @@ namespace Ostrel::Trivane::Scene {
 // when a screen is built, so they may be registered before or after.
 void RegisterScreens(Engine::Runtime& rt);
 
+// The banner that shows, over every screen, why progress cannot be saved while that lasts.
+void BuildSaveBanner(Engine::World& w);
+
 }  // namespace Ostrel::Trivane::Scene

@@ -1,13 +1,8 @@
 // Checks the saved store: defaults, reopening, value types, odd text, durability, damaged and foreign files,
 // things in the way, and writes that fail and wait.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +24,7 @@ namespace {
 using Testing::ReadFile;
 using Testing::ScratchFolder;
 using Testing::WriteFile;
+using TrivaneE2e::NoFileWrites;
 
 class KeyValueStoreTest : public ::testing::Test {
  protected:
@@ -300,26 +296,6 @@ TEST_F(KeyValueStoreTest, UnusableFolderFailsWithOneLine) {
   }
   EXPECT_TRUE(lines.empty());
 }
-
-// Makes every write to a regular file fail for one scope, the way a full disk would.
-class NoFileWrites {
- public:
-  NoFileWrites() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved_;
-    none.rlim_cur = 0;
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoFileWrites() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
-};
 
 TEST_F(KeyValueStoreTest, FailedWritesWaitAndAreWrittenOnceWritingWorks) {
   // However writing comes back, what waited reaches the disk, and a lasting failure is logged once.

@@ -53,6 +53,7 @@ std::string Reason(sqlite3* db, int code) {
   if (primary == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) return "the disk is full";
   if (primary == SQLITE_READONLY || sys == EROFS || sys == EACCES || sys == EPERM)
     return "the saved data is read-only";
+  if (sys == EFBIG) return "the file size limit is reached";
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
 }
 

@@ -1,0 +1,25 @@
+// A strip over every screen that says progress cannot be saved, and why, for as long as the store says so.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
+
+namespace Ostrel::Trivane {
+
+class SaveBanner : public Engine::Component {
+ public:
+  Engine::ObjectRef m_Banner;  // shown while saving fails
+  Engine::Ref<Engine::Text> m_Text_Reason;
+
+  void Update() override;
+  // The banner's words for a store failure ("the disk is full").
+  static std::string Message(const std::string& reason);
+
+ private:
+  std::string shown_;  // the reason on show; empty while hidden
+};
+
+}  // namespace Ostrel::Trivane
