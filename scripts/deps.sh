@@ -13,6 +13,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
   xvfb xauth xdotool
+  clang libfuzzer-14-dev
 )
 # The browser build: the compiler, the source packages' tools, the font cutter, the browser its tests drive.
 WEB_PACKAGES=(emscripten binaryen node-acorn dpkg-dev tcl fonttools chromium)

@@ -26,7 +26,7 @@ int Main(int argc, char** argv) {
   BlockedStopSignals hold;
   Session session(options);
   if (!session.Start(error)) {
-    std::cerr << "trivane: " << error << "\n";
+    std::cerr << "trivane: " << OneLine(error) << "\n";
     return 1;
   }
   return session.Run();

@@ -61,7 +61,28 @@ bool ParseDecimal(std::string_view text, uint64_t& out) {
   return !(!text.empty() && text[0] == '-') && ParsePlainDecimal(text, out);
 }
 
-ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help) {
+std::string OneLine(std::string_view text) {
+  static const char* const hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u == 0x7f)
+      out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    else
+      out += c;
+  }
+  return out;
+}
+
+namespace {
+ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::string& help) {
   CLI::App app{"Trivane: drag falling items into trays before the clock runs out.", "trivane"};
   app.set_help_flag();  // handled below, so that --help always exits 0 even with other options
   bool wantHelp = false;
@@ -208,6 +229,15 @@ ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error
     out.sets.push_back(std::move(v));
   }
   return ParseResult::Run;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help) {
+  ParseResult result = Parse(argc, argv, out, error, help);
+  // The reasons quote what was given, which may hold a line break.
+  if (result == ParseResult::ExitError) error = OneLine(error);
+  return result;
 }
 
 }  // namespace Ostrel::Trivane::App

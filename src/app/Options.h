@@ -62,4 +62,7 @@ bool ParseDecimal(std::string_view text, int64_t lo, int64_t hi, int64_t& out);
 // The same for the whole unsigned 64-bit range.
 bool ParseDecimal(std::string_view text, uint64_t& out);
 
+// Control characters shown as escapes ("\n", "\x01"), so that a reason quoting any given text stays one line.
+std::string OneLine(std::string_view text);
+
 }  // namespace Ostrel::Trivane::App
