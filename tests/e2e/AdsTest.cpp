@@ -42,7 +42,6 @@ TEST(Ads, ManualModeWaitsForEventsDeliveredOnTheNextFrame) {
   EXPECT_FALSE(AdReady(s)) << "nothing loads by itself";
 
   json a = game.Send({{"cmd", "ads"}, {"event", "failed"}});
-  if (IsNotAvailable(a)) GTEST_SKIP() << "the ads command is not in the game yet: " << a.dump();
   ASSERT_EQ(a, json({{"ok", true}}));
   Step(game, 1);
   EXPECT_FALSE(AdReady(State(game))) << "a failed load leaves no video ready";

@@ -34,7 +34,6 @@ TEST(Snapshot, HudAdsAndStoreParts) {
   GameProcess game;
   ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data)));
   json s = State(game);
-  if (!s.contains("hud") && !s.contains("ads") && !s.contains("store")) E2E_SKIP_IF(ScreensMissing(game));
   auto problems = SnapshotProblems(s, true);
   EXPECT_TRUE(problems.empty()) << JoinLines(problems) << s.dump();
   // A fresh save owns exactly the default background, and it is the current one.
@@ -138,6 +137,10 @@ TEST(Driver, BadLinesAnswerAnErrorAndChangeNothing) {
       {"ads with a bad event", R"({"cmd":"ads","event":"clicked"})", "event"},
       {"ads without event", R"({"cmd":"ads"})", "event"},
       {"screenshot in --headless", json({{"cmd", "screenshot"}, {"path", shot}}).dump(), "renderer"},
+      {"check without digest", R"({"cmd":"check","frame":1})", "digest"},
+      {"check with frame as a string", R"({"cmd":"check","frame":"1","digest":"00"})", "frame"},
+      {"check with a negative frame", R"({"cmd":"check","frame":-1,"digest":"00"})", "frame"},
+      {"check of a past frame with another digest", R"({"cmd":"check","frame":0,"digest":"00"})", "desync"},
       {"a line of 1 MB", megabyte, nullptr},
   };
 
@@ -248,7 +251,7 @@ TEST(Driver, LogLinesAlsoGoToTheDataFolder) {
   Step(game, 120);
   EXPECT_EQ(game.Quit(), 0);
   auto logged = SplitLines(game.Stderr());
-  if (logged.empty()) GTEST_SKIP() << "the game logged nothing in this run";
+  ASSERT_FALSE(logged.empty()) << "the game logged nothing in this run";
   std::string files;
   for (auto& e : std::filesystem::directory_iterator(data.Path()))
     if (e.path().extension() == ".log") files += ReadFile(e.path().string());

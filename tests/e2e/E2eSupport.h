@@ -58,9 +58,9 @@ inline bool IsNotAvailable(const json& answer) {
          answer.value("error", std::string()).find("not available") != std::string::npos;
 }
 
-// Empty when the game's screens work; otherwise why a test of them has to wait: press still answers "not
-// available", or no screen has been made even after the first frame (start-up always opens the splash). The
-// probe path matches nothing, so it changes nothing once press exists.
+// Empty when the game's screens work; otherwise what is wrong with them: press answers "not available", or no
+// screen has been made even after the first frame (start-up always opens the splash). The probe path matches
+// nothing, so it taps nothing.
 inline std::string ScreensMissing(GameProcess& game) {
   json a = game.Send({{"cmd", "press"}, {"path", "E2e_Probe_Matches_Nothing"}});
   if (IsNotAvailable(a))
@@ -79,10 +79,11 @@ inline std::string ScreensMissing(GameProcess& game) {
   return {};
 }
 
-#define E2E_SKIP_IF(reasonExpr)                        \
-  do {                                                 \
-    std::string e2eReason = reasonExpr;                \
-    if (!e2eReason.empty()) GTEST_SKIP() << e2eReason; \
+// Stops the test with a failure when the screens it plays through do not work.
+#define E2E_REQUIRE_SCREENS(game)                              \
+  do {                                                         \
+    const std::string e2eReason = ScreensMissing(game);        \
+    ASSERT_TRUE(e2eReason.empty()) << e2eReason;               \
   } while (0)
 
 // The screen entry of `key`, or null.

@@ -68,7 +68,7 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
 
 // Spawns the game with the given descriptors on 0, 1 and 2; every other descriptor of ours is close-on-exec.
 bool Spawn(const Launch& launch, int in, int out, int err, pid_t& pid, std::string& error) {
-  std::vector<std::string> argv{GameBinary()};
+  std::vector<std::string> argv{launch.program.empty() ? GameBinary() : launch.program};
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env = MergedEnvironment(launch.env);
   auto cargv = CStrings(argv);
@@ -79,7 +79,7 @@ bool Spawn(const Launch& launch, int in, int out, int err, pid_t& pid, std::stri
   posix_spawn_file_actions_adddup2(&actions, in, 0);
   posix_spawn_file_actions_adddup2(&actions, out, 1);
   posix_spawn_file_actions_adddup2(&actions, err, 2);
-  int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+  int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     error = "cannot start " + argv[0] + ": " + std::strerror(rc);
@@ -210,7 +210,7 @@ bool GameProcess::Start(const Launch& launch, std::string& error) {
   }
   int err = open(scratch_->File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   Launch driven = launch;
-  driven.args.insert(driven.args.begin(), "--drive");
+  if (launch.program.empty() && launch.drive) driven.args.insert(driven.args.begin(), "--drive");
   bool ok = err >= 0 && Spawn(driven, inPipe[0], outPipe[1], err, pid_, error);
   if (err < 0) error = std::string("cannot open the stderr file: ") + std::strerror(errno);
   close(inPipe[0]);
@@ -328,8 +328,8 @@ int GameProcess::CloseAndWait(double timeoutSeconds) {
   return code;
 }
 
-void GameProcess::Kill(int sig) {
-  if (pid_ <= 0) return;
+int GameProcess::Kill(int sig) {
+  if (pid_ <= 0) return ExitCodeOf(exitStatus_);
   kill(pid_, sig);
   int status = 0;
   if (!WaitFor(pid_, 10, status)) {
@@ -339,6 +339,7 @@ void GameProcess::Kill(int sig) {
   exitStatus_ = status;
   pid_ = -1;
   CloseFds();
+  return ExitCodeOf(status);
 }
 
 std::string GameProcess::Stderr() const { return scratch_ ? ReadWholeFile(scratch_->File("stderr")) : ""; }

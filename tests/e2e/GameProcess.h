@@ -42,6 +42,8 @@ struct RunResult {
 };
 
 struct Launch {
+  std::string program;            // empty: the game; else a program found on PATH
+  bool drive = true;              // GameProcess::Start adds --drive for the game
   std::vector<std::string> args;  // after the binary's own name
   std::vector<std::string> env;   // extra NAME=VALUE entries on top of ours
   std::string stdinText;          // what a non-interactive run reads on standard input
@@ -51,13 +53,14 @@ struct Launch {
 // The path of the game binary under test.
 std::string GameBinary();
 
-// Runs the game to its end and collects its exit status and output.
+// Runs the game (or `launch.program`) to its end and collects its exit status and output.
 RunResult RunGame(const Launch& launch);
 
 // Splits text into its non-empty lines.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// A game in --drive mode, spoken to line by line. Starting adds --drive; the caller gives the rest.
+// A game in --drive mode, spoken to line by line. Starting adds --drive (unless the launch says otherwise);
+// the caller gives the rest. Also runs other programs in the background.
 class GameProcess {
  public:
   GameProcess() = default;
@@ -78,12 +81,14 @@ class GameProcess {
   int Quit(double timeoutSeconds = 10);
   // Closes standard input and waits for the exit.
   int CloseAndWait(double timeoutSeconds = 10);
-  // Delivers a signal and reaps the process.
-  void Kill(int signal);
+  // Delivers a signal and reaps the process; returns its exit code (-1 when the signal ended it).
+  int Kill(int signal);
   // Waits for the exit without sending anything; -1 on timeout or a signal.
   int Wait(double timeoutSeconds);
 
   bool Running() const { return pid_ > 0; }
+  // The next line the process writes on standard output.
+  bool ReadLine(std::string& line, double timeoutSeconds, std::string& error);
   // Every line the game wrote to standard error so far.
   std::string Stderr() const;
   // Every answer line read so far, for failure messages.
@@ -92,7 +97,6 @@ class GameProcess {
   double answerTimeoutSeconds = 30;
 
  private:
-  bool ReadLine(std::string& line, double timeoutSeconds, std::string& error);
   void CloseFds();
 
   pid_t pid_ = -1;

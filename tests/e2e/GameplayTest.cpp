@@ -1,6 +1,5 @@
 // Playing the game through the driver: splash, levels won and lost, rewarded videos, store, settings, bot.
-// Each test waits (skips) while the screens it needs still answer "not available", and turns on by itself
-// once they land.
+// A test whose screens do not work fails at once, saying why.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -166,7 +165,7 @@ TEST_P(Splash, ThenTheStartPanel) {
   TempDir data;
   GameProcess game;
   ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--ads", GetParam().ads})));
-  E2E_SKIP_IF(ScreensMissing(game));
+  E2E_REQUIRE_SCREENS(game);
   Step(game, 1);
   json s = State(game);
   EXPECT_TRUE(ScreenActive(s, "Popup_Splash")) << s["screens"].dump();
@@ -196,7 +195,7 @@ TEST(Find, GivesAnInterfaceElementTheScreenPointWhereItShows) {
   TempDir data;
   GameProcess game;
   ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Setting_Tutorial=0"})));
-  E2E_SKIP_IF(ScreensMissing(game));
+  E2E_REQUIRE_SCREENS(game);
   json s;
   ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
   json found = game.Send({{"cmd", "find"}, {"name", "m_Play"}});
@@ -212,11 +211,38 @@ TEST(Find, GivesAnInterfaceElementTheScreenPointWhereItShows) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
+TEST(Press, NamesWhatTookTheTapAndRefusesAButtonUnderAnotherScreen) {
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Setting_Tutorial=0"})));
+  E2E_REQUIRE_SCREENS(game);
+  json s;
+  ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
+  auto endsWith = [](const std::string& path, const std::string& tail) {
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  json a = Press(game, "Hud_Play/m_Play");
+  ASSERT_EQ(a.value("ok", false), true) << a.dump();
+  EXPECT_TRUE(endsWith(a.value("hit", ""), "Hud_Play/m_hud_Start/m_Play")) << a.dump();
+  Step(game, Fps);
+
+  // The store slides in over the play screen: its buttons are out of reach, and a press says what covers them.
+  a = Press(game, "Hud_Play/m_Btn_Shop");
+  ASSERT_EQ(a.value("ok", false), true) << a.dump();
+  EXPECT_TRUE(endsWith(a.value("hit", ""), "/m_Btn_Shop")) << a.dump();
+  json before = State(game);
+  a = Press(game, "Hud_Play/m_Btn_Pause");
+  EXPECT_EQ(a.value("ok", true), false) << a.dump();
+  EXPECT_NE(a.value("error", "").find("Hud_Store/"), std::string::npos) << a.dump();
+  EXPECT_EQ(State(game), before) << "a refused press taps nothing and runs no frame";
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 TEST(Level, PlayStartsLevelOneWithFourOpenTraysAndARunningClock) {
   TempDir data;
   GameProcess game;
   ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Setting_Tutorial=0"})));
-  E2E_SKIP_IF(ScreensMissing(game));
+  E2E_REQUIRE_SCREENS(game);
   json s;
   ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
 
@@ -270,7 +296,7 @@ TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
     GameProcess game;
     ASSERT_NO_FATAL_FAILURE(
         StartDriven(game, HeadlessArgs(data, {"--seed", seed, "--set", "Key_Setting_Tutorial=0"})));
-    E2E_SKIP_IF(ScreensMissing(game));
+    E2E_REQUIRE_SCREENS(game);
     json s;
     ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
     ASSERT_TRUE(StartLevel(game, s)) << s.dump();
@@ -318,7 +344,7 @@ TEST(Level, WinningPaysTheEarnedCoinsAndStartsTheNextLevel) {
   {
     GameProcess game;
     ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--ads", "none", "--seed", "9"})));
-    E2E_SKIP_IF(ScreensMissing(game));
+    E2E_REQUIRE_SCREENS(game);
     json s;
     ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
     ASSERT_TRUE(StartLevel(game, s)) << s.dump();
@@ -374,7 +400,7 @@ TEST(Level, RewardedVideoTriplesTheWinPayout) {
   GameProcess game;
   ASSERT_NO_FATAL_FAILURE(StartDriven(
       game, HeadlessArgs(data, {"--ads", "ready", "--seed", "9", "--set", "Key_Setting_Tutorial=0"})));
-  E2E_SKIP_IF(ScreensMissing(game));
+  E2E_REQUIRE_SCREENS(game);
   json s;
   ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
   ASSERT_TRUE(StartLevel(game, s)) << s.dump();
@@ -403,7 +429,7 @@ TEST(Level, TimeOutOffersMoreTimeOnceThenTheLevelFailsAndRestarts) {
   ASSERT_NO_FATAL_FAILURE(
       StartDriven(game, HeadlessArgs(data, {"--ads", "ready", "--set", "Key_Setting_Tutorial=0", "--set",
                                             "Key_Data_Coin_Now=10"})));
-  E2E_SKIP_IF(ScreensMissing(game));
+  E2E_REQUIRE_SCREENS(game);
   json s;
   ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
   ASSERT_TRUE(StartLevel(game, s)) << s.dump();
@@ -460,7 +486,7 @@ TEST(Store, BuyingABackgroundSpendsFiveHundredAndSticks) {
     GameProcess game;
     ASSERT_NO_FATAL_FAILURE(StartDriven(
         game, HeadlessArgs(data, {"--set", "Key_Data_Coin_Now=1000", "--set", "Key_Setting_Tutorial=0"})));
-    E2E_SKIP_IF(ScreensMissing(game));
+    E2E_REQUIRE_SCREENS(game);
     json s;
     ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
     // The store button may sit on either panel of the play screen.
@@ -513,7 +539,7 @@ TEST(Settings, PausePopupTogglesStayAfterARestart) {
   {
     GameProcess game;
     ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--set", "Key_Setting_Tutorial=0"})));
-    E2E_SKIP_IF(ScreensMissing(game));
+    E2E_REQUIRE_SCREENS(game);
     json s;
     ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
     ASSERT_TRUE(StartLevel(game, s)) << s.dump();
@@ -594,7 +620,7 @@ TEST(Bot, PlaysTheAskedLevelsAndReportsEach) {
     TempDir probeData;
     GameProcess probe;
     ASSERT_NO_FATAL_FAILURE(StartDriven(probe, HeadlessArgs(probeData)));
-    E2E_SKIP_IF(ScreensMissing(probe));
+    E2E_REQUIRE_SCREENS(probe);
   }
   TempDir data;
   Launch launch;

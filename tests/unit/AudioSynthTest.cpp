@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CiEnvironment.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
@@ -84,8 +85,7 @@ TEST(AudioSynth, MusicLoopIsQuietRepeatableAndJoinsWithoutASeam) {
   EXPECT_EQ(AudioSynth::MusicLoop(), music);
 }
 
-// Runs on any machine: the dummy driver needs no sound card, and a build of SDL
-// without it just skips.
+// Runs on any machine: the dummy driver needs no sound card; a build of SDL without it skips, except in CI.
 TEST(AudioDevice, PlaysThroughTheDummyDriver) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   std::string saved = previous ? previous : "";
@@ -102,7 +102,7 @@ TEST(AudioDevice, PlaysThroughTheDummyDriver) {
     unsetenv("SDL_AUDIODRIVER");
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(message.find('\n'), std::string::npos);
-  if (!opened) GTEST_SKIP() << message;
+  if (!opened) TRIVANE_NEEDS(message);
 
   EXPECT_TRUE(device.IsOpen());
   EXPECT_FLOAT_EQ(device.MasterVolume(), 0.5f);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "CiEnvironment.h"
 #include "engine/render/Renderer.h"
 
 namespace Ostrel::Engine {
@@ -72,7 +73,7 @@ class RendererTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     renderer = Renderer::CreateOffscreen(W, H, error);
-    if (!renderer) GTEST_SKIP() << "no offscreen OpenGL ES 3 here: " << error;
+    if (!renderer) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
     frame.clearColor = {0, 0, 0, 1};
     frame.lightColor = {0.5f, 0.5f, 0.5f, 1};
     frame.ambientColor = {0.5f, 0.5f, 0.5f, 1};
