@@ -79,6 +79,14 @@ inline std::string ScreensMissing(GameProcess& game) {
   return {};
 }
 
+// Skips the test when `reasonExpr` is not empty: only for what the machine may lack (the right to mount, an
+// immutable flag), never for a part of the game.
+#define E2E_SKIP_IF(reasonExpr)                        \
+  do {                                                 \
+    std::string e2eReason = reasonExpr;                \
+    if (!e2eReason.empty()) GTEST_SKIP() << e2eReason; \
+  } while (0)
+
 // Stops the test with a failure when the screens it plays through do not work.
 #define E2E_REQUIRE_SCREENS(game)                              \
   do {                                                         \
