@@ -102,10 +102,10 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   ConnectPlayfield(gameMgr, playfield);
 
   // Particle bursts age after the tweens, so a burst started by a completion shows in the same frame.
+  // Bursts keep ageing while their object is inactive, so one never resumes where it was hidden.
   rt.latePhases.push_back([&rt](float dt) {
-    rt.world.ForEachObject([dt](GameObject& o) {
-      if (auto* ps = o.GetComponent<ParticleSystem>(); ps && ps->IsAlive()) ps->Simulate(dt);
-    });
+    for (ParticleSystem* ps : rt.world.All<ParticleSystem>())
+      if (ps->Owner().IsAlive() && ps->IsAlive()) ps->Simulate(dt);
   });
 
   BuildSaveBanner(w);

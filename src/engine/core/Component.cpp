@@ -22,12 +22,22 @@ void Component::SetEnabled(bool enabled) {
       awoken_ = true;
       Awake();
     }
-    enabledCalled_ = true;
+    MarkEnabled();
     OnEnable();
   } else if (!enabled && enabledCalled_) {
-    enabledCalled_ = false;
+    MarkDisabled();
     OnDisable();
   }
+}
+
+void Component::MarkEnabled() {
+  enabledCalled_ = true;
+  owner_->GetWorld().Enlist(*this);
+}
+
+void Component::MarkDisabled() {
+  enabledCalled_ = false;
+  owner_->GetWorld().Delist(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {

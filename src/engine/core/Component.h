@@ -10,6 +10,7 @@
 //  - OnDestroy: once, when the owner is removed at the end of the frame in which it was destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <tuple>
@@ -25,6 +26,34 @@ class GameObject;
 class Runtime;
 class World;
 class Component;
+
+// The component types that engine systems visit every frame. The world keeps a list of each, so no system has
+// to walk the scene: a listed class says so with
+//   static constexpr ComponentKind Kind = ComponentKind::Collider;
+//   using ListedAs = Collider;
+// (subclasses inherit the kind, so they land in their base's list).
+enum class ComponentKind : uint8_t {
+  Collider,
+  Rigidbody,
+  MeshRenderer,
+  ParticleSystem,
+  WorldLabel,
+  Camera,
+  Canvas,
+  RectTransform,
+  Count,
+  None = 0xFF,
+};
+inline constexpr std::size_t ComponentKindCount = std::size_t(ComponentKind::Count);
+
+// A class that declares a kind of its own (not one inherited from a listed base).
+template <class T>
+concept HasComponentKind = requires {
+  T::Kind;
+  typename T::ListedAs;
+};
+template <class T>
+concept ListedComponent = HasComponentKind<T> && std::is_same_v<typename T::ListedAs, T>;
 
 // One class's message handlers, built once per class and chained to its base class's table. A lookup tries
 // the class's own entries first, so a subclass overrides its parent's handler by handling the same message.
@@ -62,6 +91,7 @@ class HandlerTable {
 //                                     {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)}};
 //     return table;
 //   }
+
 class Component {
  public:
   Component() = default;
@@ -93,6 +123,9 @@ class Component {
   bool HandlesMessage(const Message<A...>& msg) const {
     return Handlers().Find(msg.Id()) != nullptr;
   }
+
+  // Its place in the world's lists: the owner's slot, then its place among the owner's components.
+  uint64_t SceneOrder() const { return sceneOrder_; }
 
   // Runs this class's handler of the message; false when it has none.
   template <class... A>
@@ -139,11 +172,19 @@ class Component {
     std::apply([&](const A&... a) { (static_cast<C&>(self).*Method)(a...); }, args);
   }
 
+  // OnEnable is about to run / OnDisable is about to run: the world's active lists follow.
+  void MarkEnabled();
+  void MarkDisabled();
+
   GameObject* owner_ = nullptr;  // the owner outlives its components
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable yet
+  ComponentKind kind_ = ComponentKind::None;
+  bool updates_ = true;     // its class has a Start or an Update of its own
+  uint64_t sequence_ = 0;   // order of attachment in the world: the update order
+  uint64_t sceneOrder_ = 0;  // owner's slot, then place on the owner: the order of the world's lists
 };
 
 }  // namespace Ostrel::Engine

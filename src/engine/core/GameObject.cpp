@@ -44,7 +44,7 @@ void GameObject::ActivateComponents() {
       c.Awake();
     }
     if (c.enabled_ && !c.enabledCalled_ && activeInHierarchy_) {
-      c.enabledCalled_ = true;
+      c.MarkEnabled();
       c.OnEnable();
     }
   }
@@ -54,25 +54,37 @@ void GameObject::DeactivateComponents() {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
     if (c.enabledCalled_) {
-      c.enabledCalled_ = false;
+      c.MarkDisabled();
       c.OnDisable();
     }
   }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates) {
   c->owner_ = this;
+  c->kind_ = kind;
+  c->updates_ = updates;
   Component& ref = *c;
   components_.push_back(std::move(c));
-  world_->Register(ref);
+  if (kind != ComponentKind::None && !listed_[std::size_t(kind)]) listed_[std::size_t(kind)] = &ref;
+  world_->Register(ref, components_.size() - 1);
   if (activeInHierarchy_ && !destroyed_) {
     ref.awoken_ = true;
     ref.Awake();
     if (ref.enabled_ && activeInHierarchy_ && !ref.enabledCalled_) {
-      ref.enabledCalled_ = true;
+      ref.MarkEnabled();
       ref.OnEnable();
     }
   }
+}
+
+void GameObject::Touch() {
+  ++transformVersion_;
+  if (bodiesBelow_ > 0 && !moveListed_) world_->ListMove(*this);
+}
+
+void GameObject::AddBodiesAbove(int delta) {
+  for (GameObject* p = Parent(); p; p = p->Parent()) p->bodiesBelow_ += delta;
 }
 
 GameObject* GameObject::Parent() const { return world_->GetRaw(parent_); }
@@ -87,6 +99,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   Vec3 wp = Position();
   Quat wr = Rotation();
   Vec3 ws = LossyScale();
+  if (bodiesBelow_) AddBodiesAbove(-bodiesBelow_);
   if (GameObject* old = Parent()) {
     auto& v = old->children_;
     v.erase(std::remove(v.begin(), v.end(), handle_), v.end());
@@ -99,6 +112,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     parent->children_.push_back(handle_);
   else
     world_->roots_.push_back(handle_);
+  if (bodiesBelow_) AddBodiesAbove(bodiesBelow_);
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);

@@ -4,6 +4,7 @@
 // last first, before their parent. Objects are owned by the World and addressed across frames by handles.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ class GameObject {
   Vec3 Forward() const { return Rotation() * Vec3{0, 0, 1}; }
   // Bumped on every change of this object's own transform; physics uses it to notice moves.
   uint32_t TransformVersion() const { return transformVersion_; }
+  // Active colliders on this object and below it.
+  int CollidersBelow() const { return bodiesBelow_; }
 
   // --- components ---------------------------------------------------------------------------------------
   template <class T, class... Args>
@@ -89,14 +92,21 @@ class GameObject {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    Attach(std::move(owned));
+    ComponentKind kind = ComponentKind::None;
+    if constexpr (HasComponentKind<T>) kind = T::Kind;
+    Attach(std::move(owned), kind, !KeepsBaseUpdate<T>);
     return ref;
   }
+  // The first component of that type; a listed type is found without looking through the components.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    if constexpr (ListedComponent<T>) {
+      return static_cast<T*>(listed_[std::size_t(T::Kind)]);
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      return nullptr;
+    }
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
@@ -115,11 +125,18 @@ class GameObject {
 
  private:
   friend class World;
-  void Attach(std::unique_ptr<Component> c);
+  // Classes that leave Start and Update to the base never need the update phase.
+  template <class T>
+  static constexpr bool KeepsBaseUpdate = requires {
+    requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    requires std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+  };
+  void Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates);
   void UpdateHierarchyActivation(bool parentActive);
   void ActivateComponents();
   void DeactivateComponents();
-  void Touch() { ++transformVersion_; }
+  void Touch();
+  void AddBodiesAbove(int delta);
 
   World* world_;
   ObjectHandle handle_;
@@ -135,7 +152,11 @@ class GameObject {
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
   uint32_t transformVersion_ = 0;
+  // Active colliders on this object and below it: only then does a move concern the physics.
+  int bodiesBelow_ = 0;
+  bool moveListed_ = false;  // already in the world's list of moves since the last physics step
   std::vector<std::unique_ptr<Component>> components_;
+  std::array<Component*, ComponentKindCount> listed_{};  // first component of each listed kind
 };
 
 template <class T>

@@ -8,10 +8,30 @@
 
 namespace Ostrel::Engine {
 
+namespace {
+
+void InsertByKey(std::vector<ListedComponentEntry>& list, Component& c, uint64_t key) {
+  auto at = std::lower_bound(list.begin(), list.end(), key,
+                             [](const ListedComponentEntry& e, uint64_t k) { return e.key < k; });
+  list.insert(at, {&c, key});
+}
+
+bool EraseByKey(std::vector<ListedComponentEntry>& list, const Component& c, uint64_t key) {
+  auto at = std::lower_bound(list.begin(), list.end(), key,
+                             [](const ListedComponentEntry& e, uint64_t k) { return e.key < k; });
+  if (at == list.end() || at->component != &c) return false;
+  list.erase(at);
+  return true;
+}
+
+}  // namespace
+
 World::World(Runtime& runtime) : runtime_(&runtime) {
   slots_.reserve(1024);
-  components_.reserve(2048);
-  updateSnapshot_.reserve(2048);
+  updating_.reserve(1024);
+  moves_.reserve(256);
+  for (auto& list : all_) list.reserve(256);
+  for (auto& list : active_) list.reserve(256);
   calls_.reserve(64);
 }
 
@@ -24,8 +44,11 @@ void World::Teardown() {
   slots_.clear();
   freeSlots_.clear();
   roots_.clear();
-  components_.clear();
-  updateSnapshot_.clear();
+  for (auto& list : all_) list.clear();
+  for (auto& list : active_) list.clear();
+  updating_.clear();
+  ++updatingChanges_;
+  moves_.clear();
   destroyQueue_.clear();
   calls_.clear();
 }
@@ -96,11 +119,10 @@ void World::FlushDestroyed() {
     for (ObjectHandle h : queue)
       if (GameObject* o = GetRaw(h)) RemoveSubtree(*o);
   }
-  if (componentsDirty_) {
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [this](const Entry& e) { return GetRaw(e.owner) == nullptr; }),
-                      components_.end());
-    componentsDirty_ = false;
+  if (movesStale_) {
+    moves_.erase(std::remove_if(moves_.begin(), moves_.end(), [this](ObjectHandle h) { return !GetRaw(h); }),
+                 moves_.end());
+    movesStale_ = false;
   }
 }
 
@@ -109,6 +131,10 @@ void World::RemoveSubtree(GameObject& object) {
   for (std::size_t i = object.children_.size(); i-- > 0;)
     if (GameObject* c = GetRaw(object.children_[i])) RemoveSubtree(*c);
   for (auto& c : object.components_) c->OnDestroy();
+  for (auto& c : object.components_) {
+    if (c->kind_ != ComponentKind::None) EraseByKey(all_[std::size_t(c->kind_)], *c, c->sceneOrder_);
+  }
+  if (object.moveListed_) movesStale_ = true;
   if (GameObject* p = object.Parent()) {
     auto& v = p->children_;
     v.erase(std::remove(v.begin(), v.end(), object.handle_), v.end());
@@ -118,7 +144,6 @@ void World::RemoveSubtree(GameObject& object) {
   const uint32_t index = object.handle_.index;  // `object` dies with the reset below
   slots_[index].object.reset();
   freeSlots_.push_back(index);
-  componentsDirty_ = true;
 }
 
 GameObject* World::FindByName(std::string_view name) const {
@@ -158,25 +183,91 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
     if (GameObject* o = slots_[i].object.get(); o && !o->destroyed_) fn(*o);
 }
 
-void World::Register(Component& c) {
-  components_.push_back({c.OwnerHandle(), &c});
-  if (onComponentAdded) onComponentAdded(c);
+void World::Register(Component& c, std::size_t place) {
+  c.sequence_ = ++attachSequence_;
+  c.sceneOrder_ = (uint64_t(c.owner_->handle_.index) << 32) | uint64_t(place);
+  if (c.kind_ != ComponentKind::None) InsertByKey(all_[std::size_t(c.kind_)], c, c.sceneOrder_);
+}
+
+void World::Enlist(Component& c) {
+  // A destroyed object can still be switched on under a parent that becomes active; it takes no part.
+  if (c.owner_->destroyed_) return;
+  if (c.updates_) {
+    InsertByKey(updating_, c, c.sequence_);
+    ++updatingChanges_;
+  }
+  if (c.kind_ == ComponentKind::None) return;
+  InsertByKey(active_[std::size_t(c.kind_)], c, c.sceneOrder_);
+  GameObject& o = *c.owner_;
+  if (c.kind_ == ComponentKind::Collider) {
+    ++o.bodiesBelow_;
+    o.AddBodiesAbove(1);
+  }
+  // A body that comes back (or gains a rigid body) is checked in full at the next step.
+  if (c.kind_ == ComponentKind::Collider || c.kind_ == ComponentKind::Rigidbody) MarkMoved(o);
+}
+
+void World::Delist(Component& c) {
+  if (c.updates_ && EraseByKey(updating_, c, c.sequence_)) ++updatingChanges_;
+  if (c.kind_ == ComponentKind::None) return;
+  if (!EraseByKey(active_[std::size_t(c.kind_)], c, c.sceneOrder_)) return;
+  if (c.kind_ == ComponentKind::Collider) {
+    GameObject& o = *c.owner_;
+    --o.bodiesBelow_;
+    o.AddBodiesAbove(-1);
+  }
+}
+
+void World::ListMove(GameObject& object) {
+  object.moveListed_ = true;
+  moves_.push_back(object.handle_);
+}
+
+void World::MarkMoved(GameObject& object) {
+  if (object.bodiesBelow_ > 0 && !object.moveListed_) ListMove(object);
+}
+
+void World::TakeMoves(std::vector<ObjectHandle>& out) {
+  out.clear();
+  out.swap(moves_);
+  for (ObjectHandle h : out)
+    if (GameObject* o = GetRaw(h)) o->moveListed_ = false;
+}
+
+// Visits, in attachment order, the updating components attached up to `last`. The list may change under a
+// visit; the walk then finds its place again by sequence, so nothing is skipped or visited twice.
+template <class F>
+void World::RunUpdatePass(uint64_t last, F&& visit) {
+  uint64_t done = 0;
+  std::size_t i = 0;
+  uint64_t seen = updatingChanges_;
+  while (true) {
+    if (seen != updatingChanges_) {
+      seen = updatingChanges_;
+      i = std::size_t(std::lower_bound(updating_.begin(), updating_.end(), done + 1,
+                                       [](const ListedComponentEntry& e, uint64_t k) { return e.key < k; }) -
+                      updating_.begin());
+    }
+    if (i >= updating_.size() || updating_[i].key > last) return;
+    Component& c = *updating_[i].component;
+    done = updating_[i].key;
+    ++i;
+    visit(c);
+  }
 }
 
 void World::RunUpdates() {
-  // Walk a snapshot: objects activated, added or destroyed by an update don't disturb this frame's loop.
-  updateSnapshot_.assign(components_.begin(), components_.end());
-  for (auto& e : updateSnapshot_) {
-    GameObject* o = Get(e.owner);
-    if (!o || !o->activeInHierarchy_ || !e.component->enabled_ || e.component->started_) continue;
-    e.component->started_ = true;
-    e.component->Start();
-  }
-  for (auto& e : updateSnapshot_) {
-    GameObject* o = Get(e.owner);
-    if (!o || !o->activeInHierarchy_ || !e.component->enabled_ || !e.component->started_) continue;
-    e.component->Update();
-  }
+  // Components attached during this phase wait for the next frame; ones enabled or disabled by an update are
+  // taken as they are when their turn comes.
+  const uint64_t last = attachSequence_;
+  RunUpdatePass(last, [](Component& c) {
+    if (c.started_) return;
+    c.started_ = true;
+    c.Start();
+  });
+  RunUpdatePass(last, [](Component& c) {
+    if (c.started_) c.Update();
+  });
 }
 
 void World::Invoke(Component& target, const Message<>& msg, double due) {

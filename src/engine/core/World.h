@@ -1,6 +1,7 @@
 // The one scene: owns every object, runs the lifecycle, the update phase, delayed calls and deferred destruction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,43 @@
 namespace Ostrel::Engine {
 
 class Runtime;
+
+// One entry of the world's component lists: kept sorted by key.
+struct ListedComponentEntry {
+  Component* component;
+  uint64_t key;
+};
+
+// A view of one of the world's component lists. Walk it by position: an entry added or removed while it is
+// walked shifts the rest but never leaves a dangling iterator.
+template <class T>
+class ComponentList {
+ public:
+  explicit ComponentList(const std::vector<ListedComponentEntry>& entries) : entries_(&entries) {}
+  std::size_t size() const { return entries_->size(); }
+  bool empty() const { return entries_->empty(); }
+  T* operator[](std::size_t i) const { return static_cast<T*>((*entries_)[i].component); }
+
+  class iterator {
+   public:
+    iterator(const std::vector<ListedComponentEntry>* e, std::size_t i) : entries_(e), i_(i) {}
+    T* operator*() const { return static_cast<T*>((*entries_)[i_].component); }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return i_ < entries_->size() && i_ != o.i_; }
+
+   private:
+    const std::vector<ListedComponentEntry>* entries_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {entries_, 0}; }
+  iterator end() const { return {entries_, entries_->size()}; }
+
+ private:
+  const std::vector<ListedComponentEntry>* entries_;
+};
 
 class World {
  public:
@@ -48,13 +86,44 @@ class World {
   // Live objects in creation order.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
+  // The first component of that type in scene order, on a live object (an active one unless told otherwise).
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
-    for (auto& s : slots_)
-      if (s.object && !s.object->destroyed_ && (includeInactive || s.object->activeInHierarchy_))
-        if (auto* t = s.object->GetComponent<T>()) return t;
+    if constexpr (ListedComponent<T>) {
+      for (const auto& e : all_[std::size_t(T::Kind)]) {
+        const GameObject& o = *e.component->owner_;
+        if (!o.destroyed_ && (includeInactive || o.activeInHierarchy_)) return static_cast<T*>(e.component);
+      }
+    } else {
+      for (auto& s : slots_)
+        if (s.object && !s.object->destroyed_ && (includeInactive || s.object->activeInHierarchy_))
+          if (auto* t = s.object->GetComponent<T>()) return t;
+    }
     return nullptr;
   }
+
+  // --- component lists, in scene order (the owner's slot, then the component's place on it) ------------
+  // Every component of a listed type attached to a live object or to one destroyed this frame.
+  template <class T>
+  ComponentList<T> All() const {
+    static_assert(ListedComponent<T>, "the world keeps lists of listed component types only");
+    return ComponentList<T>(all_[std::size_t(T::Kind)]);
+  }
+  // Those of them that are enabled on an object active in the hierarchy (OnEnable ran, OnDisable did not).
+  template <class T>
+  ComponentList<T> Active() const {
+    static_assert(ListedComponent<T>, "the world keeps lists of listed component types only");
+    return ComponentList<T>(active_[std::size_t(T::Kind)]);
+  }
+  // Components that take part in the update phase: active and enabled, of a class with a Start or Update.
+  std::size_t UpdatingCount() const { return updating_.size(); }
+
+  // --- moves for the physics ------------------------------------------------------------------------------
+  // Objects with an active collider on or below them that moved since the last TakeMoves, each once, in the
+  // order they first moved; also those whose collider or rigid body became active. `out` is replaced.
+  void TakeMoves(std::vector<ObjectHandle>& out);
+  // Has the physics look at the object at its next step, for a change that its transform does not show.
+  void MarkMoved(GameObject& object);
 
   // --- frame phases -------------------------------------------------------------------------------------
   void RunUpdates();                  // Start for newcomers, then Update
@@ -72,18 +141,12 @@ class World {
   double Now() const { return now_; }
   void SetNow(double now) { now_ = now; }
 
-  // Called for every component attached to an object of this world (physics and renderers register here).
-  std::function<void(Component&)> onComponentAdded;
-
  private:
   friend class GameObject;
+  friend class Component;
   struct Slot {
     std::unique_ptr<GameObject> object;
     uint32_t generation = 0;
-  };
-  struct Entry {
-    ObjectHandle owner;
-    Component* component;
   };
   struct PendingCall {
     double due;
@@ -93,21 +156,31 @@ class World {
     uint32_t message;
   };
 
-  void Register(Component& c);
+  void Register(Component& c, std::size_t place);
+  // The component's OnEnable is about to run / its OnDisable is about to run.
+  void Enlist(Component& c);
+  void Delist(Component& c);
+  void ListMove(GameObject& object);
   void RemoveSubtree(GameObject& object);
   void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
+  template <class F>
+  void RunUpdatePass(uint64_t last, F&& visit);
 
   Runtime* runtime_;  // owns this world
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<ObjectHandle> roots_;
-  std::vector<Entry> components_;
-  std::vector<Entry> updateSnapshot_;
+  std::array<std::vector<ListedComponentEntry>, ComponentKindCount> all_;
+  std::array<std::vector<ListedComponentEntry>, ComponentKindCount> active_;
+  std::vector<ListedComponentEntry> updating_;  // keyed by attachment sequence
+  uint64_t updatingChanges_ = 0;                // bumped on every change of updating_
+  uint64_t attachSequence_ = 0;
+  std::vector<ObjectHandle> moves_;
+  bool movesStale_ = false;  // an object in moves_ was removed
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<PendingCall> calls_;  // kept sorted by (due, sequence)
   uint64_t callSequence_ = 0;
   double now_ = 0;
-  bool componentsDirty_ = false;
 };
 
 // A reference to a component that outlives a frame: resolves through the owner's handle, so it reads as

@@ -14,6 +14,9 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::Collider;
+  using ListedAs = Collider;
+
   std::vector<ShapeDesc> shapes;
   bool isTrigger = false;
   float friction = 0.6f;

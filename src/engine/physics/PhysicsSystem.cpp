@@ -1,6 +1,8 @@
 // Keeps scene transforms and physics bodies in step around each fixed step.
 #include "engine/physics/PhysicsSystem.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -10,7 +12,8 @@
 namespace Ostrel::Engine {
 
 PhysicsSystem::PhysicsSystem(World& world, PhysicsWorld& physics) : world_(world), physics_(physics) {
-  active_.reserve(512);
+  moves_.reserve(256);
+  moved_.reserve(256);
 }
 
 void PhysicsSystem::FixedStep(float dt) {
@@ -23,53 +26,68 @@ void PhysicsSystem::FixedStep(float dt) {
 static bool Differs(Vec3 a, Vec3 b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 static bool Differs(Quat a, Quat b) { return a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w; }
 
+// The active colliders on and below a moved object: moving a parent moves them all.
+void PhysicsSystem::CollectMoved(GameObject& o) {
+  if (o.CollidersBelow() == 0) return;
+  if (auto* c = o.GetComponent<Collider>(); c && c->IsActiveAndEnabled() && c->body_) moved_.push_back(c);
+  for (ObjectHandle h : o.ChildHandles())
+    if (GameObject* child = world_.Get(h)) CollectMoved(*child);
+}
+
 void PhysicsSystem::PushTransforms() {
-  active_.clear();
-  world_.ForEachObject([&](GameObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    if (auto* c = o.GetComponent<Collider>(); c && c->Enabled() && c->body_) active_.push_back(c);
-  });
-  for (Collider* c : active_) {
-    GameObject& o = c->Owner();
-    Rigidbody* rb = o.GetComponent<Rigidbody>();
-    bool dynamic = rb && !c->isTrigger && !rb->IsKinematic();
-    Vec3 scale = o.LossyScale();
-    if (Differs(scale, c->syncedScale_)) {
-      physics_.SetScale(c->body_, scale);
-      c->syncedScale_ = scale;
-    }
-    if (dynamic) {
-      // Dynamic bodies own their pose; only an explicit move of the object teleports them.
-      if (o.TransformVersion() != c->syncedVersion_) {
-        physics_.SetTransform(c->body_, o.Position(), o.Rotation());
-        c->syncedVersion_ = o.TransformVersion();
-      }
-      continue;
-    }
-    // Static and kinematic bodies follow their object, including moves of its parents.
-    Vec3 p = o.Position();
-    Quat q = o.Rotation();
-    if (Differs(p, c->syncedPosition_) || Differs(q, c->syncedRotation_)) {
-      physics_.SetTransform(c->body_, p, q);
-      c->syncedPosition_ = p;
-      c->syncedRotation_ = q;
-    }
-    c->syncedVersion_ = o.TransformVersion();
+  world_.TakeMoves(moves_);
+  moved_.clear();
+  for (ObjectHandle h : moves_)
+    if (GameObject* o = world_.Get(h)) CollectMoved(*o);
+  // Bodies are told in scene order, whatever order things moved in: the simulation's pairs depend on it.
+  std::sort(moved_.begin(), moved_.end(),
+            [](const Collider* a, const Collider* b) { return a->SceneOrder() < b->SceneOrder(); });
+  moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+  for (Collider* c : moved_) Sync(*c);
+}
+
+void PhysicsSystem::Sync(Collider& c) {
+  GameObject& o = c.Owner();
+  Rigidbody* rb = o.GetComponent<Rigidbody>();
+  bool dynamic = rb && !c.isTrigger && !rb->IsKinematic();
+  Vec3 scale = o.LossyScale();
+  if (Differs(scale, c.syncedScale_)) {
+    physics_.SetScale(c.body_, scale);
+    c.syncedScale_ = scale;
   }
+  if (dynamic) {
+    // Dynamic bodies own their pose; only an explicit move of the object teleports them.
+    if (o.TransformVersion() != c.syncedVersion_) {
+      physics_.SetTransform(c.body_, o.Position(), o.Rotation());
+      c.syncedVersion_ = o.TransformVersion();
+    }
+    return;
+  }
+  // Static and kinematic bodies follow their object, including moves of its parents.
+  Vec3 p = o.Position();
+  Quat q = o.Rotation();
+  if (Differs(p, c.syncedPosition_) || Differs(q, c.syncedRotation_)) {
+    physics_.SetTransform(c.body_, p, q);
+    c.syncedPosition_ = p;
+    c.syncedRotation_ = q;
+  }
+  c.syncedVersion_ = o.TransformVersion();
 }
 
 void PhysicsSystem::ReadBack() {
-  for (Collider* c : active_) {
-    GameObject& o = c->Owner();
-    Rigidbody* rb = o.GetComponent<Rigidbody>();
+  for (const AwakeBody& b : physics_.AwakeBodies()) {
+    GameObject* o = world_.Get(ObjectHandle::Unpack(b.user));
+    if (!o) continue;
+    Collider* c = o->GetComponent<Collider>();
+    if (!c || c->body_ != b.body || !c->IsActiveAndEnabled()) continue;
+    Rigidbody* rb = o->GetComponent<Rigidbody>();
     if (!rb || c->isTrigger || rb->IsKinematic()) continue;
-    if (physics_.IsSleeping(c->body_)) continue;
     Vec3 p;
     Quat q;
     physics_.GetTransform(c->body_, p, q);
-    o.SetPosition(p);
-    o.SetRotation(q);
-    c->syncedVersion_ = o.TransformVersion();
+    o->SetPosition(p);
+    o->SetRotation(q);
+    c->syncedVersion_ = o->TransformVersion();
     c->syncedPosition_ = p;
     c->syncedRotation_ = q;
   }

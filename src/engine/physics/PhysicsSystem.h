@@ -24,19 +24,24 @@ struct RaycastResult {
 class PhysicsSystem {
  public:
   PhysicsSystem(World& world, PhysicsWorld& physics);
-  // One fixed step: push moved transforms, step, read back dynamic bodies, deliver trigger-enter contacts.
+  // One fixed step: push the transforms of moved objects, step, read back the awake dynamic bodies, deliver
+  // trigger-enter contacts. Bodies nothing moved and the simulation left asleep cost nothing here.
   void FixedStep(float dt);
   bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const;
   PhysicsWorld& Physics() { return physics_; }
 
  private:
   void PushTransforms();
+  void CollectMoved(GameObject& object);
+  void Sync(Collider& c);
   void ReadBack();
   void DeliverTriggers();
 
   World& world_;
   PhysicsWorld& physics_;
-  std::vector<Collider*> active_;  // reused every step
+  // Reused every step.
+  std::vector<ObjectHandle> moves_;
+  std::vector<Collider*> moved_;
 };
 
 }  // namespace Ostrel::Engine

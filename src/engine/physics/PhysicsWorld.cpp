@@ -184,8 +184,19 @@ ShapeSet BuildShapes(const std::vector<ShapeDesc>& shapes, Vec3 scale, bool cent
 class FieldWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  std::vector<int> awake;  // user indices (slots) of the dynamic bodies awake after the last step
 
  protected:
+  // Bodies carry no motion state, so the base class has nothing to do here; the same walk over Bullet's own
+  // list of moving bodies notes which of them are awake.
+  void synchronizeMotionStates() override {
+    awake.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      const btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isActive() && !body->isStaticOrKinematicObject()) awake.push_back(body->getUserIndex());
+    }
+  }
+
   void saveKinematicState(btScalar timeStep) override {
     btDiscreteDynamicsWorld::saveKinematicState(timeStep);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -285,6 +296,7 @@ struct PhysicsWorld::Impl {
   std::vector<PairKey> overlapping;  // sorted: trigger pairs overlapping after the last step
   std::vector<PairKey> found;        // scratch for the step being gathered
   std::vector<TriggerContact> enters;
+  std::vector<AwakeBody> awake;
   // Triggers sleep like static scenery, so bodies asleep inside them cost nothing; one that was just placed
   // or moved stays awake for a step to test everything it now overlaps.
   std::vector<BodyId> wokenTriggers;
@@ -300,6 +312,8 @@ struct PhysicsWorld::Impl {
     found.reserve(256);
     enters.reserve(64);
     wokenTriggers.reserve(16);
+    world.awake.reserve(256);
+    awake.reserve(256);
   }
 
   ~Impl() {
@@ -703,15 +717,22 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0) || !Finite(dt)) {
     Warn("Step: the time step must be a positive number");
     w.enters.clear();
+    w.awake.clear();
     return;
   }
   // No sub-stepping: the caller owns the fixed step.
   w.world.stepSimulation(dt, 0, dt);
   w.SettleTriggers();
   w.GatherTriggerEnters();
+  w.awake.clear();
+  for (int index : w.world.awake) {
+    const Impl::Slot& s = w.slots[std::size_t(index)];
+    w.awake.push_back({w.IdOf(s), s.user});
+  }
 }
 
 const std::vector<TriggerContact>& PhysicsWorld::TriggerEnters() const { return impl_->enters; }
+const std::vector<AwakeBody>& PhysicsWorld::AwakeBodies() const { return impl_->awake; }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
                            RaycastHit& out) const {

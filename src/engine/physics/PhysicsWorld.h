@@ -34,6 +34,11 @@ struct TriggerContact {
   BodyId otherBody;
 };
 
+struct AwakeBody {
+  BodyId body;
+  uint64_t user;
+};
+
 struct RaycastHit {
   BodyId body = 0;
   uint64_t user = 0;
@@ -78,6 +83,9 @@ class PhysicsWorld {
   // Only bodies with mass (dynamic or kinematic) enter triggers. Overlap is tested at the poses a step starts
   // from, so a body that moves in during one step is reported after the next.
   const std::vector<TriggerContact>& TriggerEnters() const;
+  // Dynamic bodies awake after the last Step, the only ones it can have moved, in the simulation's order. A
+  // body leaves this set when the simulation puts it to sleep and is back in it once something wakes it.
+  const std::vector<AwakeBody>& AwakeBodies() const;
 
   // Nearest hit along dir within maxDistance on bodies whose layer is in layerMask.
   bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,

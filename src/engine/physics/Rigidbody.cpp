@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/World.h"
 
 namespace Ostrel::Engine {
 
@@ -14,6 +15,8 @@ Collider* Rigidbody::BodyCollider() const {
 
 void Rigidbody::SetKinematic(bool kinematic) {
   kinematic_ = kinematic;
+  // The body now follows its object, or the other way round: the next step looks at it in full.
+  Owner().GetWorld().MarkMoved(Owner());
   if (Collider* c = BodyCollider()) c->Physics()->SetKinematic(c->BodyId(), kinematic);
 }
 

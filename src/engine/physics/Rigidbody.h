@@ -10,6 +10,9 @@ class Collider;
 
 class Rigidbody : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::Rigidbody;
+  using ListedAs = Rigidbody;
+
   float mass = 1.0f;
 
   bool IsKinematic() const { return kinematic_; }

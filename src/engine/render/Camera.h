@@ -14,6 +14,9 @@ struct Ray {
 
 class Camera : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::Camera;
+  using ListedAs = Camera;
+
   bool orthographic = true;
   float orthographicSize = 9.0f;  // half the view height in world units
   float fieldOfView = 60.0f;      // vertical, degrees, for perspective

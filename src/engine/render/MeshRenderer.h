@@ -11,6 +11,9 @@ namespace Ostrel::Engine {
 
 class MeshRenderer : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::MeshRenderer;
+  using ListedAs = MeshRenderer;
+
   std::shared_ptr<const Mesh> mesh;
   Color tint{1, 1, 1, 1};
   bool castShadows = true;

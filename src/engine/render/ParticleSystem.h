@@ -10,6 +10,9 @@ namespace Ostrel::Engine {
 
 class ParticleSystem : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::ParticleSystem;
+  using ListedAs = ParticleSystem;
+
   struct Particle {
     Vec3 position;
     Vec3 velocity;

@@ -109,13 +109,11 @@ void SceneRenderer::AddLabels(Runtime& rt) {
   Camera* cam = rt.world.FindComponent<Camera>();
   if (!cam) return;
   float pxPerUnit = float(rt.time.screenHeight) / (2.0f * cam->orthographicSize);
-  rt.world.ForEachObject([&](GameObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    auto* label = o.GetComponent<WorldLabel>();
-    if (!label || !label->Enabled()) return;
+  for (WorldLabel* label : rt.world.Active<WorldLabel>()) {
+    const GameObject& o = label->Owner();
     Vec3 s = cam->WorldToScreenPoint(o.Position());
     float size = label->worldSize * pxPerUnit * std::max(o.LossyScale().x, 0.0f);
-    if (size < 2) return;
+    if (size < 2) continue;
     auto icon = label->icon.empty() ? iconUv_.end() : iconUv_.find(label->icon);
     const bool hasIcon = icon != iconUv_.end();
     // A pill centred on the point: the icon on its left, the text on its right.
@@ -171,7 +169,7 @@ void SceneRenderer::AddLabels(Runtime& rt) {
       }
       frame_.ui.push_back(t);
     }
-  });
+  }
 }
 
 void SceneRenderer::Render(Runtime& rt) {
@@ -198,38 +196,38 @@ void SceneRenderer::Render(Runtime& rt) {
     frame_.camera.farZ = cam->farClip;
   }
 
-  rt.world.ForEachObject([&](GameObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    if (auto* mr = o.GetComponent<MeshRenderer>(); mr && mr->Enabled()) {
-      if (mr->material && mr->material->mainTexture) {
-        // A textured surface is the playfield's floor: its top face shows the background.
-        Vec3 mn, mx;
-        mr->Bounds(mn, mx);
-        FloorDesc f;
-        f.center = {(mn.x + mx.x) * 0.5f, mx.y + 0.001f, (mn.z + mx.z) * 0.5f};
-        f.size = {mx.x - mn.x, mx.z - mn.z};
-        f.texture = TextureOf(mr->material->mainTexture);
-        f.tiles = std::max(1.0f, mr->material->tiling);
-        f.tint = mr->material->color;
-        frame_.floors.push_back(f);
-      } else if (mr->mesh && mr->tint.a > 0.001f && !failedMeshes_.count(mr->mesh.get())) {
-        if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
-        if (!mr->mesh->gpuId) {
-          failedMeshes_.insert(mr->mesh.get());  // refused once (and logged): not again every frame
-          return;
-        }
-        DrawInstance d;
-        d.model = o.LocalToWorld();
-        d.mesh = mr->mesh->gpuId;
-        d.tint = mr->tint;
-        d.castShadows = mr->castShadows;
-        // Shrunk to nothing (a lid while its tray is open), it would cost the whole mesh and show no pixel.
-        if (std::fabs(Determinant3(d.model)) > 1e-12f) frame_.instances.push_back(d);
+  for (MeshRenderer* mr : rt.world.Active<MeshRenderer>()) {
+    if (mr->material && mr->material->mainTexture) {
+      // A textured surface is the playfield's floor: its top face shows the background.
+      Vec3 mn, mx;
+      mr->Bounds(mn, mx);
+      FloorDesc f;
+      f.center = {(mn.x + mx.x) * 0.5f, mx.y + 0.001f, (mn.z + mx.z) * 0.5f};
+      f.size = {mx.x - mn.x, mx.z - mn.z};
+      f.texture = TextureOf(mr->material->mainTexture);
+      f.tiles = std::max(1.0f, mr->material->tiling);
+      f.tint = mr->material->color;
+      frame_.floors.push_back(f);
+    } else if (mr->mesh && mr->tint.a > 0.001f && !failedMeshes_.count(mr->mesh.get())) {
+      if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
+      if (!mr->mesh->gpuId) {
+        failedMeshes_.insert(mr->mesh.get());  // refused once (and logged): not again every frame
+        continue;
       }
+      DrawInstance d;
+      d.model = mr->Owner().LocalToWorld();
+      d.mesh = mr->mesh->gpuId;
+      d.tint = mr->tint;
+      d.castShadows = mr->castShadows;
+      // Shrunk to nothing (a lid while its tray is open), it would cost the whole mesh and show no pixel.
+      if (std::fabs(Determinant3(d.model)) > 1e-12f) frame_.instances.push_back(d);
     }
-    if (auto* ps = o.GetComponent<ParticleSystem>())
-      for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
-  });
+  }
+  // Bursts show while their object is active, whether or not the emitter is enabled.
+  for (ParticleSystem* ps : rt.world.All<ParticleSystem>()) {
+    if (!ps->Owner().IsAlive() || !ps->Owner().ActiveInHierarchy()) continue;
+    for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
+  }
 
   AddLabels(rt);
   if (UiSystem* ui = UiSystem::Of(rt)) {

@@ -11,6 +11,9 @@ namespace Ostrel::Engine {
 
 class WorldLabel : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::WorldLabel;
+  using ListedAs = WorldLabel;
+
   std::string icon;          // item kind whose icon is shown; empty for none
   std::string text;          // e.g. "2/4"
   float worldSize = 1.0f;    // icon edge in world units at the label's point

@@ -13,6 +13,9 @@ class Runtime;
 // size divided by the scale factor, so layouts keep their proportions from tall 9:21 phones to 3:4 tablets.
 class Canvas : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::Canvas;
+  using ListedAs = Canvas;
+
   enum class ScaleMode { ScaleWithScreenSize, ConstantPixelSize };
 
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;

@@ -60,6 +60,9 @@ struct Anchors {
 
 class RectTransform : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::RectTransform;
+  using ListedAs = RectTransform;
+
   Vec2 AnchorMin() const { return anchorMin_; }
   Vec2 AnchorMax() const { return anchorMax_; }
   Vec2 Pivot() const { return pivot_; }

@@ -134,19 +134,17 @@ float UiSystem::DragThresholdPixels() const {
 
 void UiSystem::BuildNodes(std::vector<UiNode>& out, bool sync) const {
   out.clear();
-  struct Root {
-    GameObject* object;
-    int order;
-  };
-  std::vector<Root> roots;
-  runtime_.world.ForEachObject([&](GameObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    const Canvas* c = o.GetComponent<Canvas>();
-    if (c && c->Enabled() && UiLayout::IsRootCanvas(o)) roots.push_back({&o, c->sortOrder});
-  });
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Root& a, const Root& b) { return a.order < b.order; });
-  for (const Root& r : roots) {
+  roots_.clear();
+  for (Canvas* c : runtime_.world.Active<Canvas>()) {
+    GameObject& o = c->Owner();
+    // An object's first canvas speaks for it, as it does for the look-ups by type.
+    if (o.GetComponent<Canvas>() != c || !UiLayout::IsRootCanvas(o)) continue;
+    // Insertion keeps ties in scene order; a sort would need a buffer every frame for the few canvases.
+    std::size_t at = roots_.size();
+    roots_.push_back({&o, c->sortOrder});
+    for (; at > 0 && roots_[at - 1].order > c->sortOrder; --at) std::swap(roots_[at - 1], roots_[at]);
+  }
+  for (const CanvasRoot& r : roots_) {
     RectTransform::Parts parts = UiLayout::PartsOf(*r.object);
     UiNodeState s;
     UiLayout::CanvasState(*r.object, parts, s);
@@ -159,10 +157,10 @@ void UiSystem::LateUpdate(float dt) {
   BuildNodes(scratch_, true);
   HandleTouch(dt);
   // Scroll views settle after the touch moved them, so what is drawn is already within bounds.
-  std::vector<ScrollRect*> scrolls;
+  scrolls_.clear();
   for (const UiNode& n : scratch_)
-    if (n.parts.scroll && n.parts.scroll->Enabled()) scrolls.push_back(n.parts.scroll);
-  for (ScrollRect* s : scrolls)
+    if (n.parts.scroll && n.parts.scroll->Enabled()) scrolls_.push_back(n.parts.scroll);
+  for (ScrollRect* s : scrolls_)
     if (s->Owner().IsAlive() && s->Owner().ActiveInHierarchy())
       s->Settle(dt, dragging_ && scroll_.Get() == &s->Owner());
 }
@@ -230,7 +228,7 @@ bool UiSystem::StillInteractable(const GameObject& target) const {
   if (!target.IsAlive() || !target.ActiveInHierarchy()) return false;
   UiNodeState s;
   if (!UiLayout::StateOf(target, s) || !s.interactable) return false;
-  const Button* b = target.GetComponent<Button>();
+  const Button* b = UiLayout::PartsOf(target).button;
   return !b || !b->Enabled() || b->interactable;
 }
 
@@ -238,7 +236,7 @@ void UiSystem::Release(bool click, Vec2 /*at*/) {
   GameObject* target = pressed_.Get();
   pressed_ = nullptr;
   if (!target) return;
-  if (Button* b = target->GetComponent<Button>()) b->pressed_ = false;
+  if (Button* b = UiLayout::PartsOf(*target).button) b->pressed_ = false;
   if (!click) return;
   // Collected first: a handler may add components to the object it was clicked on.
   std::vector<IPointerClickHandler*> handlers;
@@ -259,7 +257,7 @@ void UiSystem::HandleTouch(float dt) {
   const Touch& t = in.GetTouch(0);
   float threshold = DragThresholdPixels();
   auto trackDrag = [&] {
-    ScrollRect* s = scroll_ ? scroll_->GetComponent<ScrollRect>() : nullptr;
+    ScrollRect* s = scroll_ ? UiLayout::PartsOf(*scroll_).scroll : nullptr;
     if (!s) return;
     Vec2 moved = t.position - pressStart_;
     if (!dragging_ && moved.Length() > threshold) {
@@ -287,7 +285,7 @@ void UiSystem::HandleTouch(float dt) {
       if (!top) return;
       if (GameObject* target = ClickHandlerFrom(top); target && StillInteractable(*target)) {
         pressed_ = target;
-        if (Button* b = target->GetComponent<Button>()) b->pressed_ = true;
+        if (Button* b = UiLayout::PartsOf(*target).button) b->pressed_ = true;
       }
       for (GameObject* cur = top; cur; cur = cur->Parent()) {
         RectTransform::Parts p = UiLayout::PartsOf(*cur);

@@ -74,7 +74,14 @@ class UiSystem {
   Vec2 pressStart_{};
   Vec2 lastTouch_{};
   bool dragging_ = false;
+  // Reused every frame.
+  struct CanvasRoot {
+    GameObject* object;
+    int order;
+  };
   mutable std::vector<UiNode> scratch_;
+  mutable std::vector<CanvasRoot> roots_;
+  std::vector<ScrollRect*> scrolls_;
 };
 
 // Creates the runtime's interface system (once; a second call returns the same one), registers it as a
