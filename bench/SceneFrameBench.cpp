@@ -99,7 +99,11 @@ struct HeadlessGame {
     o.dataDir = folder;
     o.seedGiven = true;
     o.seed = 1;
-    o.sets = {{"Key_Data_Game_Level", std::to_string(level)}};
+    Trivane::App::SetValue saved;
+    saved.key = "Key_Data_Game_Level";
+    saved.isInt = true;
+    saved.number = level;
+    o.sets = {saved};
     session = std::make_unique<Trivane::App::Session>(o);
     if (!session->Start(error)) return false;
     for (int i = 0; i < 120; ++i) session->StepFrame();

@@ -182,8 +182,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable yet
   ComponentKind kind_ = ComponentKind::None;
-  bool updates_ = true;     // its class has a Start or an Update of its own
-  uint64_t sequence_ = 0;   // order of attachment in the world: the update order
+  bool updates_ = true;      // its class has a Start or an Update of its own
+  uint64_t sequence_ = 0;    // order of attachment in the world: the update order
   uint64_t sceneOrder_ = 0;  // owner's slot, then place on the owner: the order of the world's lists
 };
 
