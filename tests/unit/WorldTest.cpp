@@ -224,9 +224,10 @@ TEST_F(WorldTest, CallbacksOwnedByADestroyedComponentNeverRunAndItsObjectsTweens
   EXPECT_FALSE(rt.tweens.IsRunning(movingDoomed));
   button.OnPointerClick();
   event.Invoke(4);
+  EXPECT_EQ(gone.sum, 0);  // read now: the component is freed at the end of the frame
   for (int i = 0; i < 30; ++i) rt.Frame(1.0f / 60);
 
-  EXPECT_EQ(ofGone.clicks + ofGone.events + ofGone.tweenDone + gone.sum, 0);
+  EXPECT_EQ(ofGone.clicks + ofGone.events + ofGone.tweenDone, 0);
   EXPECT_EQ(ofAlive.clicks, 1);
   EXPECT_EQ(ofAlive.events, 1);
   EXPECT_EQ(alive.sum, 4);
