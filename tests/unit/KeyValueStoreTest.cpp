@@ -210,6 +210,18 @@ std::string DamagedDatabase(const std::string& scratchDir) {
   return bytes;
 }
 
+// A real database of two pages, one value in it.
+std::string SmallDatabase(const std::string& scratchDir) {
+  std::string error, dir = scratchDir + "/small";
+  std::filesystem::create_directory(dir);
+  {
+    KeyValueStore store;
+    if (!store.Open(dir, error)) return "";
+    store.SetInt("Key_Data_Coin_Now", 33);
+  }
+  return ReadFile(dir + "/trivane.db");
+}
+
 TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
   ScratchFolder other;
   std::string damagedDb = DamagedDatabase(other.Path());
@@ -222,6 +234,8 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
       {"random bytes", RandomBytes(10000, 1)},
       {"text file", "Key_Data_Coin_Now=1000\nKey_Data_Game_Level=30\n"},
       {"database with damaged pages", damagedDb},
+      // SQLite reports this one over several lines.
+      {"database cut short", SmallDatabase(other.Path()).substr(0, 5000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +250,7 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
     EXPECT_TRUE(Holds(db + ".corrupt-1", c.bytes)) << db + ".corrupt-1";
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(LinesStartingWith("warning:").size(), 1u) << lines[0];
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << "one line, however SQLite words it: " << lines[0];
     EXPECT_NE(lines[0].find(db), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(db + ".corrupt-1"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("defaults"), std::string::npos) << lines[0];

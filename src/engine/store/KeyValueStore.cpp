@@ -346,7 +346,12 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
   // The checks come before anything that writes, so a damaged file is kept as it was found.
   std::string verdict;
   if ((code = Run(db, "PRAGMA quick_check", &verdict)) != SQLITE_OK) return failed(code);
-  if (verdict != "ok") return damaged("integrity check failed: " + verdict);
+  if (verdict != "ok") {
+    // SQLite's report runs over several lines; the warning about it is one.
+    for (char& c : verdict)
+      if (c == '\n') c = ' ';
+    return damaged("integrity check failed: " + Log::Excerpt(verdict, 200));
+  }
   Layout layout;
   if ((code = ReadLayout(db, layout)) != SQLITE_OK) return failed(code);
   if (!layout.ours) {
