@@ -20,16 +20,20 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::UpdateHierarchyActivation(bool parentActive) {
-  bool now = parentActive && activeSelf_;
+  // A destroyed object never wakes again; it only waits for its removal at the end of the frame.
+  bool now = parentActive && activeSelf_ && !destroyed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  // Hooks run along the way may switch this object back, or re-parent its children: each step re-checks,
+  // so the walk never finishes an activation that was called off (or the other way round).
   if (now) {
     ActivateComponents();
-    for (std::size_t i = 0; i < children_.size(); ++i)
+    for (std::size_t i = 0; i < children_.size() && activeInHierarchy_; ++i)
       if (GameObject* c = world_->GetRaw(children_[i])) c->UpdateHierarchyActivation(true);
   } else {
-    for (std::size_t i = children_.size(); i-- > 0;)
-      if (GameObject* c = world_->GetRaw(children_[i])) c->UpdateHierarchyActivation(false);
+    for (std::size_t i = children_.size(); i-- > 0 && !activeInHierarchy_;)
+      if (i < children_.size())
+        if (GameObject* c = world_->GetRaw(children_[i])) c->UpdateHierarchyActivation(false);
     DeactivateComponents();
   }
 }
@@ -53,6 +57,7 @@ void GameObject::ActivateComponents() {
 void GameObject::DeactivateComponents() {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
+    if (activeInHierarchy_) return;  // a hook activated us again
     if (c.enabledCalled_) {
       c.MarkDisabled();
       c.OnDisable();
