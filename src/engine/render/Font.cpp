@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/store/DiskCache.h"
+
 namespace Ostrel::Engine::Render {
 
 struct FontFace::Info {
@@ -41,6 +43,30 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
   std::fclose(f);
   return ok;
+}
+
+// What a kept atlas was baked from besides this build: the bytes of both font files and the bake settings.
+std::string AtlasRecipe(const FontFace& bold, const FontFace& regular) {
+  uint64_t h = 1469598103934665603ull;
+  for (const FontFace* face : {&bold, &regular})
+    for (unsigned char c : face->data) h = (h ^ c) * 1099511628211ull;
+  return "glyph atlas 1, " + std::to_string(FontAtlas::BakeEm) + " px/em, spread " +
+         std::to_string(FontAtlas::Spread) + ", " + std::to_string(Codepoints().size()) +
+         " code points, fonts " + std::to_string(h);
+}
+
+template <class T>
+void Put(std::vector<uint8_t>& out, const T& v) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&v);
+  out.insert(out.end(), p, p + sizeof v);
+}
+
+template <class T>
+bool Take(const std::vector<uint8_t>& in, size_t& at, T& v) {
+  if (in.size() - at < sizeof v) return false;
+  std::memcpy(&v, in.data() + at, sizeof v);
+  at += sizeof v;
+  return true;
 }
 
 }  // namespace
@@ -105,6 +131,13 @@ FontAtlas::FontAtlas() {
     error_ = err;
     return;
   }
+  // Baking the distance fields is most of a rendered start-up: keep the atlas for the next run.
+  const std::string recipe = AtlasRecipe(bold_, regular_);
+  std::vector<uint8_t> kept;
+  if (DiskCache::Shared().Read("glyph-atlas", recipe, kept) && Restore(kept)) {
+    ok_ = true;
+    return;
+  }
   if (!Bake(bold_) || !Bake(regular_)) return;
   // Round the height up so the texture rows stay aligned and the v coordinates are final.
   height_ = (shelfY_ + shelfH_ + 3) & ~3;
@@ -115,6 +148,58 @@ FontAtlas::FontAtlas() {
       g.v1 /= static_cast<float>(height_);
     }
   ok_ = true;
+  DiskCache::Shared().Write("glyph-atlas", recipe, Serialize());
+}
+
+std::vector<uint8_t> FontAtlas::Serialize() const {
+  std::vector<uint8_t> out;
+  Put(out, int32_t(width_));
+  Put(out, int32_t(height_));
+  out.insert(out.end(), pixels_.begin(), pixels_.end());
+  for (const FontFace* face : {&bold_, &regular_}) {
+    Put(out, uint32_t(face->glyphs.size()));
+    for (const auto& [cp, g] : face->glyphs) {
+      Put(out, cp);
+      for (float f : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) Put(out, f);
+      Put(out, int32_t(g.index));
+      Put(out, uint8_t(g.visible));
+    }
+  }
+  return out;
+}
+
+bool FontAtlas::Restore(const std::vector<uint8_t>& in) {
+  size_t at = 0;
+  int32_t w = 0, h = 0;
+  if (!Take(in, at, w) || !Take(in, at, h) || w != width_ || h <= 0 || h > 4096 ||
+      in.size() - at < size_t(w) * size_t(h))
+    return false;
+  std::vector<uint8_t> pixels(in.begin() + long(at), in.begin() + long(at + size_t(w) * size_t(h)));
+  at += pixels.size();
+  std::unordered_map<uint32_t, Glyph> glyphs[2];
+  for (auto& table : glyphs) {
+    uint32_t count = 0;
+    if (!Take(in, at, count) || count > 65536) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t cp = 0;
+      Glyph g;
+      int32_t index = 0;
+      uint8_t visible = 0;
+      bool ok = Take(in, at, cp);
+      for (float* f : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance})
+        ok = ok && Take(in, at, *f);
+      if (!ok || !Take(in, at, index) || !Take(in, at, visible)) return false;
+      g.index = index;
+      g.visible = visible != 0;
+      table[cp] = g;
+    }
+  }
+  if (at != in.size() || glyphs[0].empty() || glyphs[1].empty()) return false;
+  height_ = h;
+  pixels_ = std::move(pixels);
+  bold_.glyphs = std::move(glyphs[0]);
+  regular_.glyphs = std::move(glyphs[1]);
+  return true;
 }
 
 bool FontAtlas::Bake(FontFace& face) {

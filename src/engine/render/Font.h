@@ -66,6 +66,9 @@ class FontAtlas {
  private:
   FontAtlas();
   bool Bake(FontFace& face);
+  // The atlas and both glyph tables as bytes, and back; Restore changes nothing when the bytes do not fit.
+  std::vector<uint8_t> Serialize() const;
+  bool Restore(const std::vector<uint8_t>& bytes);
 
   FontFace bold_, regular_;
   std::vector<uint8_t> pixels_;

@@ -15,6 +15,39 @@
 
 namespace Ostrel::Engine {
 
+namespace Render {
+
+void UploadMipChain(const std::vector<uint8_t>& level0, int width, int height, bool allocated) {
+  std::vector<uint8_t> above = level0, below;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int level = 1; width > 1 || height > 1; ++level) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    below.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+      const size_t r0 = static_cast<size_t>(std::min(2 * y, height - 1)) * static_cast<size_t>(width);
+      const size_t r1 = static_cast<size_t>(std::min(2 * y + 1, height - 1)) * static_cast<size_t>(width);
+      for (int x = 0; x < w; ++x) {
+        const size_t c0 = static_cast<size_t>(std::min(2 * x, width - 1));
+        const size_t c1 = static_cast<size_t>(std::min(2 * x + 1, width - 1));
+        uint8_t* out = &below[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        for (size_t ch = 0; ch < 4; ++ch)
+          out[ch] = static_cast<uint8_t>((above[(r0 + c0) * 4 + ch] + above[(r0 + c1) * 4 + ch] +
+                                          above[(r1 + c0) * 4 + ch] + above[(r1 + c1) * 4 + ch] + 2) /
+                                         4);
+      }
+    }
+    if (allocated)
+      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    above.swap(below);
+    width = w;
+    height = h;
+  }
+}
+
+}  // namespace Render
+
 using namespace Render;
 
 namespace {
@@ -168,16 +201,7 @@ bool Renderer::Impl::Init(std::string& error) {
     std::string fs, vs;
     const char* name;
   };
-  using Shaders::WithDefines;
   std::vector<ProgramSource> programs;
-  for (int v = 0; v < 8; ++v) {
-    std::vector<const char*> defines;
-    if (v & 1) defines.push_back("SHADOWS");
-    if (v & 2) defines.push_back("TEXTURED");
-    if (v & 4) defines.push_back("PERSPECTIVE");
-    programs.push_back({&lit[v].program, WithDefines(Shaders::LitFragment, defines),
-                        WithDefines(Shaders::LitVertex, defines), "lit"});
-  }
   programs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
   programs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
   programs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
@@ -190,24 +214,12 @@ bool Renderer::Impl::Init(std::string& error) {
       return false;
     }
   }
-  for (LitProgram& p : lit) {
-    auto u = [&](const char* name) { return Uniform(p.program, name); };
-    p.viewProj = u("u_viewProj");
-    p.lightViewProj = u("u_lightViewProj");
-    p.windowToShadow = u("u_windowToShadow");
-    p.uvScale = u("u_uvScale");
-    p.shadowMap = u("u_shadowMap");
-    p.texture = u("u_texture");
-    p.shadowStrength = u("u_shadowStrength");
-    p.shadowTexel = u("u_shadowTexel");
-    p.toLight = u("u_toLight");
-    p.lightColor = u("u_lightColor");
-    p.ambient = u("u_ambient");
-    p.cameraPos = u("u_cameraPos");
-    p.cameraForward = u("u_cameraForward");
-    p.halfway = u("u_halfway");
-    p.specular = u("u_specular");
-    p.fill = u("u_fill");
+  // The plain lit variant now, so a device that cannot build the lit shader fails at start; the rest when
+  // used.
+  std::string why;
+  if (!BuildLit(0, why)) {
+    error = "the lit shader does not build: " + why;
+    return false;
   }
   depthLightViewProj = Uniform(depthProgram, "u_lightViewProj");
   particleView = Uniform(particleProgram, "u_view");
@@ -289,6 +301,45 @@ bool Renderer::Impl::Init(std::string& error) {
   floorMesh = AddMesh(quad, &quadUv);
   ChooseQuality();
   return floorMesh != 0;
+}
+
+bool Renderer::Impl::BuildLit(int v, std::string& error) {
+  litTried[v] = true;
+  std::vector<const char*> defines;
+  if (v & 1) defines.push_back("SHADOWS");
+  if (v & 2) defines.push_back("TEXTURED");
+  if (v & 4) defines.push_back("PERSPECTIVE");
+  LitProgram& p = lit[v];
+  p.program = BuildProgram(Shaders::WithDefines(Shaders::LitVertex, defines).c_str(),
+                           Shaders::WithDefines(Shaders::LitFragment, defines).c_str(), error);
+  if (!p.program) return false;
+  auto u = [&](const char* name) { return Uniform(p.program, name); };
+  p.viewProj = u("u_viewProj");
+  p.lightViewProj = u("u_lightViewProj");
+  p.windowToShadow = u("u_windowToShadow");
+  p.uvScale = u("u_uvScale");
+  p.shadowMap = u("u_shadowMap");
+  p.texture = u("u_texture");
+  p.shadowStrength = u("u_shadowStrength");
+  p.shadowTexel = u("u_shadowTexel");
+  p.toLight = u("u_toLight");
+  p.lightColor = u("u_lightColor");
+  p.ambient = u("u_ambient");
+  p.cameraPos = u("u_cameraPos");
+  p.cameraForward = u("u_cameraForward");
+  p.halfway = u("u_halfway");
+  p.specular = u("u_specular");
+  p.fill = u("u_fill");
+  return true;
+}
+
+const LitProgram& Renderer::Impl::Lit(int v) {
+  if (!litTried[v]) {
+    std::string why;
+    if (!BuildLit(v, why))
+      Log::Error("a lit shader variant does not build; what it draws is left out: " + why);
+  }
+  return lit[v];
 }
 
 void Renderer::Impl::ChooseQuality() {
@@ -506,7 +557,7 @@ TextureId Renderer::UploadTexture(const ImageData& image, bool repeat, bool mipm
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps) UploadMipChain(image.rgba, image.width, image.height, false);
   // The nearest mip level, not a blend of two: images are seen at one steady scale, and a software rasteriser
   // would read twice the texels for the blend.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
@@ -610,6 +661,11 @@ bool Renderer::SavePng(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+std::string Renderer::DeviceName() const {
+  impl_->context->MakeCurrent();
+  return RendererName();
 }
 
 Vec2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold) {

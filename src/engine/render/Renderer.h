@@ -130,9 +130,16 @@ class Renderer {
 
   // Renders each mesh once, lit, from a three-quarter view into a square cell of one atlas texture with a
   // transparent background; uvRects gets (uvMin, uvMax) per mesh, in the order given, for UiDraw::Image.
+  // When pixels is given it gets the atlas's texels as rendered, so that UploadIconAtlas can make the same
+  // atlas in a later run without rendering it.
   TextureId BuildIconAtlas(const std::vector<MeshId>& meshes, int cellPixels,
-                           std::vector<std::pair<Vec2, Vec2>>& uvRects);
+                           std::vector<std::pair<Vec2, Vec2>>& uvRects, ImageData* pixels = nullptr);
+  // The atlas BuildIconAtlas makes for meshCount meshes, from its pixels; 0 when they do not fit that layout.
+  TextureId UploadIconAtlas(const ImageData& pixels, int meshCount, int cellPixels,
+                            std::vector<std::pair<Vec2, Vec2>>& uvRects);
 
+  // The graphics processor's or software rasteriser's name, as its driver gives it.
+  std::string DeviceName() const;
   // Size in pixels of the text as Render would lay it out (width of the widest line, height of all lines).
   Vec2 MeasureText(std::string_view text, float fontSize, bool bold);
 

@@ -100,6 +100,12 @@ struct UiVertex {
   float clip[4];  // x0, y0, x1, y1 in frame pixels
 };
 
+// Fills mip levels 1 and down of the bound 2D texture from its level 0 pixels (RGBA8, in upload order), each
+// texel the mean of the 2x2 above it. Made here rather than by glGenerateMipmap because a software rasteriser
+// compiles a shader for that, which costs more at start-up than the whole chain does on the processor.
+// allocated: the texture's levels were made by glTexStorage2D, else each level is specified here.
+void UploadMipChain(const std::vector<uint8_t>& level0, int width, int height, bool allocated);
+
 }  // namespace Render
 
 struct Renderer::Impl {
@@ -112,8 +118,12 @@ struct Renderer::Impl {
   bool floorsFirst = true;  // floors before the solid meshes (else after them)
   void ChooseQuality();
 
-  // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0).
+  // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0). Each is built on first use
+  // (a run needs only some of them, and each costs a compile and its memory); Lit() gives it.
   Render::LitProgram lit[8];
+  bool litTried[8] = {};
+  const Render::LitProgram& Lit(int variant);
+  bool BuildLit(int variant, std::string& error);
   int litVariant = 0;  // shadowed and perspective bits UseLit chose for the current pass
   GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, smoothProgram = 0;
   GLint smoothTexel = -1, smoothScene = -1, smoothMax = -1;

@@ -39,6 +39,51 @@ void PushInstance(std::vector<float>& data, const Mat4& model, Color tint) {
   data.insert(data.end(), {tint.r, tint.g, tint.b, tint.a});
 }
 
+// Where each mesh's icon sits in the atlas: a near-square grid of equal cells, as large as asked where the
+// graphics processor's texture size allows.
+struct IconAtlasLayout {
+  int cols = 0, rows = 0, cell = 0, width = 0, height = 0;
+
+  static IconAtlasLayout For(int n, int cellPixels, std::vector<std::pair<Vec2, Vec2>>& uvRects) {
+    GLint maxTex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    const int limit = std::min(static_cast<int>(maxTex), 4096);
+    IconAtlasLayout l;
+    l.cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+    l.rows = (n + l.cols - 1) / l.cols;
+    l.cell = std::clamp(cellPixels, 8, limit / std::max(l.cols, l.rows));
+    if (l.cell != cellPixels)
+      Log::Warning("icon cells of " + std::to_string(cellPixels) + " pixels made " + std::to_string(l.cell));
+    l.width = l.cols * l.cell;
+    l.height = l.rows * l.cell;
+    for (int i = 0; i < n; ++i) {
+      const int col = i % l.cols, row = i / l.cols;
+      uvRects.push_back(
+          {Vec2{static_cast<float>(col * l.cell) / l.width, static_cast<float>(row * l.cell) / l.height},
+           Vec2{static_cast<float>((col + 1) * l.cell) / l.width,
+                static_cast<float>((row + 1) * l.cell) / l.height}});
+    }
+    return l;
+  }
+};
+
+// The atlas's mipmapped texture, bound, so icons stay smooth when drawn smaller than a cell.
+GpuTexture NewIconAtlasTexture(int width, int height) {
+  GpuTexture atlas;
+  atlas.width = width;
+  atlas.height = height;
+  atlas.premultiplied = true;
+  const int levels = 1 + static_cast<int>(std::floor(std::log2(static_cast<float>(std::max(width, height)))));
+  glGenTextures(1, &atlas.name);
+  glBindTexture(GL_TEXTURE_2D, atlas.name);
+  glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return atlas;
+}
+
 }  // namespace
 
 SceneView Renderer::Impl::MakeView(const CameraDesc& camera, int width, int height) {
@@ -283,7 +328,7 @@ void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool w
   const Vec3 l = light.toLight.Normalized();
   const Vec3 halfway = (l - view.forward).Normalized();
   for (int textured = 0; textured < 2; ++textured) {
-    const LitProgram& p = lit[litVariant + 2 * textured];
+    const LitProgram& p = Lit(litVariant + 2 * textured);
     glUseProgram(p.program);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, view.viewProj.m);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
@@ -345,7 +390,7 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
     // Outward faces are clockwise on screen; a mirrored model or a flipped projection turns that around.
     glFrontFace((g.mirrored != flippedY) ? GL_CCW : GL_CW);
     const GpuTexture* tex = g.texture ? FindTexture(g.texture) : nullptr;
-    const LitProgram& p = lit[litVariant + (tex ? 2 : 0)];
+    const LitProgram& p = Lit(litVariant + (tex ? 2 : 0));
     if (p.program != program) {
       program = p.program;
       glUseProgram(program);
@@ -546,26 +591,20 @@ void Renderer::Render(const FrameDesc& frame) {
 }
 
 TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellPixels,
-                                   std::vector<std::pair<Vec2, Vec2>>& uvRects) {
+                                   std::vector<std::pair<Vec2, Vec2>>& uvRects, ImageData* pixels) {
   Impl& r = *impl_;
   uvRects.clear();
   if (meshIds.empty()) return 0;
   r.context->MakeCurrent();
-  GLint maxTex = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
-  const int limit = std::min(static_cast<int>(maxTex), 4096);
   const int n = static_cast<int>(meshIds.size());
-  const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
-  const int rows = (n + cols - 1) / cols;
-  int cell = std::clamp(cellPixels, 8, limit / std::max(cols, rows));
-  if (cell != cellPixels)
-    Log::Warning("icon cells of " + std::to_string(cellPixels) + " pixels made " + std::to_string(cell));
-  const int width = cols * cell, height = rows * cell;
+  const IconAtlasLayout layout = IconAtlasLayout::For(n, cellPixels, uvRects);
+  const int cols = layout.cols, cell = layout.cell, width = layout.width, height = layout.height;
 
   Targets target;
   std::string error;
   if (!target.Create(width, height, 4, false, error)) {
     Log::Error("icon atlas: " + error);
+    uvRects.clear();
     return 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target.drawFbo);
@@ -588,9 +627,6 @@ TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellP
 
   for (int i = 0; i < n; ++i) {
     const int col = i % cols, row = i / cols;
-    uvRects.push_back(
-        {Vec2{static_cast<float>(col * cell) / width, static_cast<float>(row * cell) / height},
-         Vec2{static_cast<float>((col + 1) * cell) / width, static_cast<float>((row + 1) * cell) / height}});
     auto it = r.meshes.find(meshIds[i]);
     if (it == r.meshes.end()) continue;
     const GpuMesh& m = it->second;
@@ -629,30 +665,51 @@ TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellP
   }
 
   // Copy into a mipmapped texture so icons stay smooth when drawn smaller than a cell.
-  GpuTexture atlas;
-  atlas.width = width;
-  atlas.height = height;
-  atlas.premultiplied = true;
-  const int levels = 1 + static_cast<int>(std::floor(std::log2(static_cast<float>(std::max(width, height)))));
-  glGenTextures(1, &atlas.name);
-  glBindTexture(GL_TEXTURE_2D, atlas.name);
-  glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GpuTexture atlas = NewIconAtlasTexture(width, height);
   GLuint copyFbo = 0;
   glGenFramebuffers(1, &copyFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlas.name, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target.drawFbo);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Read back for the smaller levels (and for the caller to keep).
+  ImageData texels;
+  texels.name = "item icons";
+  texels.width = width;
+  texels.height = height;
+  texels.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &copyFbo);
   glBindTexture(GL_TEXTURE_2D, atlas.name);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipChain(texels.rgba, width, height, true);
   target.Destroy();
+  if (pixels) *pixels = std::move(texels);
 
+  TextureId id = r.nextTexture++;
+  r.textures[id] = atlas;
+  return id;
+}
+
+TextureId Renderer::UploadIconAtlas(const ImageData& pixels, int meshCount, int cellPixels,
+                                    std::vector<std::pair<Vec2, Vec2>>& uvRects) {
+  Impl& r = *impl_;
+  uvRects.clear();
+  if (meshCount <= 0) return 0;
+  r.context->MakeCurrent();
+  const IconAtlasLayout layout = IconAtlasLayout::For(meshCount, cellPixels, uvRects);
+  if (pixels.width != layout.width || pixels.height != layout.height ||
+      pixels.rgba.size() != static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height) * 4) {
+    uvRects.clear();
+    return 0;
+  }
+  GpuTexture atlas = NewIconAtlasTexture(layout.width, layout.height);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  pixels.rgba.data());
+  UploadMipChain(pixels.rgba, layout.width, layout.height, true);
   TextureId id = r.nextTexture++;
   r.textures[id] = atlas;
   return id;

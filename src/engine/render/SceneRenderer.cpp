@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.h"
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/Runtime.h"
 #include "engine/render/WorldLabel.h"
+#include "engine/store/DiskCache.h"
 #include "engine/ui/UiDraw.h"
 #include "engine/ui/UiSystem.h"
 
@@ -21,6 +22,25 @@ float Determinant3(const Mat4& m) {
   return m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
          m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
          m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+}
+
+// What the icon atlas is rendered from besides this build: the meshes, in order, and the device.
+std::string IconRecipe(const std::vector<std::shared_ptr<const Mesh>>& meshes, const std::string& device,
+                       int cell) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  for (const auto& m : meshes) {
+    add(m->name.data(), m->name.size());
+    for (const MeshVertex& v : m->data.vertices)
+      for (float f : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.r,
+                      v.color.g, v.color.b, v.color.a})
+        add(&f, sizeof f);
+    add(m->data.indices.data(), m->data.indices.size() * sizeof(uint32_t));
+  }
+  return "item icons 1, " + std::to_string(cell) + " px cells, " + device + ", meshes " + std::to_string(h);
 }
 
 }  // namespace
@@ -37,8 +57,20 @@ void SceneRenderer::Prepare(Runtime& rt) {
     }
   }
   if (!ids.empty()) {
+    // Rendering the icons is slow on a software rasteriser: keep their pixels for the next run with the same
+    // meshes on the same device.
+    constexpr int Cell = 128;
     std::vector<std::pair<Vec2, Vec2>> uv;
-    iconAtlas_ = renderer_.BuildIconAtlas(ids, 128, uv);
+    bool rendered = false;
+    ImageData pixels =
+        DiskCache::Shared().Image("item-icons", IconRecipe(meshes, renderer_.DeviceName(), Cell), [&] {
+          ImageData made;
+          iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv, &made);
+          rendered = true;
+          return made;
+        });
+    if (!rendered) iconAtlas_ = renderer_.UploadIconAtlas(pixels, int(ids.size()), Cell, uv);
+    if (!iconAtlas_ && !rendered) iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv);
     for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];
   }
   if (UiSystem* ui = UiSystem::Of(rt))

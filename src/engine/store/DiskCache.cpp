@@ -24,12 +24,24 @@ namespace {
 
 constexpr char Magic[8] = {'T', 'R', 'V', 'C', 'A', 'C', 'H', '1'};
 
-uint64_t Fnv1a(const uint8_t* data, size_t size) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
+// A checksum that catches damaged entries, fast enough to run over megabytes at every start: four
+// multiply-xorshift lanes over 8-byte words, then the tail bytes.
+uint64_t Checksum(const uint8_t* data, size_t size) {
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                      0x27D4EB2F165667C5ull};
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+  };
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, data + i + 8 * k, 8);
+      lane[k] = mix(lane[k], w);
+    }
+  uint64_t h = mix(mix(mix(mix(size, lane[0]), lane[1]), lane[2]), lane[3]);
+  for (; i < size; ++i) h = mix(h, data[i]);
   return h;
 }
 
@@ -66,11 +78,12 @@ struct Reader {
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  out.clear();
-  uint8_t chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  bool ok = !std::ferror(f);
+  struct stat st {};
+  bool ok = ::fstat(::fileno(f), &st) == 0 && st.st_size >= 0;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+  }
   std::fclose(f);
   return ok;
 }
@@ -159,7 +172,7 @@ bool DiskCache::Read(const std::string& key, const std::string& recipe, std::vec
   std::string stamp = r.Text(), kept = r.Text(), recipeKept = r.Text();
   uint64_t size = r.U64(), sum = r.U64();
   if (!r.ok || stamp != stamp_ || kept != key || recipeKept != recipe || file.size() - r.at != size ||
-      Fnv1a(file.data() + r.at, size) != sum)
+      Checksum(file.data() + r.at, size) != sum)
     return false;
   out.assign(file.begin() + long(r.at), file.end());
   return true;
@@ -175,7 +188,7 @@ bool DiskCache::Write(const std::string& key, const std::string& recipe,
   PutText(head, key);
   PutText(head, recipe);
   PutU64(head, bytes.size());
-  PutU64(head, Fnv1a(bytes.data(), bytes.size()));
+  PutU64(head, Checksum(bytes.data(), bytes.size()));
 
   const std::string path = PathOf(key);
   // A name of this process's own, renamed over the entry once complete, so runs side by side never mix.
