@@ -105,7 +105,9 @@ TEST_F(FrameLoopTest, ASlowFrameRunsAtMostTheCapOfFixedStepsAndDropsTheRestOfIts
   ball.SetActive(false);
   ball.SetPosition({0, 100, 0});
   auto& body = ball.AddComponent<Rigidbody>();
-  ball.AddComponent<Collider>().shapes.push_back({ShapeKind::Sphere});
+  ShapeDesc sphere;
+  sphere.kind = ShapeKind::Sphere;
+  ball.AddComponent<Collider>().shapes.push_back(sphere);
   ball.SetActive(true);
   const float perStep = 9.81f * rt.time.fixedDeltaTime;  // speed gained in one step of free fall
   rt.Frame(1.0);                                         // fifty steps' worth
