@@ -52,11 +52,13 @@ struct Game {
 
 // Commands that would run many frames are left out so that one input stays quick; their checks of the
 // count are reached with any other number.
-bool TooSlow(std::string_view line) {
+bool TooSlow(std::string_view line, int64_t frameNow) {
   json c = json::parse(line.begin(), line.end(), nullptr, false);
   if (!c.is_object()) return false;
   auto frames = c.find("frames");
-  return frames != c.end() && frames->is_number() && frames->get<double>() > 20;
+  if (frames != c.end() && frames->is_number() && frames->get<double>() > 20) return true;
+  auto frame = c.find("frame");  // check runs up to that frame
+  return frame != c.end() && frame->is_number() && frame->get<double>() > double(frameNow) + 20;
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t end = all.find('\n');
     std::string_view line = all.substr(0, end);
     all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
-    if (TooSlow(line)) continue;
+    if (TooSlow(line, game.session->Rt().time.frameCount)) continue;
     ++lines;
     json before = BuildSnapshot(*game.session);
     bool quit = false;
@@ -79,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The answer goes out as one line of valid UTF-8: dumping strictly throws otherwise.
     std::string text = answer.dump();
     FUZZ_CHECK(text.find('\n') == std::string::npos, "one line per answer");
-    if (!answer["ok"].get<bool>()) {
+    const bool desync = answer.value("error", std::string()).rfind("desync at frame", 0) == 0;
+    // A check that ran its frames and then found another digest is a finding about the run, not a bad line.
+    if (!answer["ok"].get<bool>() && !desync) {
       FUZZ_CHECK(answer.contains("error") && answer["error"].is_string() &&
                      !answer["error"].get<std::string>().empty(),
                  "a refusal says why");
