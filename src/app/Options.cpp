@@ -112,6 +112,8 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
   app.add_flag("--bot", out.bot, "play by itself and print one JSON line per finished level");
   app.add_option("--levels", levelsText, "with --bot: how many levels (default 1)")->type_name("N");
   app.add_option("--frames", framesText, "headless or offscreen: run N frames and exit")->type_name("N");
+  auto* assets =
+      app.add_option("--assets", out.assets, "read the game's content from this folder")->type_name("DIR");
   app.add_option("--set", sets, "write a persisted key before start-up (repeatable)")->type_name("KEY=VALUE");
 
   try {
@@ -132,6 +134,17 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
   if (dataDir->count() > 0 && out.dataDir.empty()) {
     error = "--data-dir: expected a folder, got an empty text";
     return ParseResult::ExitError;
+  }
+  if (assets->count() > 0) {
+    std::error_code ec;
+    if (out.assets.empty()) {
+      error = "--assets: expected a folder, got an empty text";
+      return ParseResult::ExitError;
+    }
+    if (!std::filesystem::is_directory(out.assets, ec)) {
+      error = "--assets: not a folder: " + out.assets;
+      return ParseResult::ExitError;
+    }
   }
   if (app.count("--seed") > 0) {
     if (!ParseDecimal(seedText, out.seed)) {

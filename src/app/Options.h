@@ -36,6 +36,7 @@ struct Options {
   int levels = 1;
   int64_t frames = -1;  // -1: not given
   std::vector<SetValue> sets;
+  std::string assets;  // empty: the installed or source-tree copy
 
   bool Windowed() const { return !headless && !offscreen; }
   // Frames are stepped, not timed by the clock.

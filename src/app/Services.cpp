@@ -1,4 +1,4 @@
-// The local services of a run and the app's settings file, found beside the binary's install or the sources.
+// The local services of a run, the app's settings file and the folder of the game's content.
 #include "app/Services.h"
 
 #include <unistd.h>
@@ -22,28 +22,22 @@ std::string ExecutableDir() {
 }
 }  // namespace
 
-std::string FindAsset(const std::string& name) {
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("TRIVANE_ASSETS"); env && *env) dirs.push_back(env);
-  std::string exe = ExecutableDir();
-  if (!exe.empty()) dirs.push_back(exe + "/../share/trivane");
-  dirs.push_back(TRIVANE_SOURCE_ASSETS);
-  for (auto& d : dirs) {
+std::string AssetsFolder(const Options& options) {
+  // One folder for everything: a file missing from it is an error, never quietly taken from another copy.
+  if (!options.assets.empty()) return options.assets;
+  if (const char* env = std::getenv("TRIVANE_ASSETS"); env && *env) return env;
+  if (std::string exe = ExecutableDir(); !exe.empty()) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(d + "/" + name, ec)) return d + "/" + name;
+    const std::string installed = exe + "/../share/trivane";
+    if (std::filesystem::is_regular_file(installed + "/app.json", ec)) return installed;
   }
-  return {};
+  return TRIVANE_SOURCE_ASSETS;
 }
 
 bool InstallServices(Session& session, std::string& error) {
   auto& rt = session.Rt();
   const Options& o = session.Opts();
-  std::string settings = FindAsset("app.json");
-  if (settings.empty()) {
-    error = "missing asset app.json (looked beside the binary and in the source tree)";
-    return false;
-  }
-  if (!Engine::InstallAppSettings(rt, settings, error)) return false;
+  if (!Engine::InstallAppSettings(rt, session.AssetsPath() + "/app.json", error)) return false;
   auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {

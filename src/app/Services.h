@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "app/Options.h"
+
 namespace Ostrel::Trivane::App {
 class Session;
 // False with a one-line reason when the app's settings file is missing or malformed.
 bool InstallServices(Session& session, std::string& error);
-// Full path of a file of the game's assets folder, or empty.
-std::string FindAsset(const std::string& name);
+// The folder the game's content is read from: --assets when given, else $TRIVANE_ASSETS, else the installed
+// copy beside the binary, else the source tree's.
+std::string AssetsFolder(const Options& options);
 }  // namespace Ostrel::Trivane::App

@@ -40,6 +40,7 @@ bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, 
 }
 
 bool Session::Start(std::string& error) {
+  assets_ = AssetsFolder(options_);
   std::string dir = options_.dataDir.empty() ? Engine::DataFolder::DefaultPath() : options_.dataDir;
   folder_ = std::make_unique<Engine::DataFolder>();
   if (!folder_->Open(dir, error)) return false;
@@ -67,7 +68,7 @@ bool Session::Start(std::string& error) {
   presenter_ = MakePresenter(*this, error);
   if (!presenter_) return false;
   if (!InstallServices(*this, error)) return false;
-  if (!Scene::BuildMainScene(rt, error)) return false;
+  if (!Scene::BuildMainScene(rt, assets_, error)) return false;
   presenter_->SceneReady();
   return true;
 }

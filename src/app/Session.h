@@ -48,6 +48,8 @@ class Session {
   Engine::Runtime& Rt() { return *runtime_; }
   const Options& Opts() const { return options_; }
   const std::string& DataPath() const { return folder_->Path(); }
+  // The folder the content (settings, screens, item kinds) is read from.
+  const std::string& AssetsPath() const { return assets_; }
   // Every input goes through here so that it is recorded; the last one before a frame is the one it sees.
   void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
   // One frame of `dt` game seconds, then presentation; false when the window asked to close.
@@ -79,6 +81,7 @@ class Session {
   void AdvanceFrame();
 
   Options options_;
+  std::string assets_;
   std::unique_ptr<Engine::DataFolder> folder_;
   std::unique_ptr<Engine::Runtime> runtime_;
   std::unique_ptr<IPresenter> presenter_;

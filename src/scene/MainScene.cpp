@@ -47,7 +47,7 @@ void RegisterBackgrounds(Runtime& rt) {
 }
 }  // namespace
 
-bool BuildMainScene(Runtime& rt, std::string& error) {
+bool BuildMainScene(Runtime& rt, const std::string& /*assets*/, std::string& error) {
   World& w = rt.world;
   RegisterBackgrounds(rt);
   RegisterScreens(rt);

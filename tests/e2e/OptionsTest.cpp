@@ -35,7 +35,7 @@ TEST(Options, HelpExitsZeroAndListsEveryOption) {
   ASSERT_EQ(r.exitCode, 0) << r.Describe();
   for (const char* option :
        {"--headless", "--offscreen", "--screenshot", "--record", "--data-dir", "--seed", "--screen", "--dt",
-        "--ads", "--drive", "--script", "--bot", "--levels", "--frames", "--set", "--help"})
+        "--ads", "--drive", "--script", "--bot", "--levels", "--frames", "--set", "--assets", "--help"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from --help:\n" << r.out;
 }
 
@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"SetWithoutKey", {"--set", "=5"}}, BadOption{"DtNotANumber", {"--dt", "fast"}},
         BadOption{"DtNegative", {"--dt", "-0.5"}}, BadOption{"SeedNotANumber", {"--seed", "abc"}},
         BadOption{"FramesNotANumber", {"--frames", "many"}}, BadOption{"OptionMissingItsValue", {"--seed"}},
+        BadOption{"AssetsEmpty", {"--assets="}},
+        BadOption{"AssetsNotAFolder", {"--assets", "/no/such/folder"}},
         BadOption{"DataDirEmpty", {"--data-dir", ""}}, BadOption{"DataDirEmptyEquals", {"--data-dir="}},
         BadOption{"FramesBeyondInt64", {"--frames", "9223372036854775808"}},
         BadOption{"FramesExponent", {"--frames", "1e23"}},

@@ -1,0 +1,73 @@
+// The content folder given with --assets: a changed copy runs without a rebuild, a broken one stops start-up
+// with one line naming the file.
+#include <filesystem>
+#include <fstream>
+
+#include "E2eSupport.h"
+
+namespace TrivaneE2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the source tree's assets in a folder of its own.
+struct AssetsCopy {
+  TempDir dir;
+  std::string Path() const { return dir.File("assets"); }
+  std::string File(const std::string& name) const { return Path() + "/" + name; }
+  AssetsCopy() { fs::copy(TRIVANE_SOURCE_ASSETS, Path(), fs::copy_options::recursive); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+};
+
+RunResult RunWithAssets(const AssetsCopy& assets, const TempDir& data) {
+  Launch launch;
+  launch.drive = false;
+  launch.args = {"--headless", "--frames", "5", "--data-dir", data.Path(), "--assets", assets.Path()};
+  return RunGame(launch);
+}
+
+struct Breakage {
+  const char* label;
+  const char* file;  // the file the copy breaks, and that the reason names
+  bool remove;       // gone instead of damaged
+  const char* bytes;
+};
+
+void PrintTo(const Breakage& c, std::ostream* os) { *os << c.label; }
+
+class BrokenAssets : public ::testing::TestWithParam<Breakage> {};
+
+TEST_P(BrokenAssets, StopStartUpWithOneLineNamingTheFile) {
+  AssetsCopy assets;
+  TempDir data;
+  const Breakage& b = GetParam();
+  if (b.remove)
+    fs::remove(assets.File(b.file));
+  else
+    assets.Write(b.file, b.bytes);
+  RunResult r = RunWithAssets(assets, data);
+  EXPECT_GT(r.exitCode, 0) << r.Describe();
+  EXPECT_EQ(r.signal, 0) << r.Describe();
+  auto lines = r.ErrLines();
+  ASSERT_EQ(lines.size(), 1u) << r.Describe();
+  EXPECT_NE(lines[0].find(b.file), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenAssets,
+    ::testing::Values(Breakage{"SettingsMissing", "app.json", true, ""},
+                      Breakage{"SettingsNotJson", "app.json", false, "{\"displayName\":"},
+                      Breakage{"SettingsWrongShape", "app.json", false, "[1, 2]"}),
+    [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
+
+TEST(Assets, AnUnchangedCopyRuns) {
+  AssetsCopy assets;
+  TempDir data;
+  RunResult r = RunWithAssets(assets, data);
+  EXPECT_EQ(r.exitCode, 0) << r.Describe();
+}
+
+}  // namespace
+}  // namespace TrivaneE2e
