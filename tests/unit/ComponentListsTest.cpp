@@ -16,6 +16,13 @@ using namespace Ostrel::Engine;
 
 namespace {
 
+ShapeDesc BoxShape(Vec3 halfExtents) {
+  ShapeDesc shape;
+  shape.kind = ShapeKind::Box;
+  shape.halfExtents = halfExtents;
+  return shape;
+}
+
 // A subclass of a listed type: it belongs in its base's list.
 class TintedRenderer : public MeshRenderer {};
 
@@ -91,14 +98,14 @@ TEST_F(ComponentListsTest, ABodyLeavesTheAwakeSetWhenItFallsAsleepAndComesBackWh
   GameObject& floor = w.CreateObject("floor");
   floor.SetActive(false);
   floor.SetPosition({0, -0.5f, 0});
-  floor.AddComponent<Collider>().shapes.push_back({ShapeKind::Box, {}, {5, 0.5f, 5}});
+  floor.AddComponent<Collider>().shapes.push_back(BoxShape({5, 0.5f, 5}));
   floor.SetActive(true);
   auto drop = [&](const char* name, Vec3 at) -> GameObject& {
     GameObject& box = w.CreateObject(name);
     box.SetActive(false);
     box.SetPosition(at);
     box.AddComponent<Rigidbody>();
-    box.AddComponent<Collider>().shapes.push_back({ShapeKind::Box});
+    box.AddComponent<Collider>().shapes.push_back(BoxShape({0.5f, 0.5f, 0.5f}));
     box.SetActive(true);
     return box;
   };
@@ -140,7 +147,7 @@ TEST_F(ComponentListsTest, StaticBodiesFollowMovesOfTheirObjectAndOfTheParentThe
   GameObject& post = w.CreateObject("post", &first);
   post.SetActive(false);
   auto& collider = post.AddComponent<Collider>();
-  collider.shapes.push_back({ShapeKind::Box});
+  collider.shapes.push_back(BoxShape({0.5f, 0.5f, 0.5f}));
   post.SetActive(true);
   auto centre = [&] {
     Vec3 mn, mx;
