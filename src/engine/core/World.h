@@ -83,7 +83,7 @@ class World {
   // in order (not necessarily direct parents).
   std::vector<GameObject*> FindByPath(std::string_view path) const;
   const std::vector<ObjectHandle>& Roots() const { return roots_; }
-  // Live objects in creation order.
+  // Live objects in slot order; for tools and the driver (per-frame code reads the component lists).
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
   // The first component of that type in scene order, on a live object (an active one unless told otherwise).
