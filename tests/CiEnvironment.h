@@ -18,9 +18,9 @@ inline bool RunningInCi() {
 }  // namespace TrivaneTesting
 
 // Ends the current test for want of `reason`: a failure in CI, a visible skip elsewhere.
-#define TRIVANE_NEEDS(reasonExpr)                                                        \
-  do {                                                                                   \
-    const std::string trivaneWhy = (reasonExpr);                                         \
-    if (::TrivaneTesting::RunningInCi()) FAIL() << trivaneWhy << " (required in CI)";    \
-    GTEST_SKIP() << trivaneWhy << " (TRIVANE_CI=1 makes this a failure)";                \
+#define TRIVANE_NEEDS(reasonExpr)                                                     \
+  do {                                                                                \
+    const std::string trivaneWhy = (reasonExpr);                                      \
+    if (::TrivaneTesting::RunningInCi()) FAIL() << trivaneWhy << " (required in CI)"; \
+    GTEST_SKIP() << trivaneWhy << " (TRIVANE_CI=1 makes this a failure)";             \
   } while (0)

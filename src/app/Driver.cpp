@@ -213,7 +213,8 @@ json Driver::Check(const json& c) {
   const std::string actual = session_.Digest();
   desynced_ = actual != digest;
   if (desynced_)
-    return json{{"ok", false}, {"error", "desync at frame " + std::to_string(at)}, {"frame", at}, {"digest", actual}};
+    return json{
+        {"ok", false}, {"error", "desync at frame " + std::to_string(at)}, {"frame", at}, {"digest", actual}};
   return json{{"ok", true}, {"frame", at}, {"digest", actual}};
 }
 

@@ -43,8 +43,9 @@ void Recorder::Touch(int64_t frame, Engine::TouchPhase phase, Engine::Vec2 p) {
   if (!IsOpen()) return;
   StepTo(frame - 1);
   // Coordinates keep full float precision so the replay feeds the very same numbers.
-  Write(nlohmann::json{{"cmd", "touch"}, {"phase", PhaseName(phase)}, {"x", p.x}, {"y", p.y}, {"frame", frame}}
-            .dump());
+  Write(
+      nlohmann::json{{"cmd", "touch"}, {"phase", PhaseName(phase)}, {"x", p.x}, {"y", p.y}, {"frame", frame}}
+          .dump());
   written_ = frame;
 }
 

@@ -51,7 +51,11 @@ bool InstallServices(Session& session, std::string& error) {
                    : o.ads == AdsMode::None ? Engine::RewardedVideoMode::None
                                             : Engine::RewardedVideoMode::Manual;
   config.windowed = o.Windowed();
-  config.stepped = o.Stepped();
+  // A recording must replay headless frame for frame: its videos keep the contract's timings and build no
+  // overlay objects, as they do there.
+  const bool recording = !o.record.empty();
+  config.stepped = o.Stepped() || recording;
+  config.videoOverlay = !recording;
   config.dataFolder = session.DataPath();
   Engine::InstallLocalServices(rt, config);
   return true;

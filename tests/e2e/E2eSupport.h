@@ -88,10 +88,10 @@ inline std::string ScreensMissing(GameProcess& game) {
   } while (0)
 
 // Stops the test with a failure when the screens it plays through do not work.
-#define E2E_REQUIRE_SCREENS(game)                              \
-  do {                                                         \
-    const std::string e2eReason = ScreensMissing(game);        \
-    ASSERT_TRUE(e2eReason.empty()) << e2eReason;               \
+#define E2E_REQUIRE_SCREENS(game)                       \
+  do {                                                  \
+    const std::string e2eReason = ScreensMissing(game); \
+    ASSERT_TRUE(e2eReason.empty()) << e2eReason;        \
   } while (0)
 
 // The screen entry of `key`, or null.

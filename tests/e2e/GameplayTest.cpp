@@ -226,7 +226,7 @@ TEST(Press, NamesWhatTookTheTapAndRefusesAButtonUnderAnotherScreen) {
   EXPECT_TRUE(endsWith(a.value("hit", ""), "Hud_Play/m_hud_Start/m_Play")) << a.dump();
   Step(game, Fps);
 
-  // The store slides in over the play screen: its buttons are out of reach, and a press says what covers them.
+  // The store slides in over the play screen: a press of a button under it names what covers it.
   a = Press(game, "Hud_Play/m_Btn_Shop");
   ASSERT_EQ(a.value("ok", false), true) << a.dump();
   EXPECT_TRUE(endsWith(a.value("hit", ""), "/m_Btn_Shop")) << a.dump();

@@ -32,8 +32,8 @@ std::vector<json> OfCommand(const std::vector<json>& lines, const std::string& c
 }
 
 // Replays `record` headless (plus `extra` commands at its end) and returns the run.
-RunResult Replay(const std::string& record, const std::vector<std::string>& options, const std::vector<json>& extra,
-                 const TempDir& scratch) {
+RunResult Replay(const std::string& record, const std::vector<std::string>& options,
+                 const std::vector<json>& extra, const TempDir& scratch) {
   const std::string script = scratch.File("replay.jsonl");
   {
     std::ofstream out(script, std::ios::trunc);
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StopSignal,
                          ::testing::Values(StopCase{"SIGTERM", SIGTERM}, StopCase{"SIGINT", SIGINT}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// ---- In a window ---------------------------------------------------------------------------------------------
+// In a window.
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -246,7 +246,8 @@ TEST(WindowReplay, RealMouseInputInAWindowReplaysHeadlessWithEveryCheckPassing) 
 
   TempDir data, files, scratch;
   const std::string record = files.File("window.jsonl");
-  const std::vector<std::string> same = {"--seed",  "7",    "--screen", std::to_string(WinW) + "x" + std::to_string(WinH),
+  const std::vector<std::string> same = {"--seed",   "7",
+                                         "--screen", std::to_string(WinW) + "x" + std::to_string(WinH),
                                          "--set",    "Key_Setting_Tutorial=0"};
   Launch window;
   window.drive = false;

@@ -13,7 +13,7 @@ namespace Ostrel::Engine {
 void InstallLocalServices(Runtime& rt, const LocalServicesConfig& config) {
   auto ads = LocalRewardedVideoService::Install(
       rt, LocalRewardedVideoSettings::ForRun(config.adsMode, config.windowed, config.stepped));
-  if (config.windowed) ads->SetOverlay(std::make_unique<RewardedVideoOverlay>(rt));
+  if (config.windowed && config.videoOverlay) ads->SetOverlay(std::make_unique<RewardedVideoOverlay>(rt));
   std::string folder = config.dataFolder.empty() ? std::string(".") : config.dataFolder;
   rt.SetService<IAnalyticsService>(
       std::make_shared<LocalAnalyticsService>(folder + "/" + LocalAnalyticsService::FileName));
