@@ -1,6 +1,5 @@
-// The saved store read from any file: it opens (a damaged file is set aside) or refuses with one line, and
-// every value it loads reads back the same after opening the file again and after being written to a fresh
-// store.
+// The saved store read from any file: it opens (a damaged or foreign file is set aside), and every value it
+// loads reads back the same after opening the file again and after being written to a fresh store.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Values loaded;
   {
     KeyValueStore store;
-    std::string error;
-    if (!Open(store, folders.damaged, error)) return 0;
+    FUZZ_CHECK(Open(store, folders.damaged), "any file in a usable folder opens or is set aside");
     loaded = Read(store);
   }
   {

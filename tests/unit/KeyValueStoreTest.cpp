@@ -222,6 +222,13 @@ std::string SmallDatabase(const std::string& scratchDir) {
   return ReadFile(dir + "/trivane.db");
 }
 
+// The repository root, from this file's own path (tests/unit/<file>).
+std::string SourceDir() {
+  std::string file = __FILE__;
+  for (int i = 0; i < 3; ++i) file = file.substr(0, file.find_last_of('/'));
+  return file;
+}
+
 TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
   ScratchFolder other;
   std::string damagedDb = DamagedDatabase(other.Path());
@@ -236,9 +243,15 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
       {"database with damaged pages", damagedDb},
       // SQLite reports this one over several lines.
       {"database cut short", SmallDatabase(other.Path()).substr(0, 5000)},
+      // SQLite answers these with a plain error and with "out of memory" rather than with damage; the second
+      // one was found by fuzzing and is kept with the fuzz seeds.
+      {"header naming an unknown schema format", SmallDatabase(other.Path()).replace(44, 4, "\0\0\0\x09", 4)},
+      {"cut-short page claiming a huge record",
+       ReadFile(SourceDir() + "/tests/fuzz/corpus/store_values/huge-record.db")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
     ScratchFolder dir;
     std::string db = dir / "trivane.db";
     WriteFile(db, c.bytes);

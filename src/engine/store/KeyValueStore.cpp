@@ -345,7 +345,13 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
 
   // The checks come before anything that writes, so a damaged file is kept as it was found.
   std::string verdict;
-  if ((code = Run(db, "PRAGMA quick_check", &verdict)) != SQLITE_OK) return failed(code);
+  if ((code = Run(db, "PRAGMA quick_check", &verdict)) != SQLITE_OK) {
+    // On this first read, a plain error is about the file's own content (a header asking for a schema format
+    // SQLite does not know, for one), and so is running out of memory on a small file (a cut-short page that
+    // claims a huge record); trouble with the disk or access has codes of its own.
+    if ((code & 0xff) == SQLITE_ERROR || (code & 0xff) == SQLITE_NOMEM) return damaged(sqlite3_errmsg(db));
+    return failed(code);
+  }
   if (verdict != "ok") {
     // SQLite's report runs over several lines; the warning about it is one.
     for (char& c : verdict)
