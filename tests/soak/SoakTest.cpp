@@ -68,14 +68,17 @@ TEST(Soak, FiftyLevelsKeepMemoryFlatAndTheLogClean) {
   ASSERT_GT(afterFive, 0);
   ASSERT_GT(atEnd, 0);
   EXPECT_LT(atEnd - afterFive, 8 * 1024) << "resident memory grew from " << afterFive << " kB to " << atEnd << " kB";
-  std::ifstream log(dir + "/data/trivane.log");
+  // The log rotates at its size limit: the previous file holds the run's first part.
   std::string line;
   int bad = 0;
-  while (std::getline(log, line))
-    if (line.rfind("warning:", 0) == 0 || line.rfind("error:", 0) == 0) {
-      ADD_FAILURE() << "log: " << line;
-      if (++bad > 10) break;
-    }
+  for (const char* name : {"/data/trivane.log.1", "/data/trivane.log"}) {
+    std::ifstream log(dir + name);
+    while (bad <= 10 && std::getline(log, line))
+      if (line.rfind("warning:", 0) == 0 || line.rfind("error:", 0) == 0) {
+        ADD_FAILURE() << "log: " << line;
+        ++bad;
+      }
+  }
   std::string cleanup = "rm -rf '" + dir + "'";
   (void)std::system(cleanup.c_str());
 }

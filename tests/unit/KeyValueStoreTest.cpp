@@ -188,6 +188,43 @@ TEST_F(KeyValueStoreTest, SetIsOnDiskWhenItReturns) {
   EXPECT_TRUE(LinesStartingWith("warning:").empty());
 }
 
+TEST_F(KeyValueStoreTest, ChangesInABatchReachTheDiskTogetherOrNotAtAll) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyValueStore store;
+    std::string error;
+    if (!store.Open(folder.Path(), error)) ::_exit(1);
+    store.SetInt("Key_Data_Coin_Now", 1000);
+    KeyValueStore::Batch purchase(store);
+    store.SetInt("Key_Data_Coin_Now", 500);
+    store.SetString("Key_Data_BG_Active", "bg1,bg2");
+    ::kill(::getpid(), SIGKILL);  // before the batch ends
+    ::_exit(2);
+  }
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  KeyValueStore store;
+  OpenStore(store);
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 1000);
+  EXPECT_FALSE(store.HasKey("Key_Data_BG_Active"));
+
+  {
+    KeyValueStore::Batch purchase(store);
+    store.SetInt("Key_Data_Coin_Now", 500);
+    {
+      KeyValueStore::Batch inner(store);
+      store.SetString("Key_Data_BG_Active", "bg1,bg2");
+    }
+    EXPECT_FALSE(store.IsSaved()) << "only the outermost batch writes";
+    EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 500) << "reads see the batch at once";
+  }
+  EXPECT_TRUE(store.IsSaved());
+  KeyValueStore reader;
+  OpenStore(reader);
+  EXPECT_EQ(reader.GetInt("Key_Data_Coin_Now", 0), 500);
+  EXPECT_EQ(reader.GetString("Key_Data_BG_Active", ""), "bg1,bg2");
+}
+
 std::string RandomBytes(size_t count, unsigned seed) {
   std::mt19937 generator(seed);
   std::string bytes(count, '\0');

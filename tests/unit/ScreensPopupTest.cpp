@@ -188,6 +188,23 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   EXPECT_EQ(s.Data().m_Number_Coin, 64);
 }
 
+TEST(CompletePopup, AVideoThatEndsAfterThePayoutOwesNothingMore) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::Manual).Coins(10));
+  s.Manual(ManualAdEvent::Loaded);
+  s.ToPlaying();
+  s.game->m_Number_Earn_Coin = 16;
+  s.game->isPlay = false;
+  s.popups->Func_Open_Popup(s.popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
+  s.Frames(20);
+  s.Tap("Popup_Complete/m_Button_Reward");
+  s.Tap("Popup_Complete/m_Button_Continue");
+  EXPECT_EQ(s.Data().m_Number_Coin, 26);
+  s.Manual(ManualAdEvent::Reward);
+  s.Manual(ManualAdEvent::Closed);
+  EXPECT_EQ(s.Data().m_Number_Coin, 26);
+  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending)) << "a next start would pay it again";
+}
+
 TEST(ResultPopups, PayoutsStopAtTheTopOfTheCoinRange) {
   ScreensScene s(SceneOptions().Coins(INT_MAX - 5));
   s.ToPlaying();

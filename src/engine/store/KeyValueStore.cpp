@@ -555,6 +555,16 @@ bool KeyValueStore::Write(std::string_view key, std::optional<Value> value, std:
   else
     waited = p->second;
   p->second = std::move(value);
+  if (batchDepth_ > 0) return true;
+  return WriteWaiting(key, error, held, waited);
+}
+
+void KeyValueStore::EndBatch() {
+  if (!pending_.empty()) WriteWaiting(pending_.begin()->first, nullptr, std::nullopt, std::nullopt);
+}
+
+bool KeyValueStore::WriteWaiting(std::string_view key, std::string* error, std::optional<Value> held,
+                                 std::optional<std::optional<Value>> waited) {
   std::size_t before = pending_.size();
   if (Flush()) return true;
   std::string why = "could not save \"" + Log::Excerpt(key) + "\" to " + filePath_ + ": " + lastDetail_;

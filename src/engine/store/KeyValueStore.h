@@ -43,8 +43,9 @@ class KeyValueStore {
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
   bool HasKey(std::string_view key) const;
   // The new value is kept in memory at once so play goes on; true when it (and everything before it) is on
-  // disk, or when there is no database. A failure is logged once per reason and the value waits; when
-  // `error` is given, the failure is described there instead and the write undone (the caller decides).
+  // disk, or when there is no database; inside a Batch, true (the batch's end writes it). A failure is logged
+  // once per reason and the value waits; when `error` is given, the failure is described there instead and
+  // the write undone (the caller decides).
   bool SetInt(std::string_view key, int value, std::string* error = nullptr);
   bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr);
   bool DeleteKey(std::string_view key);
@@ -61,6 +62,21 @@ class KeyValueStore {
   // Called each frame with the game time: retries waiting values every RetrySeconds.
   void Tick(double now);
 
+  // Changes that belong together (a price paid and what it bought) reach the disk together or not at all:
+  // sets and deletes made while a Batch lives are written in one transaction when the outermost one ends.
+  class Batch {
+   public:
+    explicit Batch(KeyValueStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() {
+      if (--store_.batchDepth_ == 0) store_.EndBatch();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    KeyValueStore& store_;
+  };
+
   static constexpr const char* FileName = "trivane.db";
   static constexpr double RetrySeconds = 3.0;
 
@@ -71,6 +87,10 @@ class KeyValueStore {
   bool Write(std::string_view key, std::optional<Value> value, std::string* error);
   bool Flush();
   bool Reconnect();
+  void EndBatch();
+  // Writes what waits; on failure `key` is the write to blame, undone when `error` takes the failure.
+  bool WriteWaiting(std::string_view key, std::string* error, std::optional<Value> held,
+                    std::optional<std::optional<Value>> waited);
 
   std::map<std::string, Value, std::less<>> values_;
   // Sets (a value) and deletes (none) not yet on disk, in key order; written together in one transaction.
@@ -80,6 +100,7 @@ class KeyValueStore {
   std::string saveError_;
   std::string lastDetail_;    // the last failure in SQLite's words too, for the log
   std::string loggedReason_;  // the failure last logged, so a lasting one is logged once
+  int batchDepth_ = 0;
   double now_ = 0;
   double lastAttempt_ = 0;
 };

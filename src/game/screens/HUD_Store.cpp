@@ -187,6 +187,8 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
   auto [end, ec] = std::from_chars(first, last, price);
   if (ec != std::errc() || end != last) return;
   if (data->m_Number_Coin >= price) {
+    // The price and the background reach the disk together: a game that ends between them loses neither.
+    Engine::KeyValueStore::Batch together(GetRuntime().store);
     data->m_Number_Coin -= price;
     data->Event_Coin_Change.Invoke(data->m_Number_Coin);
     Set_Status(*entry, m_Sprite_Enable, "Active");

@@ -14,6 +14,7 @@ void Popup_Complete::Init() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   const int earned = game ? game->m_Number_Earn_Coin : 0;
   numberReward = earned;
+  paid_ = false;
   if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(earned));
   if (m_Text_CoinExchange)
     m_Text_CoinExchange->SetText("$" + std::to_string(ClampToInt(int64_t(earned) * 3)));
@@ -30,7 +31,9 @@ void Popup_Complete::Awake() {
 void Popup_Complete::Func_Continue() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game) game->isCountTime = true;
-  if (game && game->_gameDataMgr) {
+  if (game && game->_gameDataMgr && !paid_) {
+    paid_ = true;
+    Engine::KeyValueStore::Batch together(GetRuntime().store);
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + numberReward);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
@@ -47,6 +50,8 @@ void Popup_Complete::Func_Reward_X3() {
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (!ads) return;
   ads->Show_Reward(*this, [this] {
+    // Continue pressed while the video played: the reward is paid and no longer owed.
+    if (paid_) return;
     numberReward = ClampToInt(int64_t(numberReward) * 3);
     if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(numberReward));
     // A game closed on the popup from now on still pays the tripled amount.

@@ -26,6 +26,9 @@ class Popup_Complete : public OstrelBase::Base::Controller::BehaviourController,
   void Awake() override;
   void Func_Continue();
   void Func_Reward_X3();
+
+ private:
+  bool paid_ = false;  // this win's reward is in the balance; a video that ends later adds nothing
 };
 
 }  // namespace Ostrel::Trivane
