@@ -82,7 +82,7 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
   bool ok = ::fstat(::fileno(f), &st) == 0 && st.st_size >= 0;
   if (ok) {
     out.resize(static_cast<size_t>(st.st_size));
-    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    ok = out.empty() || std::fread(out.data(), 1, out.size(), f) == out.size();
   }
   std::fclose(f);
   return ok;
@@ -196,7 +196,7 @@ bool DiskCache::Write(const std::string& key, const std::string& recipe,
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-            std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) std::remove(temp.c_str());
