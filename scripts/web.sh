@@ -37,10 +37,12 @@ mkdir -p "$cache"
 log_dir=$cache/logs
 mkdir -p "$log_dir"
 
-# Flags every library is built with; part of each library's cache key.
-lib_cflags="-Oz -DNDEBUG"
+# Flags the libraries are built with (part of each library's cache key): small, except the physics, whose
+# inner loops a size build leaves uninlined at several times the cost.
+size_cflags="-Oz -DNDEBUG"
+speed_cflags="-O2 -DNDEBUG"
+flags_of() { if [ "$1" = bullet ]; then echo "$speed_cflags"; else echo "$size_cflags"; fi; }
 emcc_version=$(emcc -dumpversion 2>/dev/null || emcc --version | head -1)
-recipe_version=1  # raise when a library recipe below changes in a way its flags do not show
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 
@@ -113,9 +115,13 @@ prefix_for() {
 
 build_sdl2() {
   local src=$1 prefix=$2
+  # The game uses SDL's window, GL context, events and audio; the rest (2D renderer, game controllers and
+  # their database, haptics, sensors, ...) would only add to the download.
   emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+    -DCMAKE_C_FLAGS_MINSIZEREL="$size_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_ASSERTIONS=disabled \
+    -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF
   cmake --build "$prefix.build" -j"$jobs"
   cmake --install "$prefix.build"
 }
@@ -123,7 +129,7 @@ build_sdl2() {
 build_sdl2_mixer() {
   local src=$1 prefix=$2 sdl=$3
   emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
+    -DCMAKE_C_FLAGS_MINSIZEREL="$size_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
     -DCMAKE_PREFIX_PATH="$sdl" -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DBUILD_SHARED_LIBS=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON
@@ -135,7 +141,7 @@ build_bullet() {
   local src=$1 prefix=$2
   # Only the three libraries the game links; single precision like Debian's own package.
   emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CXX_FLAGS_MINSIZEREL="$lib_cflags" -DCMAKE_C_FLAGS_MINSIZEREL="$lib_cflags" \
+    -DCMAKE_CXX_FLAGS_MINSIZEREL="$speed_cflags" -DCMAKE_C_FLAGS_MINSIZEREL="$speed_cflags" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
     -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON
@@ -156,7 +162,7 @@ build_sqlite() {
   (cd "$prefix.build" && "$src/configure" --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
   mkdir -p "$prefix/lib" "$prefix/include"
   # The browser keeps one file per database (no write-ahead log) and needs no threads or extensions.
-  emcc $lib_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
+  emcc $size_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
     -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
     -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE \
     -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 \
@@ -171,7 +177,8 @@ library() {
   local version key prefix
   version=$(source_version "$dev")
   [ -n "$version" ] || { echo "web.sh: $dev is not installed, cannot tell which $pkg to build" >&2; exit 1; }
-  key="$pkg=$version|$lib_cflags|$emcc_version|$recipe_version|$*"
+  # The recipe's own text is part of the key, so that a changed option rebuilds the library.
+  key="$pkg=$version|$(flags_of "$name")|$emcc_version|$(declare -f "build_$name" | sha256sum | cut -c1-16)|$*"
   prefix=$(prefix_for "$name" "$key")
   if [ ! -f "$prefix/.built" ]; then
     local src start=$SECONDS

@@ -7,6 +7,14 @@
   var api = (window.trivane = {
     ready: false,
     error: null,
+    // Pictures drawn so far, and when the first one was (milliseconds since the page started loading).
+    get framesDrawn() { return (window.Module && Module.framesDrawn) | 0; },
+    get firstFrameAt() { return window.Module ? Module.firstFrameAt : undefined; },
+    // True while written progress is still on its way into the browser's storage.
+    get saving() {
+      var st = window.Module && Module.trivaneStorage;
+      return !!st && (st.scheduled || st.running);
+    },
     command: function (line) {
       if (!api.ready) return JSON.stringify({ ok: false, error: 'the game has not started' });
       return Module.ccall('trivane_command', 'string', ['string'], [String(line)]);

@@ -16,6 +16,23 @@ namespace {
 // Before main runs: every database write from then on also reaches the browser's storage.
 [[maybe_unused]] const bool persisting = (Engine::Web::PersistDurableWrites(), true);
 
+// Steps one animation frame may run to catch up; a longer gap (a hidden tab, a stall) is let go instead.
+constexpr int MaxCatchUpSteps = 6;
+
+EM_JS(void, trivane_page_ready, (), {
+  if (Module["onGameReady"]) Module["onGameReady"]();
+});
+
+// The page counts the pictures drawn and notes when the first one was (for its frame rate and start time).
+EM_JS(void, trivane_frame_drawn, (), {
+  if (!Module["framesDrawn"]) Module["firstFrameAt"] = performance.now();
+  Module["framesDrawn"] = (Module["framesDrawn"] | 0) + 1;
+});
+
+EM_JS(void, trivane_page_stopped, (), {
+  if (Module["onGameStopped"]) Module["onGameStopped"]();
+});
+
 // Frames stepped inside one animation frame (or one command) are never seen, so only the last one is drawn,
 // once the page is about to show it.
 class LatestFramePresenter : public IPresenter {
@@ -40,23 +57,13 @@ class LatestFramePresenter : public IPresenter {
     if (!stale_) return;
     stale_ = false;
     inner_->Present();
+    trivane_frame_drawn();
   }
 
  private:
   std::unique_ptr<IPresenter> inner_;
   bool stale_ = true;
 };
-
-// Steps one animation frame may run to catch up; a longer gap (a hidden tab, a stall) is let go instead.
-constexpr int MaxCatchUpSteps = 6;
-
-EM_JS(void, trivane_page_ready, (), {
-  if (Module["onGameReady"]) Module["onGameReady"]();
-});
-
-EM_JS(void, trivane_page_stopped, (), {
-  if (Module["onGameStopped"]) Module["onGameStopped"]();
-});
 
 }  // namespace
 
@@ -95,7 +102,10 @@ struct BrowserLoop {
       }
       if (owed >= dt) owed = 0;
     }
+    double t1 = emscripten_get_now();
     presenter->Draw();
+    double t2 = emscripten_get_now();
+    EM_ASM({ Module.tDraw = (Module.tDraw||0) + $0; Module.tStep = (Module.tStep||0) + $1; }, t2 - t1, t1 - now * 1000.0);
     if (s.quitRequested) {
       emscripten_cancel_main_loop();
       trivane_page_stopped();

@@ -75,3 +75,78 @@ async function command(page, cmd) {
 }
 
 module.exports = { root, webDir, serve, launch, openGame, command };
+
+// The PNG screenshots Chromium writes (8-bit RGB or RGBA, not interlaced), decoded to RGBA rows.
+function decodePng(buf) {
+  const zlib = require('node:zlib');
+  let pos = 8, width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG layout');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`unsupported PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') idat.push(body);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 4; k++) out[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+// A game screen point (pixels, y from the bottom) as a point of the page (CSS pixels from the top left).
+async function pagePoint(page, [x, y]) {
+  return page.evaluate(
+    (gx, gy) => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      const sx = r.width / c.width, sy = r.height / c.height;
+      return { x: r.left + gx * sx, y: r.top + (c.height - gy) * sy };
+    },
+    x,
+    y,
+  );
+}
+
+// Waits, letting animation frames run, until the snapshot satisfies `test`; returns that snapshot.
+async function waitForState(page, test, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  let s;
+  while (Date.now() < end) {
+    s = await command(page, { cmd: 'state' });
+    if (test(s)) return s;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s).slice(0, 400)}`);
+}
+
+module.exports.decodePng = decodePng;
+module.exports.pagePoint = pagePoint;
+module.exports.waitForState = waitForState;
