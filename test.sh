@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game twice (plain and with sanitizers), runs every test, then fuzzes briefly.
+# Installs what is missing, builds the game for the desktop (plain and with sanitizers) and for the browser,
+# runs every test, then fuzzes briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
@@ -10,6 +11,16 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIVANE_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+# The browser build and its tests in headless Chromium, beside the desktop binary they compare with.
+if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then
+  TRIVANE_WERROR=ON bash scripts/web.sh --build-only
+  (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+    TRIVANE_BINARY="$PWD/../../build/trivane" node --test)
+else
+  echo "test.sh: SKIPPED the browser build and its tests: emscripten, Chromium or npm is missing" \
+    "(scripts/deps.sh installs them)" >&2
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRIVANE_SANITIZE=ON -DTRIVANE_BENCH=OFF -DTRIVANE_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"

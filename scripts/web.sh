@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game for the browser into build-web/ and serves it on http://127.0.0.1:8080/ until stopped.
-#   scripts/web.sh [--build-only] [--port N]
+#   scripts/web.sh [--build-only] [--port N]     (TRIVANE_WERROR=ON makes warnings errors, as test.sh does)
 # The libraries (SDL2, SDL2_mixer, Bullet, SQLite) are built from Debian's own source packages, once, into the
 # per-user cache folder; they are built again only when their Debian version or our flags change.
 set -euo pipefail
@@ -41,7 +41,13 @@ mkdir -p "$log_dir"
 # inner loops a size build leaves uninlined at several times the cost.
 size_cflags="-Oz -DNDEBUG"
 speed_cflags="-O2 -DNDEBUG"
-flags_of() { if [ "$1" = bullet ]; then echo "$speed_cflags"; else echo "$size_cflags"; fi; }
+flags_of() {
+  case "$1" in
+    bullet) echo "$speed_cflags" ;;
+    sqlite) echo "$size_cflags" $sqlite_omit ;;
+    *) echo "$size_cflags" ;;
+  esac
+}
 emcc_version=$(emcc -dumpversion 2>/dev/null || emcc --version | head -1)
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
@@ -155,20 +161,56 @@ build_bullet() {
     cp btBulletCollisionCommon.h btBulletDynamicsCommon.h "$prefix/include/bullet/")
 }
 
+# What the browser's SQLite leaves out: the store keeps one table of keys and values, so no views, triggers,
+# write-ahead log, extensions or threads (its layout check reads a table-valued pragma, so virtual tables
+# stay). The parser is generated with the same choices.
+sqlite_omit="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_OMIT_DEPRECATED
+  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE
+  -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_OMIT_TRACE
+  -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE -DSQLITE_OMIT_AUTOINCREMENT
+  -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_CTE -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_DECLTYPE
+  -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_LOCALTIME
+  -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_VIEW
+  -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_DESERIALIZE -DSQLITE_OMIT_AUTOMATIC_INDEX -DSQLITE_OMIT_XFER_OPT
+  -DSQLITE_OMIT_LIKE_OPTIMIZATION -DSQLITE_OMIT_OR_OPTIMIZATION -DSQLITE_OMIT_BETWEEN_OPTIMIZATION
+  -DSQLITE_UNTESTABLE -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0"
+
 build_sqlite() {
   local src=$1 prefix=$2
   # The amalgamation is generated natively (it needs tclsh), then compiled once for the browser.
   rm -rf "$prefix.build" && mkdir -p "$prefix.build"
-  (cd "$prefix.build" && "$src/configure" --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
+  (cd "$prefix.build" && "$src/configure" --disable-tcl >/dev/null &&
+    make -j"$jobs" sqlite3.c OPTS="$(echo $sqlite_omit)" >/dev/null)
   mkdir -p "$prefix/lib" "$prefix/include"
-  # The browser keeps one file per database (no write-ahead log) and needs no threads or extensions.
-  emcc $size_cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
-    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
-    -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE \
-    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 \
-    -c "$prefix.build/sqlite3.c" -o "$prefix.build/sqlite3.o"
+  # shellcheck disable=SC2086
+  emcc $size_cflags $sqlite_omit -c "$prefix.build/sqlite3.c" -o "$prefix.build/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$prefix.build/sqlite3.o"
   cp "$prefix.build/sqlite3.h" "$prefix/include/"
+  # A smoke test of every kind of statement the store runs, under Node.
+  cat >"$prefix.build/smoke.c" <<'EOF'
+#include <sqlite3.h>
+#include <stdio.h>
+static int run(sqlite3* db, const char* sql) {
+  char* err = 0;
+  if (sqlite3_exec(db, sql, 0, 0, &err) != SQLITE_OK) { fprintf(stderr, "%s: %s\n", sql, err); return 1; }
+  return 0;
+}
+int main(void) {
+  sqlite3* db;
+  if (sqlite3_open("/smoke.db", &db) != SQLITE_OK) return 1;
+  return run(db, "PRAGMA quick_check") || run(db, "PRAGMA journal_mode=WAL") || run(db, "PRAGMA synchronous=FULL") ||
+         run(db, "PRAGMA user_version=1") ||
+         run(db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID") ||
+         run(db, "BEGIN; INSERT INTO entries (key, value) VALUES ('a', 1) ON CONFLICT (key) DO UPDATE SET "
+                 "value = excluded.value; COMMIT") ||
+         run(db, "SELECT key, value FROM entries") || run(db, "DELETE FROM entries WHERE key = 'a'") ||
+         run(db, "SELECT type, name, sql FROM sqlite_schema") ||
+         run(db, "SELECT name, type, pk FROM pragma_table_xinfo('entries')") ||
+         sqlite3_close(db) != SQLITE_OK;
+}
+EOF
+  emcc -O1 -sWASM_ASYNC_COMPILATION=0 -I"$prefix/include" "$prefix.build/smoke.c" "$prefix/lib/libsqlite3.a" -o "$prefix.build/smoke.js"
+  "$node_bin" "$prefix.build/smoke.js"
 }
 
 # Builds one library unless its prefix is already complete; prints the prefix.
@@ -185,7 +227,10 @@ library() {
     src=$(fetch_source "$pkg" "$version")
     echo "web.sh: building $name $version for the browser (log: $log_dir/$name.log)" >&2
     rm -rf "$prefix" "$prefix.build"
-    if ! "build_$name" "$src" "$prefix" "$@" >"$log_dir/$name.log" 2>&1; then
+    # In a subshell of its own, outside any condition, so that the recipe's first failing step stops it.
+    local status=0
+    (set -e; "build_$name" "$src" "$prefix" "$@") >"$log_dir/$name.log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
       tail -n 20 "$log_dir/$name.log" >&2
       echo "web.sh: building $name failed" >&2
       exit 1
@@ -229,7 +274,8 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-sUSE_SDL=0 -DCMAKE_C_FLAGS=-sUSE_SDL=0 -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
   "${launcher[@]}" -DTRIVANE_WEB_SDL2="$sdl2" -DTRIVANE_WEB_SDL2_MIXER="$sdl2_mixer" \
-  -DTRIVANE_WEB_BULLET="$bullet" -DTRIVANE_WEB_SQLITE="$sqlite" -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF >/dev/null
+  -DTRIVANE_WEB_BULLET="$bullet" -DTRIVANE_WEB_SQLITE="$sqlite" -DTRIVANE_WERROR="${TRIVANE_WERROR:-OFF}" \
+  -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF >/dev/null
 cmake --build build-web -j"$jobs" --target trivane
 echo "web.sh: game built in $((SECONDS - build_start)) s" >&2
 for f in index.html trivane-page.js trivane.js trivane.wasm trivane.data; do

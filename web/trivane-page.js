@@ -90,14 +90,18 @@
   }
 
   // One tab per save slot: a second tab would keep its own copy and overwrite the first one's progress.
+  // A reload waits a moment for the page it replaces to let go.
+  var busy = 'This game is already open in another tab. Close it there, then reload this page.';
   if (navigator.locks && navigator.locks.request) {
-    navigator.locks.request('trivane-slot-' + slot, { ifAvailable: true }, function (lock) {
-      if (!lock) {
-        fail('This game is already open in another tab. Close it there, then reload this page.');
-        return;
-      }
-      start();
-      return new Promise(function () {});  // held for as long as this page lives
-    });
+    var wait = typeof AbortSignal.timeout == 'function' ? { signal: AbortSignal.timeout(3000) } : { ifAvailable: true };
+    navigator.locks
+      .request('trivane-slot-' + slot, wait, function (lock) {
+        if (!lock) return fail(busy);
+        start();
+        return new Promise(function () {});  // held for as long as this page lives
+      })
+      .catch(function (e) {
+        fail(e && e.name === 'TimeoutError' ? busy : 'cannot hold the save slot: ' + e);
+      });
   } else start();
 })();

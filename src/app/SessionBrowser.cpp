@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Driver.h"
+#include "app/FixedStepClock.h"
 #include "app/Session.h"
 #include "engine/web/Browser.h"
 
@@ -15,9 +16,6 @@ namespace {
 
 // Before main runs: every database write from then on also reaches the browser's storage.
 [[maybe_unused]] const bool persisting = (Engine::Web::PersistDurableWrites(), true);
-
-// Steps one animation frame may run to catch up; a longer gap (a hidden tab, a stall) is let go instead.
-constexpr int MaxCatchUpSteps = 6;
 
 EM_JS(void, trivane_page_ready, (), {
   if (Module["onGameReady"]) Module["onGameReady"]();
@@ -50,6 +48,8 @@ class LatestFramePresenter : public IPresenter {
             const std::function<void()>& escape) override {
     return inner_->Poll(touch, escape);
   }
+  // A resized canvas is blank until drawn again.
+  void Resized() { stale_ = true; }
   bool HasRenderer() const override { return inner_->HasRenderer(); }
   bool IsWindow() const override { return inner_->IsWindow(); }
   void SceneReady() override { inner_->SceneReady(); }
@@ -76,36 +76,28 @@ struct BrowserLoop {
   Session* session = nullptr;
   LatestFramePresenter* presenter = nullptr;
   std::unique_ptr<Driver> driver;
+  std::unique_ptr<FixedStepClock> clock;
   std::string answer;
   double lastSeconds = -1;
-  double owed = 0;  // game time the wall clock is ahead by
 
   static void Tick(void*) { Get().Frame(); }
 
+  // One animation frame: as the desktop window's loop, whole steps of --dt on the wall clock; under drive=1
+  // only the real input is taken, for the next frame a command runs.
   void Frame() {
     Session& s = *session;
     const double now = emscripten_get_now() / 1000.0;
-    double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
+    const double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
     lastSeconds = now;
-    if (s.options_.drive) {
-      // Frames run only when a command runs them; real input waits for the next one.
-      if (!s.presenter_->Poll([&s](Engine::TouchPhase ph, Engine::Vec2 p) { s.QueueTouch(ph, p); }, [] {}))
-        s.quitRequested = true;
-    } else {
-      owed += elapsed;
-      const double dt = s.options_.dt;
-      int steps = 0;
-      while (owed >= dt && steps < MaxCatchUpSteps && !s.quitRequested) {
-        s.StepFrame();
-        owed -= dt;
-        ++steps;
-      }
-      if (owed >= dt) owed = 0;
+    const int width = s.Rt().time.screenWidth, height = s.Rt().time.screenHeight;
+    s.PollPresenter();
+    if (s.Rt().time.screenWidth != width || s.Rt().time.screenHeight != height) presenter->Resized();
+    if (!s.options_.drive && !s.quitRequested) {
+      const int steps = clock->Advance(elapsed);
+      for (int i = 0; i < steps && !s.quitRequested; ++i) s.AdvanceFrame();
+      if (steps > 0) s.presenter_->Present();
     }
-    double t1 = emscripten_get_now();
     presenter->Draw();
-    double t2 = emscripten_get_now();
-    EM_ASM({ Module.tDraw = (Module.tDraw||0) + $0; Module.tStep = (Module.tStep||0) + $1; }, t2 - t1, t1 - now * 1000.0);
     if (s.quitRequested) {
       emscripten_cancel_main_loop();
       trivane_page_stopped();
@@ -131,6 +123,7 @@ int Session::RunBrowser() {
   loop.presenter = latest.get();
   presenter_ = std::move(latest);
   loop.driver = std::make_unique<Driver>(*this);
+  loop.clock = std::make_unique<FixedStepClock>(options_.dt, MaxStepsPerDisplayFrame);
   trivane_page_ready();
   // Never returns: this session stays where it is for as long as the page runs the loop.
   emscripten_set_main_loop_arg(&BrowserLoop::Tick, nullptr, 0, 1);
