@@ -62,6 +62,7 @@ std::string CheckOnScreen(const Engine::Time& screen, Engine::Vec2 p) {
 }
 
 constexpr int64_t MaxStepFrames = 10'000'000;
+constexpr int64_t MaxScreenSide = 16384;
 
 }  // namespace
 
@@ -88,6 +89,8 @@ json Driver::Handle(std::string_view line, bool& quit) {
   if (cmd == "ads") return Ads(c);
   if (cmd == "screenshot") return ScreenshotCmd(c);
   if (cmd == "check") return Check(c);
+  if (cmd == "key") return Key(c);
+  if (cmd == "resize") return ResizeCmd(c);
   if (cmd == "quit") {
     quit = true;
     if (std::string why = session_.UnsavedReason(); !why.empty()) return Fail(why);
@@ -200,6 +203,23 @@ json Driver::ScreenshotCmd(const json& c) {
   if (!session_.HasRenderer()) return Fail("no renderer in --headless mode: use --offscreen or a window");
   if (!session_.Screenshot(path, error)) return Fail(error);
   return json{{"ok", true}, {"path", path}};
+}
+
+// Recordings of a window hold these two as well: the Escape key and a resized window.
+json Driver::Key(const json& c) {
+  std::string key;
+  if (auto e = RequireString(c, "key", key); !e.empty()) return Fail(e);
+  if (key != "escape") return Fail("field \"key\" must be escape");
+  session_.QueueEscape();
+  return json{{"ok", true}};
+}
+
+json Driver::ResizeCmd(const json& c) {
+  int64_t width = 0, height = 0;
+  if (auto e = RequireInt(c, "width", 1, MaxScreenSide, width); !e.empty()) return Fail(e);
+  if (auto e = RequireInt(c, "height", 1, MaxScreenSide, height); !e.empty()) return Fail(e);
+  session_.Resize(int(width), int(height));
+  return json{{"ok", true}};
 }
 
 json Driver::Check(const json& c) {

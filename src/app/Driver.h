@@ -34,6 +34,8 @@ class Driver {
   nlohmann::json Ads(const nlohmann::json& c);
   nlohmann::json ScreenshotCmd(const nlohmann::json& c);
   nlohmann::json Check(const nlohmann::json& c);
+  nlohmann::json Key(const nlohmann::json& c);
+  nlohmann::json ResizeCmd(const nlohmann::json& c);
   nlohmann::json FrameAnswer();
 
   Session& session_;

@@ -56,6 +56,18 @@ void Recorder::AdsEvent(int64_t frame, const std::string& event) {
   Write(nlohmann::json{{"cmd", "ads"}, {"event", event}, {"frame", frame}}.dump());
 }
 
+void Recorder::Key(int64_t frame, const std::string& key) {
+  if (!IsOpen()) return;
+  StepTo(frame - 1);
+  Write(nlohmann::json{{"cmd", "key"}, {"key", key}, {"frame", frame}}.dump());
+}
+
+void Recorder::Resize(int64_t frame, int width, int height) {
+  if (!IsOpen()) return;
+  StepTo(frame - 1);
+  Write(nlohmann::json{{"cmd", "resize"}, {"width", width}, {"height", height}, {"frame", frame}}.dump());
+}
+
 void Recorder::Check(int64_t frame, const std::string& digest) {
   if (!IsOpen() || frame == lastCheck_) return;
   nlohmann::ordered_json line{{"cmd", "check"}, {"frame", frame}, {"digest", digest}};

@@ -21,6 +21,9 @@ class Recorder {
   // An input that the frame numbered `frame` (the next to run) will see.
   void Touch(int64_t frame, Engine::TouchPhase phase, Engine::Vec2 p);
   void AdsEvent(int64_t frame, const std::string& event);
+  // The Escape key, and a new screen size, as the frame numbered `frame` will see them.
+  void Key(int64_t frame, const std::string& key);
+  void Resize(int64_t frame, int width, int height);
   // The state's digest after frame `frame` ran; the replay's check command runs up to that frame itself.
   void Check(int64_t frame, const std::string& digest);
   bool CheckedAt(int64_t frame) const { return lastCheck_ == frame; }

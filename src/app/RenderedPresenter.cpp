@@ -27,6 +27,7 @@ class OffscreenPresenter : public IPresenter {
   bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&, const std::function<void()>&) override {
     return true;
   }
+  void Resized(int width, int height) override { renderer_->Resize(width, height); }
   bool HasRenderer() const override { return true; }
   bool IsWindow() const override { return false; }
 
@@ -70,8 +71,7 @@ class WindowPresenter : public IPresenter {
       switch (e.type) {
         case T::Quit: open = false; break;
         case T::Resized:
-          session_.Rt().SetScreenSize(e.width, e.height);
-          renderer_->Resize(e.width, e.height);
+          session_.Resize(e.width, e.height);
           break;
         case T::PointerDown: touch(Engine::TouchPhase::Began, {e.x, e.y}); break;
         case T::PointerMove: touch(Engine::TouchPhase::Moved, {e.x, e.y}); break;
@@ -83,6 +83,7 @@ class WindowPresenter : public IPresenter {
     }
     return open;
   }
+  void Resized(int width, int height) override { renderer_->Resize(width, height); }
   bool HasRenderer() const override { return true; }
   bool IsWindow() const override { return true; }
 

@@ -78,9 +78,9 @@ void Session::QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p) {
   runtime_->input.QueueTouch(phase, p);
 }
 
-void Session::PollPresenter() {
+void Session::PollPresenter(bool takeEscape) {
   bool open = presenter_->Poll([this](Engine::TouchPhase ph, Engine::Vec2 p) { windowPointer_.Push(ph, p); },
-                               [this] { pauseRequested_ = true; });
+                               [this, takeEscape] { pauseRequested_ |= takeEscape; });
   if (!open || StopSignalled()) quitRequested = true;
 }
 
@@ -88,14 +88,15 @@ void Session::AdvanceFrame() {
   PointerQueue::Event e;
   if (!nextTouch_ && windowPointer_.Pop(e)) QueueTouch(e.phase, e.position);
   const int64_t frame = runtime_->time.frameCount + 1;
+  // The key first: its line runs no frame, the touch's line runs this one.
+  const bool escape = pauseRequested_;
+  pauseRequested_ = false;
+  if (escape) recorder_.Key(frame, "escape");
   if (nextTouch_) {
     recorder_.Touch(frame, nextTouch_->phase, nextTouch_->position);
     nextTouch_.reset();
   }
-  if (pauseRequested_) {
-    pauseRequested_ = false;
-    Scene::RequestPause(*runtime_);
-  }
+  if (escape) Scene::RequestPause(*runtime_);
   runtime_->Frame(options_.dt);
   if (recorder_.IsOpen() && frame % Recorder::CheckEvery == 0) recorder_.Check(frame, Digest());
 }
@@ -105,6 +106,12 @@ bool Session::StepFrame() {
   AdvanceFrame();
   presenter_->Present();
   return !quitRequested;
+}
+
+void Session::Resize(int width, int height) {
+  recorder_.Resize(runtime_->time.frameCount + 1, width, height);
+  runtime_->SetScreenSize(width, height);
+  presenter_->Resized(width, height);
 }
 
 std::string Session::Digest() { return StateDigest(BuildSnapshot(*this)); }
@@ -228,8 +235,7 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
     }
     if (done && batch.empty()) break;
     // Between commands no frame runs: pointer events wait in the queue for the next one.
-    PollPresenter();
-    pauseRequested_ = false;
+    PollPresenter(false);
     presenter_->Present();
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
   }

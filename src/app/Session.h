@@ -30,6 +30,8 @@ class IPresenter {
   virtual bool IsWindow() const = 0;
   // The scene exists: upload its assets, hook the canvas's text measuring, start the music.
   virtual void SceneReady() {}
+  // The screen has a new size (pixels) from now on.
+  virtual void Resized(int /*width*/, int /*height*/) {}
 };
 
 // Writes the --set values before start-up; false with one line naming the key whose write failed.
@@ -52,6 +54,10 @@ class Session {
   const std::string& AssetsPath() const { return assets_; }
   // Every input goes through here so that it is recorded; the last one before a frame is the one it sees.
   void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
+  // The Escape key (the phone's back button) for the next frame: it pauses a level in play.
+  void QueueEscape() { pauseRequested_ = true; }
+  // A new screen size from the next frame on, as when the window is resized; recorded too.
+  void Resize(int width, int height);
   // One frame of `dt` game seconds, then presentation; false when the window asked to close.
   bool StepFrame();
   // Hex digest of the state snapshot, as the check command compares it.
@@ -76,7 +82,7 @@ class Session {
   int RunBrowser();
   friend struct BrowserLoop;
   // Window events to the pointer queue; a closed window or a stop signal asks the run to end.
-  void PollPresenter();
+  void PollPresenter(bool takeEscape = true);
   // The frame itself: its input (a queued one, else the next window event), recording, the frame's step.
   void AdvanceFrame();
 

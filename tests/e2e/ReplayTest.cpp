@@ -120,6 +120,48 @@ TEST(Record, ATamperedDigestStopsTheReplayWithStatusThree) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
+TEST(Record, TheEscapeKeyAndAResizedScreenAreRecordedAndReplay) {
+  TempDir data, files, scratch;
+  const std::string record = files.File("run.jsonl");
+  const std::vector<std::string> same = {"--seed",  "4",     "--screen",
+                                         "540x960", "--set", "Key_Setting_Tutorial=0"};
+  std::vector<std::string> args = same;
+  args.insert(args.end(), {"--record", record});
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, args)));
+  E2E_REQUIRE_SCREENS(game);
+  json s = StepUntil(
+      game,
+      [](const json& st) { return ScreenActive(st, "Hud_Play") && st["hud"].value("panel", "") == "start"; },
+      600);
+  ASSERT_EQ(game.Send({{"cmd", "press"}, {"path", "Hud_Play/m_Play"}}).value("ok", false), true);
+  Step(game, 60);
+
+  const long long frame = State(game).value("frame", -1LL);
+  ASSERT_EQ(game.Send({{"cmd", "key"}, {"key", "escape"}}), json({{"ok", true}}));
+  EXPECT_EQ(State(game).value("frame", -1LL), frame) << "the key waits for the next frame";
+  s = StepUntil(
+      game, [](const json& st) { return ScreenActive(st, "Popup_Pause"); }, 60, 1);
+  EXPECT_TRUE(ScreenActive(s, "Popup_Pause")) << "Escape pauses a level in play: " << s.dump();
+
+  json before = game.Send({{"cmd", "find"}, {"name", "m_Btn_Play"}});
+  ASSERT_EQ(game.Send({{"cmd", "resize"}, {"width", 720}, {"height", 1280}}), json({{"ok", true}}));
+  Step(game, 2);
+  json after = game.Send({{"cmd", "find"}, {"name", "m_Btn_Play"}});
+  EXPECT_NE(before, after) << "the interface lays out on the new screen";
+  Step(game, 30);
+  json final = State(game);
+  EXPECT_EQ(game.Quit(), 0);
+
+  std::vector<json> lines = JsonLines(record);
+  EXPECT_EQ(OfCommand(lines, "key").size(), 1u) << ReadFile(record);
+  EXPECT_EQ(OfCommand(lines, "resize").size(), 1u) << ReadFile(record);
+  RunResult replay = Replay(record, same, {{{"cmd", "state"}}}, scratch);
+  ASSERT_EQ(replay.exitCode, 0) << replay.Describe();
+  EXPECT_GE(PassedChecks(replay), 2) << replay.Describe();
+  EXPECT_EQ(json::parse(replay.OutLines().back(), nullptr, false), final);
+}
+
 struct StopCase {
   const char* label;
   int signal;
