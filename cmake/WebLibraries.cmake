@@ -32,6 +32,11 @@ foreach(dir nlohmann CLI tweeny)
   endif()
   file(CREATE_LINK /usr/include/${dir} ${header_links}/${dir} SYMBOLIC)
 endforeach()
+# tinygltf is one header in the top folder: a link to it alone.
+if(NOT EXISTS /usr/include/tiny_gltf.h)
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/deps.sh")
+endif()
+file(CREATE_LINK /usr/include/tiny_gltf.h ${header_links}/tiny_gltf.h SYMBOLIC)
 include_directories(SYSTEM ${header_links})
 
 trivane_web_library(SQLite::SQLite3 INCLUDES ${TRIVANE_WEB_SQLITE}/include LIBS ${TRIVANE_WEB_SQLITE}/lib/libsqlite3.a)
@@ -47,5 +52,6 @@ trivane_web_library(PkgConfig::GLES)
 trivane_web_library(PkgConfig::STB INCLUDES /usr/include/stb)
 trivane_web_library(nlohmann_json::nlohmann_json INCLUDES ${header_links})
 trivane_web_library(CLI11::CLI11 INCLUDES ${header_links})
+trivane_web_library(TinyGLTF::Header INCLUDES ${header_links})
 # Threads stay off: std::thread would need cross-origin isolation; work that used one runs inline here.
 trivane_web_library(Threads::Threads)

@@ -11,7 +11,7 @@ PACKAGES=(
   libbullet-dev
   libsdl2-dev libsdl2-mixer-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core libtinygltf-dev
   xvfb xauth xdotool
   clang libfuzzer-14-dev
 )

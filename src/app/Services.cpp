@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "app/Session.h"
-#include "engine/services/Notifications.h"
 #include "engine/services/AppSettings.h"
 #include "engine/services/LocalServices.h"
+#include "engine/services/Notifications.h"
+#include "scene/ItemCatalogue.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -38,6 +39,7 @@ bool InstallServices(Session& session, std::string& error) {
   auto& rt = session.Rt();
   const Options& o = session.Opts();
   if (!Engine::InstallAppSettings(rt, session.AssetsPath() + "/app.json", error)) return false;
+  if (!InstallItemCatalogue(session.AssetsPath(), error)) return false;
   auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {

@@ -1,13 +1,15 @@
-// The kinds of items a level can throw onto the playfield: each kind's model, collider and label colours.
+// The kinds of items a level can throw onto the playfield, read from the assets: each kind's model, collider
+// and label colours.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/MeshData.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/MeshData.h"
 
 namespace Ostrel::Trivane {
 
@@ -20,10 +22,28 @@ struct ItemKind {
   std::vector<Ostrel::Engine::ShapeDesc> collider;  // a sphere for balls, a convex hull otherwise
   Ostrel::Engine::Color iconBackground;             // soft colour behind the kind's icon on a tray label
   Ostrel::Engine::Color mainColor;                  // the colour covering most of the model's surface
+  int firstLevel = 1;                               // the first level, counted from 1, that may throw it
 };
 
-// Every kind, built on first use, always in the same order.
-const std::vector<ItemKind>& ItemCatalogue();
+using ItemKinds = std::vector<ItemKind>;
+
+// Where the catalogue lives inside an assets folder, and where its .glb models do.
+inline constexpr const char* ItemKindsFile = "items/kinds.json";
+inline constexpr const char* ItemModelsFolder = "items/models";
+
+// Reads items/kinds.json of the assets folder and builds every kind's model, in the file's order (which the
+// spawner's draws depend on). False with one line naming the file, and the kind and field at fault.
+bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemKinds>& out,
+                       std::string& error);
+
+// Makes that folder's catalogue the one every later call below hands out; when it cannot be read, the one
+// before stays.
+bool InstallItemCatalogue(const std::string& assetsDir, std::string& error);
+
+// The installed catalogue. A process that installs none (tests, benchmarks, build tools) gets the source
+// tree's on first use, or none when that cannot be read (logged as an error).
+const ItemKinds& ItemCatalogue();
+std::shared_ptr<const ItemKinds> SharedItemCatalogue();
 
 // The kind of that name (compared exactly), or nullptr.
 const ItemKind* FindItemKind(std::string_view name);

@@ -128,20 +128,24 @@ float PlayfieldOrthographicSize(int screenWidth, int screenHeight) {
 }
 
 void RegisterPlayfieldAssets(Resources& resources) {
-  const auto& catalogue = ItemCatalogue();
-  if (catalogue.empty() ||
-      resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue.front().name))
+  const auto catalogue = SharedItemCatalogue();
+  if (catalogue->empty() ||
+      resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue->front().name))
     return;
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const ItemKind& kind = catalogue[i];
+  for (const ItemKind& kind : *catalogue) {
     auto mesh = MakeMesh(kind.mesh, kind.name);
     resources.Add<Mesh>("Mesh/" + kind.name, std::const_pointer_cast<Mesh>(mesh));
     auto prefab = std::make_shared<Prefab>();
     prefab->name = kind.name;
-    prefab->build = [i, mesh](World& w, GameObject* parent) -> GameObject& {
-      return BuildItem(w, parent, ItemCatalogue()[i], mesh);
+    // The template keeps the catalogue it came from alive, whatever is installed after it.
+    prefab->build = [catalogue, &kind, mesh](World& w, GameObject* parent) -> GameObject& {
+      return BuildItem(w, parent, kind, mesh);
     };
-    resources.Add<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + kind.name, prefab);
+    const std::string path = std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + kind.name;
+    resources.Add<Prefab>(path, prefab);
+    if (kind.firstLevel > 1)
+      resources.Add<MatchObjectLevels>(
+          path, std::make_shared<MatchObjectLevels>(MatchObjectLevels{kind.firstLevel}));
   }
 }
 

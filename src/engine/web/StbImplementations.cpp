@@ -4,3 +4,6 @@
 #include <stb_truetype.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+// Textures inside .glb models are decoded with stb_image (through tinygltf).
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>

@@ -32,9 +32,9 @@ void RemoveFirst(std::vector<ObjectRef>& list, GameObject* obj) {
     }
 }
 
-std::size_t DistinctNames(const std::vector<std::shared_ptr<Engine::Prefab>>& catalogue) {
+std::size_t DistinctNames(const std::vector<const Engine::Prefab*>& catalogue) {
   std::vector<std::string> names;
-  for (auto& p : catalogue)
+  for (auto* p : catalogue)
     if (p && std::find(names.begin(), names.end(), p->name) == names.end()) names.push_back(p->name);
   return names.size();
 }
@@ -47,8 +47,17 @@ void SpawnTrivaneMgr::Load_Resource() {
     if (prefab && prefab->build) _array_Match_Object.push_back(prefab);
 }
 
-void SpawnTrivaneMgr::Spawn_Object_Match(int number) {
+void SpawnTrivaneMgr::Spawn_Object_Match(int number, int level) {
   if (_array_Match_Object.empty()) Load_Resource();
+  // The kinds this level draws from, in catalogue order: those that join later levels are left out, so the
+  // draws of earlier levels are the same as before those kinds were added.
+  std::vector<const Engine::Prefab*> drawn;
+  drawn.reserve(_array_Match_Object.size());
+  const auto& resources = GetRuntime().resources;
+  for (auto& prefab : _array_Match_Object) {
+    auto levels = resources.Load<MatchObjectLevels>(std::string(Path_Match_Object) + "/" + prefab->name);
+    if (!levels || int64_t(levels->firstLevel) <= int64_t(level) + 1) drawn.push_back(prefab.get());
+  }
   Func_Reset();
   GamePlayMgr* play = _gamePlayMgr.Get();
   // A wave change still pending from the level left behind must not run into the new level's first wave.
@@ -65,8 +74,8 @@ void SpawnTrivaneMgr::Spawn_Object_Match(int number) {
   auto& random = GetRuntime().random;
   ReScaleSize* layout = play ? play->_reScaleSize.Get() : nullptr;
   GameObject* content = m_Trans_Content_3D.Get();
-  const std::size_t kinds = DistinctNames(_array_Match_Object);
-  const int catalogueSize = int(_array_Match_Object.size());
+  const std::size_t kinds = DistinctNames(drawn);
+  const int catalogueSize = int(drawn.size());
 
   int made = 0;
   int total = 0;
@@ -82,7 +91,7 @@ void SpawnTrivaneMgr::Spawn_Object_Match(int number) {
     std::string kind;
     const Engine::Prefab* prefab = nullptr;
     do {
-      prefab = _array_Match_Object[std::size_t(random.Range(0, catalogueSize))].get();
+      prefab = drawn[std::size_t(random.Range(0, catalogueSize))];
       kind = prefab->name;
     } while (std::find(m_listNameObjectCreated.begin(), m_listNameObjectCreated.end(), kind) !=
              m_listNameObjectCreated.end());

@@ -13,6 +13,12 @@ namespace Ostrel::Trivane {
 
 class GamePlayMgr;
 
+// Kept beside a template under SpawnTrivaneMgr::Path_Match_Object (same path) when its kind joins the draw
+// only from a later level: new kinds can be added without changing the levels before them.
+struct MatchObjectLevels {
+  int firstLevel = 1;  // counted from 1, as the player sees it
+};
+
 class SpawnTrivaneMgr : public Engine::Component {
  public:
   static constexpr int Max_Obj_Spawer = 100;
@@ -28,7 +34,9 @@ class SpawnTrivaneMgr : public Engine::Component {
   std::vector<Engine::ObjectRef> m_listMatched;
   std::vector<std::string> m_listNameObjectCreated;
 
-  void Spawn_Object_Match(int number);
+  // Makes a level of `number` turns. level is the level's index (0 for the first): kinds that join later
+  // levels are left out of the draw.
+  void Spawn_Object_Match(int number, int level = 0);
   void Load_Resource();
   void Func_Reset();
   Engine::GameObject* Get_Pool_Object(const std::string& nameItem);

@@ -52,7 +52,8 @@ void GameMgr::Play_Start() {
   // Beyond the most turns a level can hold, every level number plays the same: the count stops there.
   int turns =
       int(std::min<int64_t>(int64_t(_gameDataMgr->m_Number_Level_Now) * 2 + 4, SpawnTrivaneMgr::Max_Turns));
-  if (SpawnTrivaneMgr* spawn = _spawnTrivaneMgr.Get()) spawn->Spawn_Object_Match(turns);
+  if (SpawnTrivaneMgr* spawn = _spawnTrivaneMgr.Get())
+    spawn->Spawn_Object_Match(turns, _gameDataMgr->m_Number_Level_Now);
   if (play && play->_gamePlayConfig._trayController)
     play->_gamePlayConfig._trayController->Func_Start(std::clamp(turns, 1, 4));
 }

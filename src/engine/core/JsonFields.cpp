@@ -1,0 +1,245 @@
+// Typed, range-checked reads of a JSON object's fields that name the faulty field in their one-line message.
+#include "engine/core/JsonFields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace Ostrel::Engine {
+
+std::string FormatNumber(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", value);
+  return buf;
+}
+
+namespace {
+
+std::string Range(double lo, double hi, bool above) {
+  return std::string(above ? "above " : "from ") + FormatNumber(lo) + (above ? ", at most " : " to ") +
+         FormatNumber(hi);
+}
+
+std::string Indexed(const char* key, std::size_t index) {
+  return std::string(key) + "[" + std::to_string(index) + "]";
+}
+
+std::string Shown(const nlohmann::json& v) {
+  if (v.is_number()) return FormatNumber(v.get<double>());
+  std::string text = v.dump();
+  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+// Why an element of a list is refused, or empty when it is a number within [lo, hi].
+std::string BadElement(const nlohmann::json& n, float lo, float hi) {
+  if (!n.is_number()) return Shown(n) + " is not a number";
+  double d = n.get<double>();
+  return d >= lo && d <= hi ? std::string() : Shown(n) + " is out of range (" + Range(lo, hi, false) + ")";
+}
+
+}  // namespace
+
+namespace {
+// The DOM builder, keeping the parser's message instead of throwing it (the browser build has no exceptions).
+class QuietDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  explicit QuietDomParser(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    message = ex.what();
+    // "[json.exception.parse_error.101] parse error at line 1, ..." without the library's tag.
+    if (auto close = message.find("] "); message.rfind("[json.", 0) == 0 && close != std::string::npos)
+      message.erase(0, close + 2);
+    return false;
+  }
+  std::string message;
+};
+}  // namespace
+
+bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error) {
+  if (text.find('\0') != std::string::npos) {
+    error = "not JSON: the file holds a NUL byte";
+    return false;
+  }
+  nlohmann::json doc;
+  QuietDomParser sax(doc);
+  if (!nlohmann::json::sax_parse(text, &sax) || !sax.message.empty()) {
+    error = "not JSON: " + (sax.message.empty() ? std::string("unreadable") : sax.message);
+    return false;
+  }
+  out = std::move(doc);
+  return true;
+}
+
+JsonFields::JsonFields(const nlohmann::json& object, std::string path)
+    : object_(object), path_(std::move(path)) {
+  if (!object_.is_object()) Fail("must be an object");
+}
+
+void JsonFields::Fail(const std::string& message, std::string_view field) {
+  if (!error_.empty()) return;
+  std::string where = field.empty() ? path_ : PathOf(std::string(field).c_str());
+  error_ = where.empty() ? message : where + ": " + message;
+}
+
+std::string JsonFields::PathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+
+std::string JsonFields::PathOf(const char* key, std::size_t index) const {
+  return PathOf(key) + "[" + std::to_string(index) + "]";
+}
+
+bool JsonFields::Has(const char* key) const { return object_.is_object() && object_.contains(key); }
+
+const nlohmann::json* JsonFields::Get(const char* key) {
+  if (!object_.is_object()) return nullptr;
+  auto it = object_.find(key);
+  if (it == object_.end()) return nullptr;
+  if (std::find(read_.begin(), read_.end(), key) == read_.end()) read_.emplace_back(key);
+  return &*it;
+}
+
+bool JsonFields::Required(const char* key, bool required) {
+  if (required) Fail("is missing", key);
+  return !required;
+}
+
+bool JsonFields::Float(const char* key, float& out, float lo, float hi, bool required, bool above) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_number()) {
+    Fail(Shown(*v) + " is not a number", key);
+    return false;
+  }
+  double d = v->get<double>();
+  if (!(above ? d > lo : d >= lo) || !(d <= hi)) {
+    Fail(Shown(*v) + " is out of range (" + Range(lo, hi, above) + ")", key);
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool JsonFields::Int(const char* key, int& out, int lo, int hi, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_number_integer()) {
+    Fail(Shown(*v) + " is not a whole number", key);
+    return false;
+  }
+  // Unsigned values past int64 read as their own type; compare in double to keep them out of range.
+  double d = v->is_number_unsigned() ? double(v->get<uint64_t>()) : double(v->get<int64_t>());
+  if (d < lo || d > hi) {
+    Fail(Shown(*v) + " is out of range (" + Range(lo, hi, false) + ")", key);
+    return false;
+  }
+  out = static_cast<int>(d);
+  return true;
+}
+
+bool JsonFields::Bool(const char* key, bool& out, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_boolean()) {
+    Fail(Shown(*v) + " is not true or false", key);
+    return false;
+  }
+  out = v->get<bool>();
+  return true;
+}
+
+bool JsonFields::String(const char* key, std::string& out, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_string()) {
+    Fail(Shown(*v) + " is not a string", key);
+    return false;
+  }
+  out = v->get<std::string>();
+  return true;
+}
+
+bool JsonFields::Vector(const char* key, Vec3& out, float lo, float hi, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_array() || v->size() != 3) {
+    Fail(Shown(*v) + " is not a list of three numbers", key);
+    return false;
+  }
+  float c[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    const nlohmann::json& n = (*v)[i];
+    if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+      Fail(why, Indexed(key, i));
+      return false;
+    }
+    c[i] = static_cast<float>(n.get<double>());
+  }
+  out = {c[0], c[1], c[2]};
+  return true;
+}
+
+bool JsonFields::Points(const char* key, std::vector<Vec3>& out, int dims, std::size_t least, float lo,
+                        float hi, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  const std::string shape = dims == 2 ? "[a, b]" : "[x, y, z]";
+  if (!v->is_array() || v->size() < least) {
+    Fail("must list at least " + std::to_string(least) + " points " + shape, key);
+    return false;
+  }
+  std::vector<Vec3> points;
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const nlohmann::json& p = (*v)[i];
+    const std::string field = Indexed(key, i);
+    if (!p.is_array() || p.size() != std::size_t(dims)) {
+      Fail(Shown(p) + " is not a point " + shape, field);
+      return false;
+    }
+    float c[3] = {0, 0, 0};
+    for (int d = 0; d < dims; ++d) {
+      const nlohmann::json& n = p[std::size_t(d)];
+      if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+        Fail(why, field);
+        return false;
+      }
+      c[d] = static_cast<float>(n.get<double>());
+    }
+    points.push_back({c[0], c[1], c[2]});
+  }
+  out = std::move(points);
+  return true;
+}
+
+bool JsonFields::Floats(const char* key, std::vector<float>& out, std::size_t least, float lo, float hi,
+                        bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_array() || v->size() < least) {
+    Fail("must list at least " + std::to_string(least) + " numbers", key);
+    return false;
+  }
+  std::vector<float> values;
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const nlohmann::json& n = (*v)[i];
+    if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+      Fail(why, Indexed(key, i));
+      return false;
+    }
+    values.push_back(static_cast<float>(n.get<double>()));
+  }
+  out = std::move(values);
+  return true;
+}
+
+bool JsonFields::Finish() {
+  if (!Ok() || !object_.is_object()) return Ok();
+  for (auto it = object_.begin(); it != object_.end(); ++it)
+    if (std::find(read_.begin(), read_.end(), it.key()) == read_.end()) {
+      Fail("unknown key", it.key().c_str());
+      break;
+    }
+  return Ok();
+}
+
+}  // namespace Ostrel::Engine
