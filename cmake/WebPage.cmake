@@ -33,7 +33,8 @@ foreach(face DejaVuSans-Bold DejaVuSans)
 endforeach()
 
 # The game's data files (JSON), without the desktop entry.
-file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets ${PROJECT_SOURCE_DIR}/assets/*.json)
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets ${PROJECT_SOURCE_DIR}/assets/*.json
+     ${PROJECT_SOURCE_DIR}/assets/*.glb)
 set(web_asset_copies)
 foreach(a ${web_assets})
   add_custom_command(OUTPUT ${web_stage}/assets/${a}

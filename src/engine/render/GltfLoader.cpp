@@ -5,7 +5,6 @@
 #define TINYGLTF_NO_FS
 #include "engine/render/GltfLoader.h"
 
-#include <tiny_gltf.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,6 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+// After <fstream>: the implementation's writers use it without including it.
+#include <tiny_gltf.h>
 
 namespace Ostrel::Engine {
 
