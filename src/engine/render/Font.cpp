@@ -55,10 +55,11 @@ std::string AtlasRecipe(const FontFace& bold, const FontFace& regular) {
          " code points, fonts " + std::to_string(h);
 }
 
+// Writes v at out[at] and moves at past it; out is sized beforehand, so nothing reallocates while writing.
 template <class T>
-void Put(std::vector<uint8_t>& out, const T& v) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&v);
-  out.insert(out.end(), p, p + sizeof v);
+void Put(std::vector<uint8_t>& out, size_t& at, const T& v) {
+  std::memcpy(out.data() + at, &v, sizeof v);
+  at += sizeof v;
 }
 
 template <class T>
@@ -152,17 +153,21 @@ FontAtlas::FontAtlas() {
 }
 
 std::vector<uint8_t> FontAtlas::Serialize() const {
-  std::vector<uint8_t> out;
-  Put(out, int32_t(width_));
-  Put(out, int32_t(height_));
-  out.insert(out.end(), pixels_.begin(), pixels_.end());
+  constexpr size_t GlyphBytes = sizeof(uint32_t) + 9 * sizeof(float) + sizeof(int32_t) + sizeof(uint8_t);
+  std::vector<uint8_t> out(2 * sizeof(int32_t) + pixels_.size() + 2 * sizeof(uint32_t) +
+                           (bold_.glyphs.size() + regular_.glyphs.size()) * GlyphBytes);
+  size_t at = 0;
+  Put(out, at, int32_t(width_));
+  Put(out, at, int32_t(height_));
+  if (!pixels_.empty()) std::memcpy(out.data() + at, pixels_.data(), pixels_.size());
+  at += pixels_.size();
   for (const FontFace* face : {&bold_, &regular_}) {
-    Put(out, uint32_t(face->glyphs.size()));
+    Put(out, at, uint32_t(face->glyphs.size()));
     for (const auto& [cp, g] : face->glyphs) {
-      Put(out, cp);
-      for (float f : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) Put(out, f);
-      Put(out, int32_t(g.index));
-      Put(out, uint8_t(g.visible));
+      Put(out, at, cp);
+      for (float f : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) Put(out, at, f);
+      Put(out, at, int32_t(g.index));
+      Put(out, at, uint8_t(g.visible));
     }
   }
   return out;
