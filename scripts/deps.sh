@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the game needs to build, test and run; does nothing when all are present.
+# Installs every Debian package the game needs to build, test and run (with --package, also those that make
+# and check its Debian package); does nothing when all are present.
 # The browser build's packages come second: when they cannot be installed the desktop build goes on without
 # them (set TRIVANE_WEB=0 to leave them out, TRIVANE_WEB_REQUIRED=1 to make their failure an error).
 set -euo pipefail
@@ -14,7 +15,10 @@ PACKAGES=(
   libstb-dev fonts-dejavu-core libtinygltf-dev
   xvfb xauth xdotool
   clang libfuzzer-14-dev
+  appstream desktop-file-utils python3
 )
+# scripts/package.sh also needs the tools that make and check the Debian package.
+[ "${1:-}" = "--package" ] && PACKAGES+=(lintian help2man)
 # The browser build: the compiler, the source packages' tools, the font cutter, the browser its tests drive.
 WEB_PACKAGES=(emscripten binaryen node-acorn dpkg-dev tcl fonttools chromium)
 # Node's own package manager fetches the browser tests' driver; a Node from elsewhere brings its own.

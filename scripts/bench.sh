@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Release configuration in build-release, runs every benchmark binary it makes (Google Benchmark,
+# JSON out), prints one table of the figures against bench/goals.json and writes bench/results.json.
+# A display for the windowed start-up comes from xvfb-run where none is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+TRIVANE_WEB=0 bash scripts/deps.sh
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release -j"$(nproc)" >build-release/bench-build.log 2>&1 || {
+  tail -30 build-release/bench-build.log
+  exit 1
+}
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+wrap=()
+[ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
+for bench in build-release/bench/*; do
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
+  name=$(basename "$bench")
+  echo "running $name" >&2
+  if ! "${wrap[@]}" "$bench" --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+      >"$out/$name.txt" 2>&1; then
+    tail -20 "$out/$name.txt"
+    exit 1
+  fi
+done
+python3 scripts/bench_table.py bench/goals.json bench/results.json "$out"/*.json
