@@ -12,8 +12,11 @@ case "$seconds" in '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number,
 targets=(options app_settings driver store_values)
 jobs=$(nproc)
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTRIVANE_FUZZ=ON -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF >/dev/null
+# -O1 with line tables only: a fifth less build time than -O2 -g, as many executions, and stacks with lines.
+flags="-O1 -gline-tables-only"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_C_FLAGS_FUZZ="$flags" -DCMAKE_CXX_FLAGS_FUZZ="$flags" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTRIVANE_FUZZ=ON -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF \
+  >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
