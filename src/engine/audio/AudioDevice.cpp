@@ -11,12 +11,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
+#include "engine/store/DiskCache.h"
 
 namespace Ostrel::Engine {
 
@@ -48,6 +51,23 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 
 // Wraps the PCM as an in-memory WAV so SDL_mixer converts it to whatever format
 // the device really opened with.
+// Synthesising the music loop is most of a window's start-up: the samples are kept for the next run.
+std::vector<int16_t> Kept(const std::string& key, const std::function<std::vector<int16_t>()>& make) {
+  const std::string recipe = "synthesised audio 1, " + std::to_string(AudioSynth::SampleRate) + " Hz, " +
+                             std::to_string(AudioSynth::Channels) + " channels";
+  std::vector<uint8_t> bytes;
+  if (DiskCache::Shared().Read(key, recipe, bytes) && bytes.size() % sizeof(int16_t) == 0) {
+    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+    if (!bytes.empty()) std::memcpy(samples.data(), bytes.data(), bytes.size());
+    return samples;
+  }
+  std::vector<int16_t> samples = make();
+  bytes.resize(samples.size() * sizeof(int16_t));
+  if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
+  DiskCache::Shared().Write(key, recipe, bytes);
+  return samples;
+}
+
 ChunkPtr MakeChunk(const std::vector<int16_t>& pcm) {
   uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
   std::vector<uint8_t> wav;
@@ -149,13 +169,13 @@ bool AudioDevice::Open(std::string& message) {
   Mix_ReserveChannels(1);
   Mix_GroupChannels(MusicChannel + 1, MixChannels - 1, EffectsGroup);
   for (const std::string& name : AudioSynth::ClipNames()) {
-    ChunkPtr chunk = MakeChunk(AudioSynth::Clip(name));
+    ChunkPtr chunk = MakeChunk(Kept("sound-" + name, [&] { return AudioSynth::Clip(name); }));
     if (chunk)
       impl_->clips[name] = std::move(chunk);
     else
       Log::Warning("Audio: could not prepare clip '" + name + "': " + Mix_GetError());
   }
-  impl_->music = MakeChunk(AudioSynth::MusicLoop());
+  impl_->music = MakeChunk(Kept("music-loop", [] { return AudioSynth::MusicLoop(); }));
   if (!impl_->music) Log::Warning(std::string("Audio: could not prepare the music loop: ") + Mix_GetError());
   impl_->open = true;
   Mix_MasterVolume(MixVolume(impl_->masterVolume));
