@@ -22,6 +22,10 @@ cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The targets' scratch folders, in memory where possible; gone when the script ends, however it ends.
+TRIVANE_FUZZ_SCRATCH=$(mktemp -d /dev/shm/trivane-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+export TRIVANE_FUZZ_SCRATCH
+trap 'rm -rf "$TRIVANE_FUZZ_SCRATCH"' EXIT
 out=build-fuzz/runs
 rm -rf "$out"
 mkdir -p "$out" build-fuzz/findings

@@ -21,11 +21,14 @@
 
 namespace FuzzSupport {
 
-// A new folder, in memory where the system offers it: the store syncs every write, which on a disk would
-// leave time for a few inputs a second only.
+// A new folder below $TRIVANE_FUZZ_SCRATCH (scripts/fuzz.sh sets it and removes it afterwards: libFuzzer may
+// end the process without running destructors), else in memory where the system offers it: the store syncs
+// every write, which on a disk would leave time for a few inputs a second only.
 inline std::string MakeScratchFolder() {
-  std::string base =
-      ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+  const char* given = std::getenv("TRIVANE_FUZZ_SCRATCH");
+  std::string base = given && *given                   ? given
+                     : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                       : std::filesystem::temp_directory_path().string();
   std::string pattern = base + "/trivane-fuzz-XXXXXX";
   FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "a scratch folder");
   return pattern;
