@@ -42,6 +42,7 @@ void Runtime::Frame(double dt) {
 
   fixedAccumulator_ += dt;
   int steps = 0;
+  physics->BeginFrame();
   // The small tolerance keeps 1/60 s frames from drifting a step late through rounding.
   while (fixedAccumulator_ + 1e-9 >= time.fixedDeltaTime) {
     fixedAccumulator_ -= time.fixedDeltaTime;

@@ -143,6 +143,31 @@ TEST_F(FrameLoopTest, UpdatesSeeObjectsAddedDestroyedOrSwitchedByEarlierUpdatesA
   EXPECT_EQ(Frame(), (Trace{"d:start", "new:start", "b:update", "d:update", "e:update", "new:update"}));
 }
 
+// Has a Start and leaves Update to the base class.
+class Starter : public Component {
+ public:
+  explicit Starter(std::vector<std::string>& trace) : trace_(trace) {}
+  void Start() override { trace_.push_back("starter:start"); }
+
+ private:
+  std::vector<std::string>& trace_;
+};
+
+TEST_F(FrameLoopTest, AComponentWithOnlyAStartLeavesTheUpdatePhaseOnceStartedAndStartsOnlyOnce) {
+  GameObject& o = w.CreateObject("o");
+  o.AddComponent<Starter>(trace);
+  Actor& after = Make("after");
+  EXPECT_EQ(w.UpdatingCount(), 2u);
+  EXPECT_EQ(Frame(), (Trace{"starter:start", "after:start", "after:update"}))
+      << "leaving the list under the walk skips no one";
+  EXPECT_EQ(w.UpdatingCount(), 1u);
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_EQ(Frame(), (Trace{"after:update"})) << "switched off and on again, it is not started again";
+  EXPECT_EQ(w.UpdatingCount(), 1u);
+  (void)after;
+}
+
 TEST_F(FrameLoopTest, ListChangesBehindTheUpdateUnderWayNeitherSkipNorRepeatTheRest) {
   std::vector<Actor*> actors;
   for (const char* name : {"a", "b", "c", "d", "e"}) actors.push_back(&Make(name));

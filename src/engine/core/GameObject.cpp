@@ -65,10 +65,11 @@ void GameObject::DeactivateComponents() {
   }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates) {
+void GameObject::Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates, bool ownUpdate) {
   c->owner_ = this;
   c->kind_ = kind;
   c->updates_ = updates;
+  c->ownUpdate_ = ownUpdate;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (kind != ComponentKind::None && !listed_[std::size_t(kind)]) listed_[std::size_t(kind)] = &ref;

@@ -94,7 +94,7 @@ class GameObject {
     T& ref = *owned;
     ComponentKind kind = ComponentKind::None;
     if constexpr (HasComponentKind<T>) kind = T::Kind;
-    Attach(std::move(owned), kind, !KeepsBaseUpdate<T>);
+    Attach(std::move(owned), kind, !KeepsBaseUpdate<T>, !KeepsBaseUpdateOnly<T>);
     return ref;
   }
   // The first component of that type; a listed type is found without looking through the components.
@@ -127,11 +127,13 @@ class GameObject {
   friend class World;
   // Classes that leave Start and Update to the base never need the update phase.
   template <class T>
-  static constexpr bool KeepsBaseUpdate = requires {
-    requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  static constexpr bool KeepsBaseUpdateOnly =
+      requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+  template <class T>
+  static constexpr bool KeepsBaseUpdate = KeepsBaseUpdateOnly<T> && requires {
     requires std::is_same_v<decltype(&T::Start), void (Component::*)()>;
   };
-  void Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates);
+  void Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates, bool ownUpdate);
   void UpdateHierarchyActivation(bool parentActive);
   void ActivateComponents();
   void DeactivateComponents();

@@ -192,7 +192,7 @@ void World::Register(Component& c, std::size_t place) {
 void World::Enlist(Component& c) {
   // A destroyed object can still be switched on under a parent that becomes active; it takes no part.
   if (c.owner_->destroyed_) return;
-  if (c.updates_) {
+  if (c.updates_ && (c.ownUpdate_ || !c.started_)) {
     InsertByKey(updating_, c, c.sequence_);
     ++updatingChanges_;
   }
@@ -260,10 +260,12 @@ void World::RunUpdates() {
   // Components attached during this phase wait for the next frame; ones enabled or disabled by an update are
   // taken as they are when their turn comes.
   const uint64_t last = attachSequence_;
-  RunUpdatePass(last, [](Component& c) {
+  RunUpdatePass(last, [this](Component& c) {
     if (c.started_) return;
     c.started_ = true;
     c.Start();
+    // A class with only a Start has nothing more to do in this phase.
+    if (!c.ownUpdate_ && EraseByKey(updating_, c, c.sequence_)) ++updatingChanges_;
   });
   RunUpdatePass(last, [](Component& c) {
     if (c.started_) c.Update();

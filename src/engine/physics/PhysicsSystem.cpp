@@ -85,6 +85,7 @@ void PhysicsSystem::ReadBack() {
     Vec3 p;
     Quat q;
     physics_.GetTransform(c->body_, p, q);
+    movedThisFrame_ = true;
     o->SetPosition(p);
     o->SetRotation(q);
     c->syncedVersion_ = o->TransformVersion();

@@ -27,6 +27,11 @@ class PhysicsSystem {
   // One fixed step: push the transforms of moved objects, step, read back the awake dynamic bodies, deliver
   // trigger-enter contacts. Bodies nothing moved and the simulation left asleep cost nothing here.
   void FixedStep(float dt);
+  // Starts a frame's fixed steps: MovedThisFrame reads false until one of them moves a body.
+  void BeginFrame() { movedThisFrame_ = false; }
+  // Whether this frame's fixed steps moved any object's body (an awake dynamic body was read back). When not,
+  // every object with a dynamic body is where the frame before left it.
+  bool MovedThisFrame() const { return movedThisFrame_; }
   bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const;
   PhysicsWorld& Physics() { return physics_; }
 
@@ -42,6 +47,7 @@ class PhysicsSystem {
   // Reused every step.
   std::vector<ObjectHandle> moves_;
   std::vector<Collider*> moved_;
+  bool movedThisFrame_ = false;
 };
 
 }  // namespace Ostrel::Engine

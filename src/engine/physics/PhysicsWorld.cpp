@@ -185,15 +185,30 @@ class FieldWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   std::vector<int> awake;  // user indices (slots) of the dynamic bodies awake after the last step
+  bool anyActive = true;   // whether any dynamic or kinematic body was awake after the last step
 
  protected:
   // Bodies carry no motion state, so the base class has nothing to do here; the same walk over Bullet's own
   // list of moving bodies notes which of them are awake.
   void synchronizeMotionStates() override {
     awake.clear();
+    anyActive = false;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       const btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (body->isActive() && !body->isStaticOrKinematicObject()) awake.push_back(body->getUserIndex());
+      if (!body->isActive()) continue;
+      anyActive = true;
+      if (!body->isStaticOrKinematicObject()) awake.push_back(body->getUserIndex());
+    }
+  }
+
+  // As the base class, but only for awake bodies: a sleeping one has no velocity to damp or integrate, and
+  // is predicted afresh in the step that wakes it.
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
   }
 
@@ -300,10 +315,16 @@ struct PhysicsWorld::Impl {
   // Triggers sleep like static scenery, so bodies asleep inside them cost nothing; one that was just placed
   // or moved stays awake for a step to test everything it now overlaps.
   std::vector<BodyId> wokenTriggers;
+  // Set by every change from outside since the last step. A step with nothing changed and every body asleep
+  // would move nothing and report nothing, so it is skipped.
+  bool changed = true;
 
   Impl() {
     filter.slots = &slots;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Bullet refreshes the bounds of awake bodies; static and kinematic ones get theirs when they are moved
+    // (SetTransform), so bodies at rest cost nothing per step.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(gravity);
     // Bullet keeps this one setting process-wide; every world sets the same value.
     gDeactivationTime = SleepDelay;
@@ -321,16 +342,20 @@ struct PhysicsWorld::Impl {
       if (s.alive && s.enabled) RemoveFromWorld(s);
   }
 
-  Slot* Find(BodyId id, const char* what) {
+  const Slot* Find(BodyId id, const char* what) const {
     uint32_t index = (id & IndexMask) - 1;
     if (id != 0 && index < slots.size()) {
-      Slot& s = slots[index];
+      const Slot& s = slots[index];
       if (s.alive && s.generation == (id >> IndexBits)) return &s;
     }
     Warn(std::string(what) + ": unknown body " + std::to_string(id));
     return nullptr;
   }
-  const Slot* Find(BodyId id, const char* what) const { return const_cast<Impl*>(this)->Find(id, what); }
+  // For a change: the next step runs whatever the bodies' state.
+  Slot* Change(BodyId id, const char* what) {
+    changed = true;
+    return const_cast<Slot*>(Find(id, what));
+  }
 
   BodyId IdOf(const Slot& s) const {
     return (s.generation << IndexBits) | (static_cast<uint32_t>(&s - slots.data()) + 1);
@@ -482,6 +507,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     index = static_cast<uint32_t>(w.slots.size());
     w.slots.emplace_back();
   }
+  w.changed = true;
   Impl::Slot& s = w.slots[index];
   s.alive = true;
   s.enabled = true;
@@ -539,7 +565,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
 
 void PhysicsWorld::DestroyBody(BodyId id) {
   Impl& w = *impl_;
-  Impl::Slot* s = w.Find(id, "DestroyBody");
+  Impl::Slot* s = w.Change(id, "DestroyBody");
   if (!s) return;
   if (s->enabled) {
     w.RemoveFromWorld(*s);
@@ -555,7 +581,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
   Impl& w = *impl_;
-  Impl::Slot* s = w.Find(id, "SetEnabled");
+  Impl::Slot* s = w.Change(id, "SetEnabled");
   if (!s || s->enabled == enabled) return;
   s->enabled = enabled;
   if (enabled) {
@@ -574,7 +600,7 @@ bool PhysicsWorld::IsEnabled(BodyId id) const {
 
 void PhysicsWorld::SetTransform(BodyId id, Vec3 position, Quat rotation) {
   Impl& w = *impl_;
-  Impl::Slot* s = w.Find(id, "SetTransform");
+  Impl::Slot* s = w.Change(id, "SetTransform");
   if (!s) return;
   if (!Finite(position) || !Finite(rotation)) {
     Warn("SetTransform: position or rotation is not a finite number; the body stays where it is");
@@ -616,7 +642,7 @@ void PhysicsWorld::GetTransform(BodyId id, Vec3& position, Quat& rotation) const
 
 void PhysicsWorld::SetScale(BodyId id, Vec3 scale) {
   Impl& w = *impl_;
-  Impl::Slot* s = w.Find(id, "SetScale");
+  Impl::Slot* s = w.Change(id, "SetScale");
   if (!s) return;
   if (!Finite(scale)) {
     Warn("SetScale: scale is not a finite number; the body keeps its size");
@@ -642,7 +668,7 @@ void PhysicsWorld::SetScale(BodyId id, Vec3 scale) {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, Vec3 velocity) {
-  Impl::Slot* s = impl_->Find(id, "SetVelocity");
+  Impl::Slot* s = impl_->Change(id, "SetVelocity");
   if (!s || !s->rigid || s->mass <= 0) return;
   if (!Finite(velocity)) {
     Warn("SetVelocity: velocity is not a finite number");
@@ -659,7 +685,7 @@ Vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, Vec3 velocity) {
-  Impl::Slot* s = impl_->Find(id, "SetAngularVelocity");
+  Impl::Slot* s = impl_->Change(id, "SetAngularVelocity");
   if (!s || !s->rigid || s->mass <= 0) return;
   if (!Finite(velocity)) {
     Warn("SetAngularVelocity: velocity is not a finite number");
@@ -677,7 +703,7 @@ Vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   Impl& w = *impl_;
-  Impl::Slot* s = w.Find(id, "SetKinematic");
+  Impl::Slot* s = w.Change(id, "SetKinematic");
   if (!s || !s->rigid || s->kinematic == kinematic) return;
   // Re-adding rebuilds the body's pairs under the new rules (a kinematic body has none with static ones).
   if (s->enabled) w.RemoveFromWorld(*s);
@@ -699,7 +725,7 @@ bool PhysicsWorld::IsKinematic(BodyId id) const {
 }
 
 void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
-  Impl::Slot* s = impl_->Find(id, "SetUseGravity");
+  Impl::Slot* s = impl_->Change(id, "SetUseGravity");
   if (!s || s->gravity == useGravity) return;
   s->gravity = useGravity;
   if (!s->rigid) return;
@@ -720,6 +746,12 @@ void PhysicsWorld::Step(float dt) {
     w.awake.clear();
     return;
   }
+  if (!w.changed && !w.world.anyActive && w.wokenTriggers.empty()) {
+    w.enters.clear();
+    w.awake.clear();
+    return;
+  }
+  w.changed = false;
   // No sub-stepping: the caller owns the fixed step.
   w.world.stepSimulation(dt, 0, dt);
   w.SettleTriggers();

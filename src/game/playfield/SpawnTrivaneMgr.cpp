@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/Runtime.h"
 
@@ -202,6 +203,12 @@ void SpawnTrivaneMgr::Func_Return_Lost_Object() {
   GamePlayMgr* play = _gamePlayMgr.Get();
   ReScaleSize* layout = play ? play->_reScaleSize.Get() : nullptr;
   if (!layout || !layout->Return_Is_Fitted()) return;
+  // Only the physics moves items on their own (a move made by the game wakes the item's body, so the next
+  // step moves it): with no body moved this frame and the same fit, every item is where it was last seen.
+  const bool sameFit = layout->bottom_Left == checkedBottomLeft_ && layout->top_Right == checkedTopRight_;
+  if (sameFit && !GetRuntime().physics->MovedThisFrame()) return;
+  checkedBottomLeft_ = layout->bottom_Left;
+  checkedTopRight_ = layout->top_Right;
   for (auto& ref : m_listNowMatch) {
     GameObject* item = ref.Get();
     if (!item || !item->ActiveInHierarchy()) continue;

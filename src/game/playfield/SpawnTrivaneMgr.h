@@ -54,6 +54,8 @@ class SpawnTrivaneMgr : public Engine::Component {
 
  private:
   std::size_t numberCreated_ = 0;
+  // The playfield's fit when the items were last checked.
+  Engine::Vec3 checkedBottomLeft_, checkedTopRight_;
 };
 
 }  // namespace Ostrel::Trivane
