@@ -19,6 +19,10 @@ int32_t BehaviourController::MoveToPos(GameObject* obj, Vec3 target, Callback do
 int32_t BehaviourController::MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done) {
   return obj ? OT::Move(*this, *obj, target, duration, _EaseType, std::move(done)) : 0;
 }
+int32_t BehaviourController::MoveToPosLoop(GameObject* obj, Vec3 from, Vec3 target, float duration,
+                                           std::function<bool()> again) {
+  return obj ? OT::MoveLoop(*this, *obj, from, target, duration, _EaseType, std::move(again)) : 0;
+}
 int32_t BehaviourController::MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done) {
   return obj ? OT::MoveLocal(*this, *obj, {target.x, target.y, 0}, duration, _EaseType, std::move(done)) : 0;
 }

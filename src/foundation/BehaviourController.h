@@ -33,6 +33,8 @@ class BehaviourController : public Ostrel::Engine::Component {
 
   int32_t MoveToPos(GameObject* obj, Vec3 target, Callback done);
   int32_t MoveToPos(GameObject* obj, Vec3 target, float duration, Callback done);
+  // From `from` to `target` over and over while `again` returns true (asked at each end).
+  int32_t MoveToPosLoop(GameObject* obj, Vec3 from, Vec3 target, float duration, std::function<bool()> again);
   int32_t MoveToLocal(GameObject* obj, Vec2 target, float duration, Callback done);
   void MoveUpdate(GameObject* obj, Vec3 target, Callback done);
   void MoveUpdateLocal(GameObject* obj, Vec3 target, Callback done);

@@ -267,6 +267,32 @@ TEST_F(TweenFixture, EmptyApplyIsATimer) {
   EXPECT_EQ(log, (Log{"timer:done"}));
 }
 
+TEST_F(TweenFixture, ALoopStartsOverAtEachEndUntilItIsToldToStopAndNeverCompletes) {
+  int ends = 0;
+  int32_t id = tweens.StartLoop(Receiver{}, 0.1f, Ease::Linear, Record("loop"), [&] { return ++ends < 3; });
+  for (int i = 0; i < 4; ++i) tweens.Update(0.05f);
+  EXPECT_EQ(values, (std::vector<float>{0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f}))
+      << "each end is followed at once by the start, and the next run is a fresh one";
+  EXPECT_TRUE(tweens.IsRunning(id));
+  tweens.Update(0.05f);
+  tweens.Update(0.05f);
+  EXPECT_EQ(ends, 3);
+  EXPECT_FALSE(tweens.IsRunning(id)) << "stopped at the end its `again` refused, left at the end";
+  EXPECT_EQ(values.back(), 1.0f);
+  EXPECT_EQ(log.size(), values.size()) << "no completion";
+
+  // Cancelled from its own `again`, and one of no duration, both end without starting over.
+  values.clear();
+  int32_t self = 0;
+  self = tweens.StartLoop(Receiver{}, 0.1f, Ease::Linear, Record("cancelled"),
+                          [&] { return !tweens.Cancel(self); });
+  tweens.StartLoop(Receiver{}, 0.0f, Ease::Linear, Record("instant"));
+  tweens.Update(0.2f);
+  tweens.Update(0.2f);
+  EXPECT_EQ(values, (std::vector<float>{1.0f, 1.0f}));
+  EXPECT_EQ(tweens.RunningCount(), 0u);
+}
+
 TEST_F(TweenFixture, ClearCancelsEverythingEvenFromACallback) {
   StartRecorded("a", 1.0f);
   StartRecorded("b", 1.0f);

@@ -183,7 +183,7 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable yet
   ComponentKind kind_ = ComponentKind::None;
   bool updates_ = true;      // its class has a Start or an Update of its own
-  bool ownUpdate_ = true;    // its class has an Update of its own: once started, only then does it stay listed
+  bool ownUpdate_ = true;    // its class has an Update of its own (else it leaves the list once started)
   uint64_t sequence_ = 0;    // order of attachment in the world: the update order
   uint64_t sceneOrder_ = 0;  // owner's slot, then place on the owner: the order of the world's lists
 };

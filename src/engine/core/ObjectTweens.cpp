@@ -21,20 +21,23 @@ Quat Mix(Quat a, Quat b, float t) {
   return Quat::Slerp(a, b, t);
 }
 
+// Writes the mix of from and to for the eased progress into the object while it lives.
+template <class T, class Set>
+auto Writer(GameObject& o, T from, T to, Set set) {
+  return [ref = ObjectRef(&o), from, to, set](float t) {
+    GameObject* g = ref.Get();
+    if (!g) return false;
+    set(*g, Mix(from, to, t));
+    return true;
+  };
+}
+
 // One tween from `from` to `to`, written into the object through `set` while the object lives.
 template <class T, class Set>
 int32_t Animate(const Receiver& by, GameObject& o, T from, T to, float duration, Ease ease, Set set,
                 Done done) {
-  ObjectRef ref(&o);
-  return o.GetWorld().GetRuntime().tweens.Start(
-      by, duration, ease,
-      [ref, from, to, set](float t) {
-        GameObject* g = ref.Get();
-        if (!g) return false;
-        set(*g, Mix(from, to, t));
-        return true;
-      },
-      std::move(done), o.Handle());
+  return o.GetWorld().GetRuntime().tweens.Start(by, duration, ease, Writer(o, from, to, set), std::move(done),
+                                                o.Handle());
 }
 
 template <class T>
@@ -53,6 +56,13 @@ int32_t Move(const Receiver& by, GameObject& o, Vec3 target, float duration, Eas
   return Animate(
       by, o, o.Position(), target, duration, ease, [](GameObject& g, Vec3 v) { g.SetPosition(v); },
       std::move(done));
+}
+
+int32_t MoveLoop(const Receiver& by, GameObject& o, Vec3 from, Vec3 target, float duration, Ease ease,
+                 std::function<bool()> again) {
+  return o.GetWorld().GetRuntime().tweens.StartLoop(
+      by, duration, ease, Writer(o, from, target, [](GameObject& g, Vec3 v) { g.SetPosition(v); }),
+      std::move(again), o.Handle());
 }
 
 int32_t MoveLocal(const Receiver& by, GameObject& o, Vec3 target, float duration, Ease ease, Done done) {

@@ -17,6 +17,9 @@ class GameObject;
 namespace ObjectTweens {
 using Done = std::function<void()>;
 int32_t Move(const Receiver& by, GameObject& o, Vec3 target, float duration, Ease ease, Done done);
+// Moves from `from` to `target` over and over (see TweenSystem::StartLoop), while `again` says so.
+int32_t MoveLoop(const Receiver& by, GameObject& o, Vec3 from, Vec3 target, float duration, Ease ease,
+                 std::function<bool()> again);
 int32_t MoveLocal(const Receiver& by, GameObject& o, Vec3 target, float duration, Ease ease, Done done);
 int32_t Rotate(const Receiver& by, GameObject& o, Vec3 eulerDegrees, float duration, Ease ease, Done done);
 int32_t Scale(const Receiver& by, GameObject& o, Vec3 scale, float duration, Ease ease, Done done);

@@ -109,6 +109,15 @@ int32_t TweenSystem::Start(const Receiver& receiver, float duration, Ease ease, 
   return id;
 }
 
+int32_t TweenSystem::StartLoop(const Receiver& receiver, float duration, Ease ease, Apply apply,
+                               std::function<bool()> again, ObjectHandle target) {
+  const int32_t id = Start(receiver, duration, ease, std::move(apply), {}, target);
+  Entry& e = (updating_ ? pending_ : active_).back();
+  e.loop = e.duration > 0.0f;
+  e.again = std::move(again);
+  return id;
+}
+
 TweenSystem::Entry* TweenSystem::Find(int32_t id) {
   return const_cast<Entry*>(std::as_const(*this).Find(id));
 }
@@ -192,6 +201,16 @@ void TweenSystem::Update(float dt) {
       continue;
     }
     if (!e.alive || !done) continue;  // its own apply may have cancelled it
+    if (e.loop) {
+      if (!e.again || e.again()) {
+        if (!e.alive) continue;  // `again` cancelled it
+        e.elapsed = 0;
+        if (e.apply && !e.apply(Evaluate(e.ease, 0.0f)) && e.alive) Finish(e);
+        continue;
+      }
+      if (e.alive) Finish(e);
+      continue;
+    }
     Finish(e);
     if (e.onComplete) e.onComplete();
   }

@@ -60,6 +60,13 @@ class TweenSystem {
   // destroying that object (or `target`, the object the tween animates, when given) cancels it.
   int32_t Start(const Receiver& receiver, float duration, Ease ease, Apply apply,
                 std::function<void()> onComplete = {}, ObjectHandle target = {});
+  // A tween that starts over each time it reaches its end: right after applying the end it applies the
+  // start again, then advances as a fresh tween from the next Update, for as long as `again` (asked at each
+  // end, after the end was applied) returns true; an empty `again` means for ever. It never completes, and
+  // one made of a duration <= 0 ends after its first run. Nothing is made per run, so a loop on screen costs
+  // no allocation.
+  int32_t StartLoop(const Receiver& receiver, float duration, Ease ease, Apply apply,
+                    std::function<bool()> again = {}, ObjectHandle target = {});
   // Stops a tween without completing it; false if the id is not running.
   bool Cancel(int32_t id);
   bool IsRunning(int32_t id) const;
@@ -82,6 +89,8 @@ class TweenSystem {
     double elapsed = 0;
     Apply apply;
     std::function<void()> onComplete;
+    std::function<bool()> again;
+    bool loop = false;
     Receiver receiver;
     ObjectHandle target;
   };

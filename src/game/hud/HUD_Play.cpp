@@ -422,8 +422,11 @@ void HUD_Play::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {
   // The sweep ends with the tutorial: a hidden hand does not keep moving.
   if (!hand || !hand->ActiveInHierarchy()) return;
   hand->SetPosition(posStart);
-  handTween_ =
-      MoveToPos(hand, posMoveTo, 1.5f, [this, posMoveTo, posStart] { Hand_Event_Move(posMoveTo, posStart); });
+  // One sweep after the other, from the item to its tray, until the hand is hidden.
+  handTween_ = MoveToPosLoop(hand, posStart, posMoveTo, 1.5f, [this] {
+    GameObject* shown = m_Image_HandHelp.Get();
+    return shown && shown->ActiveInHierarchy();
+  });
 }
 
 }  // namespace Ostrel::Trivane
