@@ -1,7 +1,5 @@
 // Numbers on the command line and the --set values written before start-up.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <climits>
 #include <string>
@@ -10,6 +8,7 @@
 #include "ScratchFolder.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "e2e/DiskSupport.h"
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
 
@@ -58,26 +57,6 @@ TEST(DecimalOption, TakesOnlyPlainDecimalsWithinTheRange) {
   EXPECT_FALSE(ParseDecimal("-1", seed));
 }
 
-// Makes every write to a regular file fail for one scope, the way a full disk would.
-class NoFileWrites {
- public:
-  NoFileWrites() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved_;
-    none.rlim_cur = 0;
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoFileWrites() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
-};
-
 TEST(SetOption, AWriteThatFailsIsAnErrorNamingTheKey) {
   Testing::ScratchFolder folder;
   Engine::KeyValueStore store;
@@ -90,7 +69,7 @@ TEST(SetOption, AWriteThatFailsIsAnErrorNamingTheKey) {
   EXPECT_TRUE(Trivane::App::ApplySets(store, {coins}, error)) << error;
   bool applied = true;
   {
-    NoFileWrites full;
+    TrivaneE2e::NoFileWrites full;
     applied = Trivane::App::ApplySets(store, {background}, error);
   }
   Engine::Log::SetCapture(nullptr);
