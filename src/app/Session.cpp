@@ -67,6 +67,9 @@ bool Session::Start(std::string& error) {
 
   presenter_ = MakePresenter(*this, error);
   if (!presenter_) return false;
+  // A high-DPI window draws more pixels than --screen asked for: the replay starts from the same size.
+  if (rt.time.screenWidth != w || rt.time.screenHeight != h)
+    recorder_.Resize(1, rt.time.screenWidth, rt.time.screenHeight);
   if (!InstallServices(*this, error)) return false;
   if (!Scene::BuildMainScene(rt, assets_, error)) return false;
   presenter_->SceneReady();

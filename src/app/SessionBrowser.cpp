@@ -49,7 +49,10 @@ class LatestFramePresenter : public IPresenter {
     return inner_->Poll(touch, escape);
   }
   // A resized canvas is blank until drawn again.
-  void Resized() { stale_ = true; }
+  void Resized(int width, int height) override {
+    inner_->Resized(width, height);
+    stale_ = true;
+  }
   bool HasRenderer() const override { return inner_->HasRenderer(); }
   bool IsWindow() const override { return inner_->IsWindow(); }
   void SceneReady() override { inner_->SceneReady(); }
@@ -89,9 +92,7 @@ struct BrowserLoop {
     const double now = emscripten_get_now() / 1000.0;
     const double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
     lastSeconds = now;
-    const int width = s.Rt().time.screenWidth, height = s.Rt().time.screenHeight;
     s.PollPresenter();
-    if (s.Rt().time.screenWidth != width || s.Rt().time.screenHeight != height) presenter->Resized();
     if (!s.options_.drive && !s.quitRequested) {
       const int steps = clock->Advance(elapsed);
       for (int i = 0; i < steps && !s.quitRequested; ++i) s.AdvanceFrame();
