@@ -35,6 +35,13 @@ void Runtime::SetScreenSize(int width, int height) {
 void Runtime::Frame(double dt) {
   time.deltaTime = float(dt);
   time.frameCount += 1;
+  time.frameTime += dt;
+  if (WorldHeld()) {
+    input.BeginFrame();
+    for (auto& phase : latePhases) phase(float(dt));
+    world.FlushDestroyed();
+    return;
+  }
   time.time += dt;
   world.SetNow(time.time);
   store.Tick(time.time);  // values a full or read-only disk kept back get another try every few seconds

@@ -48,13 +48,19 @@ class Runtime {
 
   // Whether a screen point lies over a user-interface element that takes input; set by the canvas.
   std::function<bool(Vec2)> pointerOverUi;
-  // Run after the tweens each frame, in order (the canvas, animators, effects).
+  // Run after the tweens each frame, in order (the canvas, animators, effects). They run in held frames too;
+  // a phase that moves the world checks WorldHeld() and skips itself.
   std::vector<std::function<void(float)>> latePhases;
+  // True while the world must stand still (a rewarded video covers the game, as the phone pauses the app):
+  // such a frame advances only frameTime, input and the late phases; physics, updates, delayed calls, tweens
+  // and game time wait.
+  std::function<bool()> holdWorld;
 
   static constexpr int MaxFixedStepsPerFrame = 4;
 
   void Frame(double dt);
   bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
+  bool WorldHeld() const { return holdWorld && holdWorld(); }
   void SetScreenSize(int width, int height);
 
   // One T for this runtime, made on first use and destroyed with it: the per-run state of the layers above

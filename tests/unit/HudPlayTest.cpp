@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "game/Messages.h"
 #include "game/hud/HintButton.h"
 
@@ -315,6 +316,43 @@ TEST(HudMagnet, PullsTheMissingItemsOfTheFirstTrayIntoIt) {
   s.Seconds(2);
   EXPECT_EQ(tray->Number_Now_Object, need);
   EXPECT_TRUE(tray->isComplete);
+}
+
+}  // namespace
+
+namespace {
+
+// One touch does one thing: a finger on an offered booster uses the booster and never lifts the item the
+// bubble happens to cover.
+TEST(HudBoosters, ATouchOnAnOfferOverAnItemLiftsNothing) {
+  ScreensScene s(SceneOptions().Stocks(0, 1, 0));
+  s.ToPlaying();
+  s.Seconds(2);
+  Offer(s, "m_Btn_Hint_Magnet");
+  Vec2 at = s.ui->ScreenCenterOf(*s.Get("Hud_Play/m_Btn_Hint_Magnet"));
+  GamePlayConfig& config = s.game->_gamePlayMgr->_gamePlayConfig;
+  Camera* cam = config._mainCamera.Get();
+  ASSERT_FALSE(s.game->_spawnTrivaneMgr->m_listNowMatch.empty());
+  GameObject* item = s.game->_spawnTrivaneMgr->m_listNowMatch[0].Get();
+  ASSERT_NE(item, nullptr);
+  // Hold an item right under the bubble, where the camera sees it through the finger.
+  Ray ray = cam->ScreenPointToRay(at);
+  const float height = 1.0f;
+  ASSERT_LT(ray.direction.y, 0.0f);
+  item->GetComponent<Rigidbody>()->SetKinematic(true);
+  item->SetPosition(ray.GetPoint((height - ray.origin.y) / ray.direction.y));
+  s.Frames(2);
+  RaycastResult hit;
+  ASSERT_TRUE(s.rt.physics->Raycast(ray, 100, config._layerCheck, hit));
+  ASSERT_EQ(hit.object, item);
+
+  s.rt.input.QueueTouch(TouchPhase::Began, at);
+  s.Frames(1);
+  EXPECT_EQ(config._TransNowSelect.Get(), nullptr);
+  EXPECT_FALSE(config._isMove);
+  s.rt.input.QueueTouch(TouchPhase::Ended, at);
+  s.Frames(1);
+  EXPECT_EQ(s.Data().m_Number_Magnet, 0) << "the booster was used";
 }
 
 }  // namespace

@@ -282,3 +282,48 @@ TEST(HintPopup, ReportsThatItIsNotImplemented) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open video covers the game as a phone's pause does: the countdown, game time and the world wait for it.
+TEST(OpenVideo, ARevivesThirtySecondsWaitForTheVideoToClose) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::Manual).Level(2));
+  s.ToPlaying();
+  s.Manual(ManualAdEvent::Loaded);
+  ASSERT_TRUE(s.Ads().Is_Reward_Ready());
+  s.Seconds(61);
+  ASSERT_TRUE(s.Active("Popup_TimeOut"));
+  ASSERT_TRUE(s.Active("Popup_TimeOut/m_Btn_Reward"));
+  s.Tap("Popup_TimeOut/m_Btn_Reward");
+  s.Frames(1);
+  ASSERT_TRUE(s.service->VideoOpen());
+  s.Manual(ManualAdEvent::Reward);
+  EXPECT_EQ(s.Hud().m_Time_Turn, 30.0f);
+  const double gameTime = s.rt.time.time;
+  s.Seconds(10);  // the player looks for the close button
+  EXPECT_EQ(s.Hud().m_Time_Turn, 30.0f);
+  EXPECT_EQ(s.rt.time.time, gameTime);
+  s.Manual(ManualAdEvent::Closed);
+  EXPECT_FALSE(s.service->VideoOpen());
+  s.Seconds(1);
+  EXPECT_NEAR(s.Hud().m_Time_Turn, 29.0f, 0.05f);
+  EXPECT_GT(s.rt.time.time, gameTime + 0.9);
+}
+
+TEST(OpenVideo, ABoosterVideoDoesNotDrainTheClock) {
+  ScreensScene s(SceneOptions().Stocks(0, 0, 0));
+  s.ToPlaying();
+  s.Seconds(1);  // the video has loaded
+  GameObject* magnet = s.Hud().m_Btn_Hint_Magnet ? &s.Hud().m_Btn_Hint_Magnet->Owner() : nullptr;
+  ASSERT_NE(magnet, nullptr);
+  magnet->SetActive(true);
+  s.Frames(30);
+  const float before = s.Hud().m_Time_Turn;
+  s.Tap("Hud_Play/m_Btn_Hint_Magnet");
+  s.Seconds(1.5);  // the video plays for a second, pays and closes
+  EXPECT_FALSE(s.service->VideoOpen());
+  // Only the frames around the video count: the tap's two and the half second after the close.
+  EXPECT_NEAR(before - s.Hud().m_Time_Turn, 0.55f, 0.1f);
+}
+
+}  // namespace

@@ -90,7 +90,10 @@ TEST(Store, AVideoPaysAHundredCoinsWhenTheEffectArrives) {
   EXPECT_FALSE(s.Active("Hud_Store/m_Btn_Get_Coin"));  // hidden while no video is ready
   s.Manual(ManualAdEvent::Reward);
   EXPECT_TRUE(s.Active("Hud_Store/m_Text_Coin_Effect"));
-  s.Seconds(0.4);
+  s.Seconds(2);  // the world stands still until the video closes
+  EXPECT_EQ(s.Data().m_Number_Coin, 20);
+  s.Manual(ManualAdEvent::Closed);
+  s.Seconds(0.4 - 1.0 / 60);
   EXPECT_EQ(s.Data().m_Number_Coin, 20);
   s.Seconds(0.1);
   EXPECT_EQ(s.Data().m_Number_Coin, 120);
@@ -99,7 +102,6 @@ TEST(Store, AVideoPaysAHundredCoinsWhenTheEffectArrives) {
   EXPECT_FALSE(s.Active("Hud_Store/m_Text_Coin_Effect"));
 
   // Closed without a reward: nothing is paid.
-  s.Manual(ManualAdEvent::Closed);
   s.Manual(ManualAdEvent::Loaded);
   s.Frames(1);
   s.Tap("Hud_Store/m_Btn_Get_Coin");

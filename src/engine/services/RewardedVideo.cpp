@@ -51,9 +51,13 @@ std::shared_ptr<LocalRewardedVideoService> LocalRewardedVideoService::Install(
     Runtime& rt, LocalRewardedVideoSettings settings) {
   Runtime* runtime = &rt;
   auto service =
-      std::make_shared<LocalRewardedVideoService>(settings, [runtime] { return runtime->time.time; });
+      std::make_shared<LocalRewardedVideoService>(settings, [runtime] { return runtime->time.frameTime; });
   rt.SetService<IRewardedVideoService>(service);
   std::weak_ptr<LocalRewardedVideoService> weak = service;
+  rt.holdWorld = [weak] {
+    auto s = weak.lock();
+    return s && s->VideoOpen() && s->PausesAppWhileShowing();
+  };
   rt.latePhases.push_back([weak](float) {
     if (auto s = weak.lock()) s->Pump();
   });
@@ -185,6 +189,7 @@ void LocalRewardedVideoService::Deliver(Video& video, const Pending& p) {
         if (settings_.closeByPlayer) onClose = [this, weak] { PlayerClosed(weak); };
         overlay_->Open(settings_.mode == RewardedVideoMode::Manual ? -1.0 : settings_.playSeconds, onClose);
       }
+      open_ = true;
       video.OnAdOpening.Invoke();
       break;
     case Kind::FailedToShow:
@@ -201,6 +206,7 @@ void LocalRewardedVideoService::Deliver(Video& video, const Pending& p) {
       break;
     case Kind::Closed:
       video.state = Video::State::Done;
+      open_ = false;
       if (overlay_) overlay_->Close();
       video.OnAdClosed.Invoke();
       break;

@@ -95,7 +95,7 @@ struct LocalRewardedVideoSettings {
 
 class LocalRewardedVideoService : public IRewardedVideoService {
  public:
-  // `now` reads game time in seconds.
+  // `now` reads the frame clock in seconds (it keeps running while a video holds the world).
   LocalRewardedVideoService(LocalRewardedVideoSettings settings, std::function<double()> now);
   ~LocalRewardedVideoService() override;
 
@@ -123,6 +123,8 @@ class LocalRewardedVideoService : public IRewardedVideoService {
   // The request of the last LoadAd (for checks).
   const AdRequest& LastRequest() const { return lastRequest_; }
   int LoadCount() const { return loads_; }
+  // From a video's opening to its closing; the app stands still then when it pauses while showing.
+  bool VideoOpen() const { return open_ && !playing_.expired(); }
 
   class Video;
 
@@ -152,6 +154,7 @@ class LocalRewardedVideoService : public IRewardedVideoService {
   uint64_t sequence_ = 0;
   bool initialized_ = false;
   bool pauseWhileShowing_ = false;
+  bool open_ = false;
   std::string appId_;
   AdRequest lastRequest_;
   int loads_ = 0;
