@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,11 +110,15 @@ class Game {
     return 0;
   }
   double PeakMb() const { return ResidentMb("VmHWM:"); }
-  // Waits for the exit; its exit status.
-  int Wait() {
+  // Waits for the exit; its exit status. cpuMs gets the processor time it used, which a busy machine does
+  // not stretch the way it stretches wall time.
+  int Wait(double* cpuMs = nullptr) {
     int status = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    rusage usage{};
+    if (pid_ <= 0 || ::wait4(pid_, &status, 0, &usage) != pid_) return -1;
     pid_ = -1;
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    if (cpuMs) *cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -149,7 +154,7 @@ void FirstFrame(benchmark::State& state, const std::vector<std::string>& mode, b
     game.Ask(R"({"cmd":"quit"})");
     return game.Wait() == 0;
   };
-  double seconds = 0, peak = 0, total = 0;
+  double seconds = 0, peak = 0, total = 0, cpu = 0, cpuTotal = 0;
   if (warm && !driven(cache, seconds, peak)) {
     state.SkipWithError("the game did not start");
     return;
@@ -161,8 +166,9 @@ void FirstFrame(benchmark::State& state, const std::vector<std::string>& mode, b
       ok = driven(runCache, seconds, peak);
     } else {
       Game game;
-      ok = game.Start(args({"--frames", "1"}), runCache) && game.Wait() == 0;
+      ok = game.Start(args({"--frames", "1"}), runCache) && game.Wait(&cpu) == 0;
       seconds = game.SecondsSinceStart();
+      cpuTotal += cpu;
     }
     if (!ok) {
       state.SkipWithError("the game did not start, draw its first frame or exit cleanly");
@@ -176,6 +182,7 @@ void FirstFrame(benchmark::State& state, const std::vector<std::string>& mode, b
     return;
   }
   state.counters["first_frame_ms"] = 1000.0 * total / double(state.iterations());
+  if (!window) state.counters["cpu_ms"] = cpuTotal / double(state.iterations());
   state.counters["peak_rss_mb"] = peak;
 }
 
@@ -196,9 +203,16 @@ BENCHMARK(StartupOffscreen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(StartupOffscreenCold)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Offscreen at the window's size: the splash, the start screen, then the first level's first seconds of play.
+// Offscreen at the window's size: the splash, the start screen, then the first level's first seconds of play,
+// with the cache an earlier start filled.
 void OffscreenPlayMemory(benchmark::State& state) {
   Scratch scratch;
+  Game first;
+  if (!first.Start({"--offscreen", "--frames", "1", "--data-dir", scratch / "first"}, scratch / "cache") ||
+      first.Wait() != 0) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
   for (auto _ : state) {
     Game game;
     if (!game.Start({"--offscreen", "--drive", "--seed", "1", "--set", "Key_Setting_Tutorial=0", "--data-dir",

@@ -18,7 +18,9 @@ namespace Ostrel::Engine {
 namespace Render {
 
 void UploadMipChain(const std::vector<uint8_t>& level0, int width, int height, bool allocated) {
-  std::vector<uint8_t> above = level0, below;
+  // Level 0 is read where it is; each smaller level is made from the one before in two swapped buffers.
+  std::vector<uint8_t> previous, below;
+  const uint8_t* above = level0.data();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int level = 1; width > 1 || height > 1; ++level) {
     const int w = std::max(1, width / 2), h = std::max(1, height / 2);
@@ -40,7 +42,8 @@ void UploadMipChain(const std::vector<uint8_t>& level0, int width, int height, b
       glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
     else
       glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
-    above.swap(below);
+    previous.swap(below);
+    above = previous.data();
     width = w;
     height = h;
   }

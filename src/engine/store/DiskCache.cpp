@@ -174,7 +174,9 @@ bool DiskCache::Read(const std::string& key, const std::string& recipe, std::vec
   if (!r.ok || stamp != stamp_ || kept != key || recipeKept != recipe || file.size() - r.at != size ||
       Checksum(file.data() + r.at, size) != sum)
     return false;
-  out.assign(file.begin() + long(r.at), file.end());
+  // The payload moved to the front in place: no second copy of megabytes of pixels.
+  file.erase(file.begin(), file.begin() + long(r.at));
+  out = std::move(file);
   return true;
 }
 
@@ -214,7 +216,8 @@ ImageData DiskCache::Image(const std::string& key, const std::string& recipe,
     if (r.ok && w <= 1u << 15 && h <= 1u << 15 && bytes.size() - r.at == w * h * 4) {
       image.width = int(w);
       image.height = int(h);
-      image.rgba.assign(bytes.begin() + long(r.at), bytes.end());
+      bytes.erase(bytes.begin(), bytes.begin() + long(r.at));
+      image.rgba = std::move(bytes);
       return image;
     }
   }
