@@ -1,7 +1,8 @@
-// The content folder given with --assets: a changed copy runs without a rebuild, a broken one stops start-up
-// with one line naming the file.
+// The content folder given with --assets: a changed copy runs without a rebuild, a broken one (settings, item
+// kinds, models) stops start-up with one line naming the file.
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "E2eSupport.h"
 
@@ -59,8 +60,39 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenAssets,
     ::testing::Values(Breakage{"SettingsMissing", "app.json", true, ""},
                       Breakage{"SettingsNotJson", "app.json", false, "{\"displayName\":"},
-                      Breakage{"SettingsWrongShape", "app.json", false, "[1, 2]"}),
+                      Breakage{"SettingsWrongShape", "app.json", false, "[1, 2]"},
+                      Breakage{"KindsMissing", "items/kinds.json", true, ""},
+                      Breakage{"KindsNotJson", "items/kinds.json", false, "{\"kinds\": ["},
+                      Breakage{"KindsUnknownKey", "items/kinds.json", false, "{\"kinds\": [], \"kind\": 1}"},
+                      Breakage{"ModelMissing", "items/models/Snowman.glb", true, ""},
+                      Breakage{"ModelDamaged", "items/models/Acorn.glb", false, "glTF, but nothing more"}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
+
+TEST(Assets, ACopyWithOtherKindsPlaysThemWithoutARebuild) {
+  // Four kinds, one of them renamed: the first level, which has four turns, throws exactly these.
+  AssetsCopy assets;
+  json kinds = json::parse(ReadFile(assets.File("items/kinds.json")));
+  kinds["kinds"].erase(kinds["kinds"].begin() + 4, kinds["kinds"].end());
+  kinds["kinds"][0]["name"] = "GreenApple";
+  kinds["kinds"][0]["model"]["parts"][0]["color"] = "Green";
+  assets.Write("items/kinds.json", kinds.dump());
+  std::set<std::string> want;
+  for (auto& k : kinds["kinds"]) want.insert(k["name"].get<std::string>());
+
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(
+      StartDriven(game, HeadlessArgs(data, {"--assets", assets.Path(), "--set", "Key_Setting_Tutorial=0"})));
+  E2E_REQUIRE_SCREENS(game);
+  Step(game, 300);
+  json pressed = game.Send({{"cmd", "press"}, {"path", "Hud_Play/m_Play"}});
+  ASSERT_TRUE(pressed.value("ok", false)) << pressed.dump();
+  Step(game, 30);
+  std::set<std::string> drawn;
+  const json state = State(game);
+  for (auto& item : state["items"]) drawn.insert(item["name"].get<std::string>());
+  EXPECT_EQ(drawn, want);
+}
 
 TEST(Assets, AnUnchangedCopyRuns) {
   AssetsCopy assets;

@@ -1,9 +1,14 @@
-// The item catalogue must offer enough distinct, valid kinds for the largest level, with colliders that fit.
+// The item catalogue must offer enough distinct, valid kinds for the largest level, with colliders that fit;
+// its file is read strictly, every fault named in one line.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "ScratchFolder.h"
 #include "engine/render/MeshBuilder.h"
 #include "scene/ItemCatalogue.h"
 
@@ -131,4 +136,161 @@ TEST(ItemCatalogue, ColoursAreUsableForLabelsAndEffects) {
     float luma = 0.299f * k.iconBackground.r + 0.587f * k.iconBackground.g + 0.114f * k.iconBackground.b;
     EXPECT_GT(luma, 0.6f) << k.name << ": label background is not soft";
   }
+}
+
+namespace {
+
+// The repository root, from this file's own path (tests/unit/<file>).
+std::string SourceDir() {
+  std::string file = __FILE__;
+  for (int i = 0; i < 3; ++i) file = file.substr(0, file.find_last_of('/'));
+  return file;
+}
+
+// An assets folder of its own holding a two-kind catalogue (a recipe and a .glb from the shipped models),
+// which each case breaks in one place.
+class ItemKindsFile : public ::testing::Test {
+ public:
+  ItemKindsFile() {
+    std::filesystem::create_directories(dir / "items/models");
+    std::filesystem::copy_file(SourceDir() + "/assets/items/models/Acorn.glb", dir / "items/models/Gem.glb");
+    doc = nlohmann::json::parse(R"({"curveTolerance": 0.005, "palette": {"Red": "#E8453C"}, "kinds": [
+      {"name": "Ball", "category": "Sport", "collider": "sphere",
+       "model": {"parts": [{"shape": "sphere", "radius": 0.1, "slices": 12, "stacks": 8, "color": "Red"}]}},
+      {"name": "Gem", "category": "Toy", "firstLevel": 3, "model": {"file": "Gem.glb", "footprint": 0.3}}]})");
+  }
+  std::string Kinds() const { return dir / "items/kinds.json"; }
+  bool Load(std::shared_ptr<const ItemKinds>& out, std::string& error) {
+    if (!doc.is_null()) Ostrel::Testing::WriteFile(Kinds(), doc.dump());
+    return LoadItemCatalogue(dir.Path(), out, error);
+  }
+  // The one-line reason a load gives, which starts by naming the file.
+  std::string Fault() {
+    std::shared_ptr<const ItemKinds> kinds;
+    std::string error;
+    EXPECT_FALSE(Load(kinds, error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(Kinds() + ": ", 0), 0u) << error;
+    return error;
+  }
+
+  Ostrel::Testing::ScratchFolder dir;
+  nlohmann::json doc;
+};
+
+}  // namespace
+
+TEST_F(ItemKindsFile, ReadsKindsFromRecipesAndGlbFiles) {
+  std::shared_ptr<const ItemKinds> kinds;
+  std::string error;
+  ASSERT_TRUE(Load(kinds, error)) << error;
+  ASSERT_EQ(kinds->size(), 2u);
+  const ItemKind& ball = (*kinds)[0];
+  EXPECT_EQ(ball.category, ItemCategory::Sport);
+  EXPECT_EQ(ball.firstLevel, 1);
+  ASSERT_EQ(ball.collider.size(), 1u);
+  EXPECT_EQ(ball.collider[0].kind, ShapeKind::Sphere);
+  EXPECT_NEAR(ball.collider[0].radius, 0.1f, 1e-3f);
+  // Colours the file leaves out come from the model.
+  EXPECT_EQ(ball.mainColor, Color::Hex(0xE8453C));
+  EXPECT_EQ(ball.iconBackground, Color::Lerp(Color::Hex(0xE8453C), Color(1, 1, 1, 1), 0.62f));
+  const ItemKind& gem = (*kinds)[1];
+  EXPECT_EQ(gem.firstLevel, 3);
+  EXPECT_NEAR(FootprintDiagonal(gem.mesh), 0.3f, 1e-4f);
+  EXPECT_EQ(gem.collider[0].kind, ShapeKind::ConvexHull);
+  Vec3 lo, hi;
+  gem.mesh.Bounds(lo, hi);
+  EXPECT_LT(((lo + hi) * 0.5f).Length(), 1e-5f);
+
+  doc["kinds"][0]["mainColor"] = "#102030";
+  doc["kinds"][0]["iconBackground"] = "Red";
+  ASSERT_TRUE(Load(kinds, error)) << error;
+  EXPECT_EQ((*kinds)[0].mainColor, Color::Hex(0x102030));
+  EXPECT_EQ((*kinds)[0].iconBackground, Color::Hex(0xE8453C));
+}
+
+TEST_F(ItemKindsFile, RefusesAnyFaultWithOneLineNamingTheFileTheKindAndTheField) {
+  using Edit = std::function<void(nlohmann::json&)>;
+  const std::pair<Edit, std::string> cases[] = {
+      {[](auto& d) { d["colours"] = 1; }, "colours: unknown key"},
+      {[](auto& d) { d["kinds"] = nlohmann::json::array(); }, "kinds: must list at least one kind"},
+      {[](auto& d) { d["curveTolerance"] = -1; }, "curveTolerance: -1 is out of range"},
+      {[](auto& d) { d["palette"]["Blue"] = "blue"; }, "palette: Blue: must be a colour"},
+      {[](auto& d) { d["kinds"][0]["size"] = 1; }, "kind \"Ball\".size: unknown key"},
+      {[](auto& d) { d["kinds"][0]["category"] = "Animal"; },
+       "kind \"Ball\".category: \"Animal\" is not Fruit"},
+      {[](auto& d) { d["kinds"][0]["collider"] = "box"; }, "kind \"Ball\".collider: \"box\" is neither"},
+      {[](auto& d) { d["kinds"][1]["name"] = "Ball"; },
+       "kind \"Ball\".name: a kind of that name comes earlier"},
+      {[](auto& d) { d["kinds"][0]["name"] = "Ball "; }, "no space at either end"},
+      {[](auto& d) { d["kinds"][0]["name"] = "A/B"; }, "with no /"},
+      {[](auto& d) { d["kinds"][0].erase("name"); }, "kinds[0].name: is missing"},
+      {[](auto& d) { d["kinds"][0]["firstLevel"] = 0; }, "kind \"Ball\".firstLevel: 0 is out of range"},
+      {[](auto& d) { d["kinds"][0]["mainColor"] = "Blurple"; },
+       "kind \"Ball\".mainColor: \"Blurple\" is neither"},
+      {[](auto& d) { d["kinds"][0].erase("model"); }, "kind \"Ball\".model: is missing"},
+      {[](auto& d) { d["kinds"][0]["model"]["parts"][0]["slices"] = 1; },
+       "kind \"Ball\".model.parts[0].slices: 1 is out of range (from 3 to 256)"},
+      {[](auto& d) { d["kinds"][0]["model"] = nlohmann::json::array(); },
+       "kind \"Ball\".model: must be an object"},
+      {[](auto& d) {
+         d["kinds"][0]["model"]["parts"][0]["slices"] = 256;
+         d["kinds"][0]["model"]["parts"][0]["stacks"] = 256;
+         d["curveTolerance"] = 0;
+       },
+       "kind \"Ball\".model: 130560 triangles, more than 5000"},
+      {[](auto& d) { d["kinds"][1]["model"]["file"] = "Gone.glb"; }, "kind \"Gem\".model.file: "},
+      {[](auto& d) { d["kinds"][1]["model"]["file"] = "../Gem.glb"; }, "must be the name of a .glb file"},
+      {[](auto& d) { d["kinds"][1]["model"]["footprint"] = 2; },
+       "kind \"Gem\".model.footprint: 2 is out of range"},
+      {[](auto& d) { d["kinds"][1]["model"]["parts"] = 1; }, "kind \"Gem\".model.parts: unknown key"},
+  };
+  const nlohmann::json good = doc;
+  for (const auto& [edit, want] : cases) {
+    doc = good;
+    edit(doc);
+    std::string error = Fault();
+    EXPECT_NE(error.find(want), std::string::npos) << want << "\n  -> " << error;
+  }
+  // A missing model names its path, a damaged one says so.
+  doc = good;
+  doc["kinds"][1]["model"]["file"] = "Gone.glb";
+  EXPECT_NE(Fault().find(dir / "items/models/Gone.glb: cannot be read"), std::string::npos);
+  doc = good;
+  std::string glb = Ostrel::Testing::ReadFile(dir / "items/models/Gem.glb");
+  Ostrel::Testing::WriteFile(dir / "items/models/Gem.glb", glb.substr(0, glb.size() / 2));
+  EXPECT_NE(Fault().find("items/models/Gem.glb: damaged glTF binary"), std::string::npos);
+  Ostrel::Testing::WriteFile(dir / "items/models/Gem.glb", "GLB? no");
+  EXPECT_NE(Fault().find("items/models/Gem.glb: not a glTF binary file"), std::string::npos);
+
+  doc = nullptr;
+  Ostrel::Testing::WriteFile(Kinds(), "{\"kinds\": [\n  {\"name\": }]}");
+  std::string why = Fault();
+  EXPECT_NE(why.find("not JSON: parse error at line 2, column 12"), std::string::npos) << why;
+  std::filesystem::remove(Kinds());
+  EXPECT_NE(Fault().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(ItemKindsFile, AFailedInstallKeepsTheCatalogueBefore) {
+  const ItemKinds* before = &ItemCatalogue();
+  doc["kinds"][0]["category"] = "Animal";
+  Ostrel::Testing::WriteFile(Kinds(), doc.dump());
+  std::string error;
+  EXPECT_FALSE(InstallItemCatalogue(dir.Path(), error));
+  EXPECT_EQ(&ItemCatalogue(), before);
+  EXPECT_EQ(FindItemKind("Ball"), nullptr);
+}
+
+TEST(ItemCatalogue, ShipsKindsMadeFromGlbFilesThatJoinAfterTheFirstTenLevels) {
+  // The kinds of the first ten levels are those the levels were made with; later ones come after them, so the
+  // draws of those levels stay as they were.
+  std::size_t fromFiles = 0;
+  bool later = false;
+  for (const ItemKind& k : ItemCatalogue()) {
+    EXPECT_TRUE(!later || k.firstLevel > 10) << k.name << " comes after a kind of a later level";
+    later = later || k.firstLevel > 1;
+  }
+  auto doc = nlohmann::json::parse(Ostrel::Testing::ReadFile(SourceDir() + "/assets/items/kinds.json"));
+  for (const auto& k : doc["kinds"]) fromFiles += k["model"].contains("file") ? 1 : 0;
+  EXPECT_GE(fromFiles, 3u);
 }

@@ -1,4 +1,5 @@
 // Level generation, the item pool across level starts, finding items by kind, lost items put back.
+#include <algorithm>
 #include <set>
 
 #include "PlayfieldTestFixture.h"
@@ -68,6 +69,36 @@ TEST_F(PlayfieldLevel, TurnCountsFollowTheLevelAndTheCap) {
       ExpectConsistentLevel();
     }
   }
+}
+
+TEST_F(PlayfieldLevel, KindsThatJoinLaterLevelsLeaveTheLevelsBeforeThemAsTheyWere) {
+  auto turns = [this] {
+    std::vector<std::string> names;
+    for (const TurnTray& t : Play().m_Level_List_Items)
+      names.push_back(t.nameItem + "x" + std::to_string(t.numberItem));
+    return names;
+  };
+  auto joinsLater = [](const std::string& name) { return FindItemKind(name)->firstLevel > 1; };
+  bool drawnLater = false;
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    // A level before the new kinds draws as it would from a catalogue without them.
+    Build({.seed = seed, .level = 9});
+    StartLevel();
+    const auto with = turns();
+    Build({.seed = seed, .level = 9});
+    Spawner().Load_Resource();
+    auto& all = Spawner()._array_Match_Object;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](auto& p) { return joinsLater(p->name); }),
+              all.end());
+    StartLevel();
+    EXPECT_EQ(turns(), with) << "seed " << seed;
+    for (const TurnTray& t : Play().m_Level_List_Items) EXPECT_FALSE(joinsLater(t.nameItem)) << t.nameItem;
+    // From their level on they are drawn.
+    Build({.seed = seed, .level = 10});
+    StartLevel();
+    for (const TurnTray& t : Play().m_Level_List_Items) drawnLater = drawnLater || joinsLater(t.nameItem);
+  }
+  EXPECT_TRUE(drawnLater);
 }
 
 TEST_F(PlayfieldLevel, CatalogueRunningOutStopsTheLevelWithOneLine) {

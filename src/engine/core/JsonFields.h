@@ -15,7 +15,8 @@ namespace Ostrel::Engine {
 // key that no read asked for, so a misspelt key is reported instead of quietly ignored.
 class JsonFields {
  public:
-  // path names the object in messages ("" for a file's top level, else e.g. "parts[2]").
+  // path names the object in messages ("" for a file's top level, else e.g. "parts[2]"). The reader keeps a
+  // reference: the object must outlive it.
   JsonFields(const nlohmann::json& object, std::string path);
 
   bool Ok() const { return error_.empty(); }

@@ -95,9 +95,12 @@ Vec3 Normal(const Matrix& m, Vec3 n, double det) {
 }
 
 float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+// Back to screen values, in the 256 steps of a colour written as #RRGGBB, so that colours from a file compare
+// as the palette's do.
 float ToDisplay(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
-  return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+  c = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+  return std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f;
 }
 
 // Reads an accessor's elements as floats (normalised integers scaled to 0..1, plain integers as they are),
@@ -241,8 +244,10 @@ class Flattener {
       if (std::size_t(node.mesh) >= model_.meshes.size())
         return Fail("node \"" + node.name + "\" names no mesh");
       const tinygltf::Mesh& mesh = model_.meshes[std::size_t(node.mesh)];
+      const std::string where =
+          mesh.name.empty() ? "mesh " + std::to_string(node.mesh) : "mesh \"" + mesh.name + "\"";
       for (const tinygltf::Primitive& p : mesh.primitives)
-        if (!Primitive(p, m, mesh.name)) return false;
+        if (!Primitive(p, m, where)) return false;
     }
     for (int child : node.children)
       if (!Node(child, m, depth + 1)) return false;
@@ -255,8 +260,8 @@ class Flattener {
     return false;
   }
 
-  bool Primitive(const tinygltf::Primitive& p, const Matrix& m, const std::string& meshName) {
-    const std::string where = "mesh \"" + meshName + "\": ";
+  bool Primitive(const tinygltf::Primitive& p, const Matrix& m, const std::string& mesh) {
+    const std::string where = mesh + ": ";
     if (p.mode == TINYGLTF_MODE_POINTS || p.mode == TINYGLTF_MODE_LINE || p.mode == TINYGLTF_MODE_LINE_LOOP ||
         p.mode == TINYGLTF_MODE_LINE_STRIP)
       return Fail(where + "draws points or lines, which an item cannot show");

@@ -429,8 +429,8 @@ bool BuildModelRecipe(const json& recipe, const Palette& palette, float curveTol
   json top = recipe;
   top["shape"] = "group";
   float tolerance = curveTolerance;
-  if (auto it = top.find("curveTolerance"); it != top.end()) {
-    JsonFields t(json::object({{"curveTolerance", *it}}), "");
+  if (top.contains("curveTolerance")) {
+    JsonFields t(top, "");
     if (!t.Float("curveTolerance", tolerance, 0, 1, true)) {
       error = t.Error();
       return false;
