@@ -172,8 +172,11 @@ GameObject& BuildPlayPanel(World& w, GameObject& root, HUD_Play& hud) {
   earned.SetLocalScale({0, 0, 0});
   hud.m_Text_Gold = earned.GetComponent<Engine::Text>();
 
+  // The offers sit in fixed slots in the strip under the tray row, where no item ever lies: a bubble over
+  // the pile would take the touches meant for the items under it.
   GameObject& boosters =
-      UiBuild::Node(w, &main, "Boosters", Place::At(Anchors::Top(), {0, -420}, {720, 200}));
+      UiBuild::Node(w, &main, "Boosters", Place::At(Anchors::Bottom(), {0, 104}, {720, 200}));
+  boosters.SetLocalScale({0.6f, 0.6f, 1});
   hud.m_Btn_Hint_Hand =
       &BoosterButton(w, &boosters, "m_Btn_Hint_Hand", -220, Orange, Icon::Hand, Help_Type::Direction);
   hud.m_Btn_Hint_Time =
