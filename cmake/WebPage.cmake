@@ -27,7 +27,7 @@ foreach(face DejaVuSans-Bold DejaVuSans)
   add_custom_command(OUTPUT ${cut}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}/fonts
     COMMAND ${PYFTSUBSET} ${font_dir}/${face}.ttf --unicodes=${font_unicodes} --layout-features=kern
-            --no-hinting --desubroutinize --output-file=${cut}
+            --no-hinting --desubroutinize --no-glyph-names --name-IDs=1,2 --output-file=${cut}
     DEPENDS ${font_dir}/${face}.ttf ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp VERBATIM)
   list(APPEND web_fonts ${cut})
 endforeach()
@@ -53,9 +53,11 @@ file(WRITE ${web_js_functions} "[\"$autoResumeAudioContext\", \"$dynCall\", \"$I
 target_link_options(trivane PRIVATE
   -fexceptions
   -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
+  -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sTEXTDECODER=2
   "SHELL:-s EXPORTED_FUNCTIONS=['_main','_trivane_command']"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','FS']"
+  "SHELL:-s INCOMING_MODULE_JS_API=['arguments','canvas','print','printErr','preRun','postRun','onAbort']"
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_js_functions}"
   -lidbfs.js
   "SHELL:--pre-js ${web_storage_js}"
@@ -64,7 +66,11 @@ target_link_options(trivane PRIVATE
 set_property(TARGET trivane APPEND PROPERTY LINK_DEPENDS ${web_storage_js} ${web_fonts} ${web_asset_copies})
 set_target_properties(trivane PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${web_out})
 
-# The page itself.
+# The page itself, without its comments and indentation (every byte of the first download counts).
 foreach(f index.html trivane-page.js)
-  configure_file(${PROJECT_SOURCE_DIR}/web/${f} ${web_out}/${f} COPYONLY)
+  file(READ ${PROJECT_SOURCE_DIR}/web/${f} page)
+  string(REGEX REPLACE "\n[ ]*//[^\n]*" "" page "${page}")
+  string(REGEX REPLACE "\n[ ]+" "\n" page "${page}")
+  file(CONFIGURE OUTPUT ${web_out}/${f} CONTENT "${page}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/${f})
 endforeach()

@@ -40,7 +40,7 @@ mkdir -p "$log_dir"
 # Flags the libraries are built with (part of each library's cache key): small, except the physics, whose
 # inner loops a size build leaves uninlined at several times the cost.
 size_cflags="-Oz -DNDEBUG"
-speed_cflags="-O2 -DNDEBUG"
+speed_cflags="-Os -DNDEBUG"
 flags_of() {
   case "$1" in
     bullet) echo "$speed_cflags" ;;
@@ -127,7 +127,8 @@ build_sdl2() {
     -DCMAKE_C_FLAGS_MINSIZEREL="$size_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_ASSERTIONS=disabled \
     -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
+    -DSDL_DUMMYAUDIO=OFF -DSDL_DISKAUDIO=OFF
   cmake --build "$prefix.build" -j"$jobs"
   cmake --install "$prefix.build"
 }
@@ -213,7 +214,8 @@ EOF
   "$node_bin" "$prefix.build/smoke.js"
 }
 
-# Builds one library unless its prefix is already complete; prints the prefix.
+# Builds one library unless its prefix is already complete; prints the prefix. A build goes to a folder of
+# its own and is moved into place whole, so that a prefix is either complete or absent.
 library() {
   local name=$1 pkg=$2 dev=$3; shift 3
   local version key prefix
@@ -223,28 +225,36 @@ library() {
   key="$pkg=$version|$(flags_of "$name")|$emcc_version|$(declare -f "build_$name" | sha256sum | cut -c1-16)|$*"
   prefix=$(prefix_for "$name" "$key")
   if [ ! -f "$prefix/.built" ]; then
-    local src start=$SECONDS
+    local src start=$SECONDS part=$prefix.part
     src=$(fetch_source "$pkg" "$version")
     echo "web.sh: building $name $version for the browser (log: $log_dir/$name.log)" >&2
-    rm -rf "$prefix" "$prefix.build"
+    rm -rf "$part" "$part.build"
     # In a subshell of its own, outside any condition, so that the recipe's first failing step stops it.
     local status=0
-    (set -e; "build_$name" "$src" "$prefix" "$@") >"$log_dir/$name.log" 2>&1 || status=$?
+    (set -e; "build_$name" "$src" "$part" "$@") >"$log_dir/$name.log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
       tail -n 20 "$log_dir/$name.log" >&2
       echo "web.sh: building $name failed" >&2
       exit 1
     fi
-    rm -rf "$prefix.build"
-    printf '%s\n' "$key" >"$prefix/.key"
-    touch "$prefix/.built"
-    # Earlier builds of the same library are not needed any more.
-    find "$cache" -maxdepth 1 -name "$name-*" ! -path "$prefix" -exec rm -rf {} +
+    rm -rf "$part.build" "$prefix"
+    printf '%s\n' "$key" >"$part/.key"
+    touch "$part/.built"
+    mv "$part" "$prefix"
     echo "web.sh: $name built in $((SECONDS - start)) s" >&2
   fi
+  touch "$prefix/.used"
+  # Builds of other versions or recipes that no checkout used for a month.
+  find "$cache" -maxdepth 2 -path "$cache/$name-*/.used" -mtime +30 -printf '%h\n' | xargs -r rm -rf
   echo "$prefix"
 }
 
+# Checkouts of this project share the cache: one of them builds the libraries at a time.
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "web.sh: waiting for another run's build of the libraries" >&2
+  flock 9
+fi
 lib_start=$SECONDS
 # The source lists are read once up front so that the parallel builds below do not race over them.
 for dev in libsdl2-dev libsdl2-mixer-dev libbullet-dev libsqlite3-dev; do
@@ -267,6 +277,7 @@ wait "$sqlite_job" || exit 1
 bullet=$(cat "$cache/.bullet.prefix")
 sqlite=$(cat "$cache/.sqlite.prefix")
 echo "web.sh: libraries ready in $((SECONDS - lib_start)) s" >&2
+flock -u 9
 
 # The game itself, from the same sources as the desktop build.
 build_start=$SECONDS

@@ -105,8 +105,10 @@ std::unique_ptr<IPresenter> MakeRenderedPresenter(Session& session, bool window,
   }
   auto w = std::make_unique<Engine::Window>();
   if (!w->Open("Trivane", rt.time.screenWidth, rt.time.screenHeight, error)) return nullptr;
+#ifndef __EMSCRIPTEN__  // a page's icon is the page's own
   w->SetIcon(
       Engine::DiskCache::Shared().Image("app-icon-128", AppIconRecipe, [] { return MakeAppIcon(128); }));
+#endif
   auto r = Engine::Renderer::CreateForWindow(*w, error);
   if (!r) return nullptr;
   // High-DPI screens give more pixels than points: the game's screen is the drawable.

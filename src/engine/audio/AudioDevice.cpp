@@ -20,6 +20,9 @@
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
 #include "engine/store/DiskCache.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace Ostrel::Engine {
 
@@ -239,6 +242,10 @@ float AudioDevice::MasterVolume() const { return impl_->masterVolume; }
 
 void AudioDevice::Vibrate(int milliseconds) {
   if (milliseconds <= 0) return;
+#ifdef __EMSCRIPTEN__
+  Web::Vibrate(milliseconds);  // phones' browsers offer vibration; SDL's haptics are not built for the page
+  return;
+#endif
   if (!impl_->hapticTried) {
     impl_->hapticTried = true;
     impl_->hapticSubsystem = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;

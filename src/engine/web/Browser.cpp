@@ -37,6 +37,12 @@ EM_JS(int, trivane_notify, (const char* title, const char* text), {
   }
 });
 
+EM_JS(void, trivane_vibrate, (int ms), {
+  // Before the player's first touch the browser refuses, with a console message; so it is not asked then.
+  var active = navigator.userActivation ? navigator.userActivation.hasBeenActive : true;
+  if (navigator.vibrate && active) navigator.vibrate(ms);
+});
+
 // A VFS that forwards everything to the default one and reports each completed sync.
 sqlite3_vfs* base = nullptr;
 sqlite3_vfs shim;
@@ -143,6 +149,8 @@ void PersistDurableWrites() {
 }
 
 bool OpenInNewTab(const std::string& url) { return trivane_open_tab(url.c_str()) != 0; }
+
+void Vibrate(int milliseconds) { trivane_vibrate(milliseconds); }
 
 bool ShowNotification(const std::string& title, const std::string& text) {
   return trivane_notify(title.c_str(), text.c_str()) != 0;

@@ -12,5 +12,7 @@ void PersistDurableWrites();
 bool OpenInNewTab(const std::string& url);
 // Shows a system notification when the player has allowed this page to; false otherwise (nothing is asked).
 bool ShowNotification(const std::string& title, const std::string& text);
+// Vibrates a phone for that long, where the browser can (nothing happens elsewhere).
+void Vibrate(int milliseconds);
 
 }  // namespace Ostrel::Engine::Web
