@@ -28,8 +28,8 @@ double Seconds(const std::vector<int16_t>& pcm) {
 }
 
 TEST(AudioSynth, KnowsEveryClipTheGamePlays) {
-  std::vector<std::string> expected{"accept", "refuse", "lid",     "win",  "success",
-                                    "coin",   "button", "warning", "lose", "fail"};
+  std::vector<std::string> expected{"accept", "refuse",  "lid",  "win",  "success", "coin", "button",
+                                    "warning", "lose", "fail", "pick", "drop"};
   std::vector<std::string> names = AudioSynth::ClipNames();
   std::sort(expected.begin(), expected.end());
   std::sort(names.begin(), names.end());

@@ -356,3 +356,55 @@ TEST(HudBoosters, ATouchOnAnOfferOverAnItemLiftsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+int Started(ScreensScene& s, const std::string& clip) {
+  auto* audio = dynamic_cast<NullAudio*>(s.rt.audio.get());
+  return audio ? int(std::count(audio->started.begin(), audio->started.end(), clip)) : -1;
+}
+
+// Every action is heard: the clips the mixer was asked to start, action by action.
+TEST(HudSounds, EveryActionStartsItsClip) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::None));
+  s.ToStartPanel();
+  s.Tap("Hud_Play/m_Play");
+  EXPECT_EQ(Started(s, "button"), 1) << "a button click";
+  s.Seconds(2.5);
+
+  GamePlayConfig& config = s.game->_gamePlayMgr->_gamePlayConfig;
+  Camera* cam = config._mainCamera.Get();
+  GameObject* item = nullptr;
+  for (auto& ref : s.game->_spawnTrivaneMgr->m_listNowMatch) {
+    GameObject* o = ref.Get();
+    RaycastResult hit;
+    Vec3 at = cam->WorldToScreenPoint(o->Position());
+    if (o && s.rt.physics->Raycast(cam->ScreenPointToRay({at.x, at.y}), 100, config._layerCheck, hit) &&
+        hit.object == o) {
+      item = o;
+      break;
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  Vec3 at = cam->WorldToScreenPoint(item->Position());
+  s.rt.input.QueueTouch(TouchPhase::Began, {at.x, at.y});
+  s.Frames(1);
+  EXPECT_EQ(Started(s, "pick"), 1);
+  s.rt.input.QueueTouch(TouchPhase::Ended, {at.x, at.y});
+  s.Frames(1);
+  EXPECT_EQ(Started(s, "drop"), 1);
+
+  TrayItemCheck* tray = s.game->_trayController->Return_Tray_Not_Complete();
+  ASSERT_NE(tray, nullptr);
+  tray->Action_With_Object(*item);
+  EXPECT_EQ(Started(s, "accept"), 1);
+
+  s.Seconds(60);
+  EXPECT_EQ(Started(s, "warning"), 5) << "one tick for each of the last five seconds";
+  EXPECT_EQ(Started(s, "lose"), 1) << "the time-out";
+  s.Tap("Popup_TimeOut/m_Btn_Continue");
+  s.Seconds(0.5);
+  EXPECT_EQ(Started(s, "button"), 2);
+}
+
+}  // namespace

@@ -103,7 +103,8 @@ class ScreensScene {
     GameObject& managers = w.CreateObject("Managers");
     managers.SetActive(false);
     ads_ = &w.CreateObject("AdsControl", &managers).AddComponent<AdsControl>();
-    w.CreateObject("SoundMgr", &managers).AddComponent<SoundMgr>();
+    GameObject& sound = w.CreateObject("SoundMgr", &managers);
+    sound.AddComponent<SoundMgr>().m_AudioEffect = &w.CreateObject("m_AudioEffect", &sound).AddComponent<AudioSource>();
     canvas = &UiBuild::Canvas(w, "Canvas");
     PlayfieldRefs playfield = BuildPlayfield(w);
     popups = &w.CreateObject("PopupMgr", &managers).AddComponent<PopupMgr>();

@@ -1,7 +1,9 @@
 // Sound output as the game sees it: one-shot clips by name, the background loop, master volume, vibration.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ostrel::Engine {
 
@@ -19,7 +21,11 @@ class IAudio {
 // Headless and soundless machines: remembers the volume, plays nothing.
 class NullAudio : public IAudio {
  public:
-  void PlayOneShot(std::string_view, float) override { ++played; }
+  void PlayOneShot(std::string_view clip, float) override {
+    ++played;
+    // The names of the clips started, for checks; bounded so that a long run does not grow it.
+    if (started.size() < 4096) started.emplace_back(clip);
+  }
   void PlayMusic(bool) override { musicOn = true; }
   void StopMusic() override { musicOn = false; }
   void SetMasterVolume(float v) override { volume = v; }
@@ -28,6 +34,7 @@ class NullAudio : public IAudio {
   float volume = 1.0f;
   bool musicOn = false;
   int played = 0;
+  std::vector<std::string> started;
 };
 
 }  // namespace Ostrel::Engine

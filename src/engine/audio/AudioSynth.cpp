@@ -280,6 +280,27 @@ void Clack(Buffer& b, double start, double amp, uint32_t seed) {
   AddNoise(b, start, n);
 }
 
+// Lifting an item: a short soft pluck that rises.
+std::vector<int16_t> Pick() {
+  Buffer b(0.14);
+  Tone t = Pluck(79, 0.45, 0.05, 0.12);  // G5
+  t.glide = 1.12;
+  t.partials = SoftPartials;
+  AddTone(b, 0.0, t);
+  return ToPcm(b, 0.45);
+}
+
+// Letting an item go: a low soft knock.
+std::vector<int16_t> Drop() {
+  Buffer b(0.16);
+  Tone t = Pluck(67, 0.45, 0.05, 0.14);  // G4
+  t.glide = 0.85;
+  t.partials = SoftPartials;
+  AddTone(b, 0.0, t);
+  Clack(b, 0.0, 0.25, 21);
+  return ToPcm(b, 0.45);
+}
+
 std::vector<int16_t> Lid() {
   Buffer b(0.2);
   Clack(b, 0.0, 1.0, 3);
@@ -417,6 +438,7 @@ using ClipMaker = std::vector<int16_t> (*)();
 const std::pair<const char*, ClipMaker> ClipTable[] = {
     {"accept", Accept}, {"refuse", Refuse}, {"lid", Lid},         {"win", Win},   {"success", Success},
     {"coin", Coin},     {"button", Button}, {"warning", Warning}, {"lose", Lose}, {"fail", Fail},
+    {"pick", Pick},     {"drop", Drop},
 };
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Button clicks.
 #include "engine/ui/Button.h"
 
+#include "engine/Runtime.h"
+
 namespace Ostrel::Engine {
 
 void Button::OnPointerClick() {
-  if (interactable && IsActiveAndEnabled()) onClick.Invoke();
+  if (!interactable || !IsActiveAndEnabled()) return;
+  if (!clickClip.empty() && GetRuntime().audio) GetRuntime().audio->PlayOneShot(clickClip, 1.0f);
+  onClick.Invoke();
 }
 
 }  // namespace Ostrel::Engine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
@@ -19,6 +20,7 @@ class Button : public Component, public IPointerClickHandler {
   bool interactable = true;
   Delegate<> onClick;
   float pressedScale = 0.95f;  // 1 turns the press feedback off
+  std::string clickClip = "button";  // the sound of a click; empty: silent
   Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
 
   // A listener owned by a component (`AddListener(*this, ...)`): it stops when the component's object is

@@ -1,4 +1,5 @@
 // The wave clock, the play screen's buttons, the coin pop and the three boosters with the tutorial hand.
+#include "game/state/SoundMgr.h"
 #include "game/hud/HUD_Play.h"
 
 #include <algorithm>
@@ -142,11 +143,17 @@ void HUD_Play::Update() {
   }
   if (!game->isCountTime) return;
   const float dt = GetRuntime().time.deltaTime;
+  const float before = m_Time_Turn;
   m_Time_Turn = std::max(0.0f, m_Time_Turn - dt);
+  // The last five seconds tick once each as the clock passes them.
+  if (m_Time_Turn > 0 && m_Time_Turn <= 5.0f && std::ceil(m_Time_Turn) < std::ceil(before))
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Tick);
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(m_Time_Turn));
   if (m_Image_Time) m_Image_Time->fillAmount = m_Time_Turn / GameConfigMgr::_DefaultTimeOnTurn;
   if (m_Time_Turn <= 0) {
     game->isCountTime = false;
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld()))
+      sound->Play(isShowTimeOut ? sound->m_ClipEffect_Lose : sound->m_ClipEffect_Fail);
     if (isShowTimeOut) {
       isShowTimeOut = false;
       Open(GetWorld(), &PopupMgr::_Popup_TimeOut, PopupMgr::Key_Pop_Up_TimeOut);

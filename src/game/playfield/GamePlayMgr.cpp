@@ -1,4 +1,5 @@
 // Picking, dragging and releasing items, and the turn flow that ends waves and levels.
+#include "game/state/SoundMgr.h"
 #include "game/playfield/GamePlayMgr.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   body->SetUseGravity(false);
   c._TransNowSelect = obj;
   body->SetKinematic(true);
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Pick);
   RotationUpdate(obj, {0, 0, 0}, 0.1f, nullptr);
 }
 
@@ -115,6 +117,8 @@ void GamePlayMgr::Move_Mobile() {
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
       Engine::Log::Info("End");
+      if (_gamePlayConfig._TransNowSelect)
+        if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Drop);
       Event_End_Move(touch.deltaPosition);
       break;
   }

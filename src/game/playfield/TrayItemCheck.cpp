@@ -102,10 +102,12 @@ void TrayItemCheck::OnTriggerEnter(GameObject& other) {
   if (!other.CompareTag("3D")) return;
   auto* body = other.GetComponent<Engine::Rigidbody>();
   if (!body || body->IsKinematic()) return;
-  if (Check_InputTray(other) && _StartSort)
+  if (Check_InputTray(other) && _StartSort) {
     Action_With_Object(other);
-  else
-    other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
+    return;
+  }
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Refuse);
+  other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
 }
 
 void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
@@ -120,6 +122,7 @@ void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
     ScaleTo(Label(), {s, s, s}, 0.25f, nullptr);
   }
   objCheck.SendMessage(Msg::Func_Tray_Action, false, ObjectRef(&Owner()));
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Accept);
   ScaleUpdate(&objCheck, {1, 1, 1}, 0.25f, nullptr);
   Number_Now_Object += 1;
   SetCounterText();

@@ -17,6 +17,12 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
   std::string m_ClipEffect_Lose = "lose";
   std::string m_ClipEffect_Success = "success";
   std::string m_ClipEffect_Fail = "fail";
+  std::string m_ClipEffect_Pick = "pick";
+  std::string m_ClipEffect_Drop = "drop";
+  std::string m_ClipEffect_Accept = "accept";
+  std::string m_ClipEffect_Refuse = "refuse";
+  std::string m_ClipEffect_Tick = "warning";
+  std::string m_ClipEffect_Coin = "coin";
 
   void Func_Start() override {}
   void Event_Audio_Change(bool) {}
