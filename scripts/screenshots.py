@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Renders every screen of the game offscreen at three phone shapes into docs/, through the JSON driver."""
+"""Renders every screen of the game offscreen at three phone shapes into docs/, through the JSON driver, and
+each screen alone into docs/screens/, the pictures the tests compare the screens' layouts with."""
 import json
 import os
 import subprocess
@@ -79,7 +80,16 @@ class Game:
             self.step(30)
 
 
+def screen_pictures():
+    """The unit tests' picture check, told to write its pictures instead of comparing them."""
+    tests = os.path.join(ROOT, "build", "tests", "trivane_tests")
+    env = dict(os.environ, TRIVANE_WRITE_PICTURES="1")
+    subprocess.run([tests, "--gtest_filter=*ScreenPictures*"], env=env, check=True, stdout=subprocess.DEVNULL)
+    print("screen pictures done")
+
+
 def main():
+    screen_pictures()
     for shape, screen in SHAPES.items():
         out = lambda name: os.path.join(ROOT, "docs", "%s-%s.png" % (name, shape))
         g = Game(screen, ["--ads", "manual"])

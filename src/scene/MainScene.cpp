@@ -47,17 +47,12 @@ void RegisterBackgrounds(Runtime& rt) {
 }
 }  // namespace
 
-bool BuildMainScene(Runtime& rt, const std::string& /*assets*/, std::string& error) {
+bool BuildMainScene(Runtime& rt, const std::string& assets, std::string& error) {
   World& w = rt.world;
+  ScreenLayouts screens;
+  if (!LoadScreenLayouts(assets, screens, error)) return false;
   RegisterBackgrounds(rt);
-  RegisterScreens(rt);
-  for (const char* key : {PopupMgr::Key_Pop_Up_Splash, PopupMgr::Key_Hud_PLay, PopupMgr::Key_Hud_Shop,
-                          PopupMgr::Key_Pop_Up_Pause, PopupMgr::Key_Pop_Up_Rate, PopupMgr::Key_Pop_Up_Complete,
-                          PopupMgr::Key_Pop_Up_TimeOut, PopupMgr::Key_Pop_Up_End, PopupMgr::Key_Pop_Up_Hint})
-    if (!rt.resources.Load<Prefab>(key)) {
-      error = std::string("missing asset: the screen \"") + key + "\"";
-      return false;
-    }
+  RegisterScreens(rt, screens);
   if (!rt.resources.Load<Texture>("BG/bg1")) {
     error = "missing asset: the background \"bg1\"";
     return false;

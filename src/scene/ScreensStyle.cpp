@@ -1,4 +1,4 @@
-// Icon masks painted from signed distances, plate textures, and the shared screen pieces.
+// Icon masks painted from signed distances and plate textures.
 #include "scene/ScreensStyle.h"
 
 #include <algorithm>
@@ -7,15 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/Runtime.h"
+
 namespace Ostrel::Trivane::Scene::Look {
 
-using Engine::Anchors;
-using Engine::GameObject;
 using Engine::ImageData;
-using Engine::Place;
-using Engine::Vec2;
 using Engine::World;
-namespace UiBuild = Engine::UiBuild;
 
 namespace {
 
@@ -202,6 +199,15 @@ std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path,
 
 }  // namespace
 
+const std::vector<std::pair<std::string, Icon>>& IconNames() {
+  static const std::vector<std::pair<std::string, Icon>> names = [] {
+    std::vector<std::pair<std::string, Icon>> all;
+    for (int i = 0; i <= int(Icon::Disc); ++i) all.emplace_back(IconName(Icon(i)), Icon(i));
+    return all;
+  }();
+  return names;
+}
+
 ImageData PaintIcon(Icon icon, int size) {
   const float px = 1.0f / float(size);
   return Paint(IconName(icon), size, size, [&](float u, float v) {
@@ -233,142 +239,6 @@ Engine::Sprite PlateSprite(World& w, const std::string& name, Color top, Color b
     });
   });
   return s;
-}
-
-Engine::TextStyle Title(float size, Color color) {
-  Engine::TextStyle t;
-  t.fontSize = size;
-  t.color = color;
-  t.bold = true;
-  t.outline = Outline;
-  t.outlineWidth = size * 0.07f;
-  t.shadow = Color{0, 0, 0, 0.25f};
-  t.shadowOffset = {0, -size * 0.06f};
-  return t;
-}
-
-Engine::TextStyle Body(float size, Color color) {
-  Engine::TextStyle t;
-  t.fontSize = size;
-  t.color = color;
-  return t;
-}
-
-GameObject& ScreenRoot(World& w, GameObject* parent, const std::string& key, bool animated) {
-  GameObject& root = UiBuild::Node(w, parent, key, Place::Fill());
-  root.SetActive(false);
-  if (animated) UiBuild::Animate(root);
-  return root;
-}
-
-GameObject& Backdrop(World& w, GameObject* parent) {
-  Engine::PanelStyle s;
-  s.color = Dim;
-  return UiBuild::Panel(w, parent, "Backdrop", Place::Fill(), s);
-}
-
-GameObject& Card(World& w, GameObject* parent, const std::string& name, const Place& place, Color color) {
-  Engine::PanelStyle s;
-  s.color = color;
-  s.cornerRadius = 56;
-  s.shadow = Shadow;
-  s.shadowOffset = {0, -14};
-  s.shadowBlur = 28;
-  GameObject& card = UiBuild::Panel(w, parent, name, place, s);
-  Engine::PanelStyle inner;
-  inner.color = CreamDeep;
-  inner.cornerRadius = 44;
-  inner.raycastTarget = false;
-  // A faint inner border gives the card some depth.
-  GameObject& rim = UiBuild::Panel(w, &card, "Rim", Place::Fill(14, 14, 14, 14), inner);
-  Engine::PanelStyle face;
-  face.color = color;
-  face.cornerRadius = 40;
-  face.raycastTarget = false;
-  UiBuild::Panel(w, &rim, "Face", Place::Fill(5, 5, 5, 5), face);
-  return card;
-}
-
-GameObject& Ribbon(World& w, GameObject* card, const std::string& text, Color color) {
-  Engine::PanelStyle s;
-  s.color = color;
-  s.cornerRadius = 40;
-  s.shadow = Shadow;
-  s.shadowOffset = {0, -8};
-  s.raycastTarget = false;
-  GameObject& ribbon =
-      UiBuild::Panel(w, card, "Ribbon", {Anchors::StretchTop(), {0, 60}, {-40, 150}, {0.5f, 1}}, s);
-  UiBuild::Text(w, &ribbon, "Title", Place::Fill(30, 16, 30, 16), text, Title(78));
-  return ribbon;
-}
-
-namespace {
-
-// A button face standing on a darker edge of its own colour, `drop` units deep.
-Engine::ButtonStyle RaisedFace(Color face, float cornerRadius, float drop) {
-  Engine::ButtonStyle style;
-  style.face.color = face;
-  style.face.cornerRadius = cornerRadius;
-  style.face.shadow = Color{face.r * 0.55f, face.g * 0.55f, face.b * 0.6f, 1};
-  style.face.shadowOffset = {0, -drop};
-  style.face.shadowBlur = 2;
-  return style;
-}
-
-}  // namespace
-
-GameObject& PillButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
-                       const std::string& label, const Engine::Sprite* icon, float fontSize,
-                       const std::string& textName) {
-  GameObject& button = UiBuild::Button(w, parent, name, place, RaisedFace(face, place.size.y * 0.5f, 12));
-  Engine::PanelStyle gloss;
-  gloss.color = Color{1, 1, 1, 0.16f};
-  gloss.cornerRadius = place.size.y * 0.3f;
-  gloss.raycastTarget = false;
-  UiBuild::Panel(w, &button, "Gloss",
-                 {Anchors::StretchTop(), {0, -10}, {-40, place.size.y * 0.38f}, {0.5f, 1}}, gloss);
-  float left = 30;
-  if (icon) {
-    const float s = place.size.y * 0.62f;
-    UiBuild::Image(w, &button, "Icon", Place::At(Anchors::Left(), {48 + s * 0.5f, 0}, {s, s}), *icon)
-        .GetComponent<Engine::Image>()
-        ->raycastTarget = false;
-    left = 48 + s;
-  }
-  UiBuild::Text(w, &button, textName, Place::Fill(left, 10, 30, 14), label, Title(fontSize));
-  return button;
-}
-
-GameObject& RoundButton(World& w, GameObject* parent, const std::string& name, const Place& place, Color face,
-                        Icon icon) {
-  GameObject& button = UiBuild::Button(w, parent, name, place, RaisedFace(face, place.size.x * 0.5f, 10));
-  IconImage(w, &button, "Icon",
-            Place::Fill(place.size.x * 0.2f, place.size.y * 0.2f, place.size.x * 0.2f, place.size.y * 0.2f),
-            icon);
-  return button;
-}
-
-GameObject& Coin(World& w, GameObject* parent, const std::string& name, const Place& place) {
-  Engine::PanelStyle s;
-  s.color = GoldDeep;
-  s.cornerRadius = place.size.x;
-  s.raycastTarget = false;
-  GameObject& coin = UiBuild::Panel(w, parent, name, place, s);
-  Engine::PanelStyle face = s;
-  face.color = Gold;
-  GameObject& inner = UiBuild::Panel(
-      w, &coin, "Face",
-      Place::Fill(place.size.x * 0.1f, place.size.y * 0.12f, place.size.x * 0.1f, place.size.y * 0.08f),
-      face);
-  UiBuild::Text(w, &inner, "Sign", Place::Fill(), "$", Title(place.size.y * 0.6f, White));
-  return coin;
-}
-
-GameObject& IconImage(World& w, GameObject* parent, const std::string& name, const Place& place, Icon icon,
-                      Color color) {
-  GameObject& o = UiBuild::Image(w, parent, name, place, IconSprite(w, icon), color);
-  o.GetComponent<Engine::Image>()->raycastTarget = false;
-  return o;
 }
 
 }  // namespace Ostrel::Trivane::Scene::Look

@@ -20,6 +20,14 @@ struct AssetsCopy {
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(File(name), std::ios::binary | std::ios::trunc) << bytes;
   }
+  // Replaces the first `from` in that file; false when it is not there.
+  bool Change(const std::string& name, const std::string& from, const std::string& to) const {
+    std::string text = ReadFile(File(name));
+    auto at = text.find(from);
+    if (at == std::string::npos) return false;
+    Write(name, text.replace(at, from.size(), to));
+    return true;
+  }
 };
 
 RunResult RunWithAssets(const AssetsCopy& assets, const TempDir& data) {
@@ -65,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Breakage{"KindsNotJson", "items/kinds.json", false, "{\"kinds\": ["},
                       Breakage{"KindsUnknownKey", "items/kinds.json", false, "{\"kinds\": [], \"kind\": 1}"},
                       Breakage{"ModelMissing", "items/models/Snowman.glb", true, ""},
-                      Breakage{"ModelDamaged", "items/models/Acorn.glb", false, "glTF, but nothing more"}),
+                      Breakage{"ModelDamaged", "items/models/Acorn.glb", false, "glTF, but nothing more"},
+                      Breakage{"StyleSheetMissing", "screens/style.json", true, ""},
+                      Breakage{"ScreenNotJson", "screens/Popup_Pause.json", false,
+                               "{\"screen\": \"Popup_Pause\","},
+                      Breakage{"ScreenOfAnotherShape", "screens/Hud_Play.json", false,
+                               "{\"screen\": \"Hud_Play\", \"children\": [{\"name\": \"m_Play\"}]}"}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
 
 TEST(Assets, ACopyWithOtherKindsPlaysThemWithoutARebuild) {
@@ -99,6 +112,53 @@ TEST(Assets, AnUnchangedCopyRuns) {
   TempDir data;
   RunResult r = RunWithAssets(assets, data);
   EXPECT_EQ(r.exitCode, 0) << r.Describe();
+}
+
+// The play button of the start panel, moved and relabelled in a copy, shows so when the game starts on it.
+TEST(Assets, AChangedCopyShowsItsChangeWithoutARebuild) {
+  const std::string play = R"("name": "m_Play", "kind": "pillButton", "style": "pill", "pos": [0, -260])";
+  AssetsCopy moved;
+  ASSERT_TRUE(moved.Change("screens/Hud_Play.json", play,
+                           R"("name": "m_Play", "kind": "pillButton", "style": "pill", "pos": [0, -500])"));
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, HeadlessArgs(data, {"--assets", moved.Path()})));
+  Step(game, 120);
+  json found = game.Send({{"cmd", "find"}, {"name", "m_Play"}});
+  ASSERT_EQ(found["objects"].size(), 1u) << found.dump();
+  // 1080x1920 headless: the canvas's centre 960 up, the button 500 below it.
+  EXPECT_NEAR(found["objects"][0]["screen"][1].get<double>(), 460, 2) << found.dump();
+  EXPECT_EQ(game.Quit(), 0);
+
+  // The same frame from an unchanged copy, from one with only a note added and from one with another label:
+  // only the label changes the picture.
+  AssetsCopy same, noted, relabelled;
+  ASSERT_TRUE(noted.Change("screens/Hud_Play.json", play, play + R"(, "note": "the big green one")"));
+  ASSERT_TRUE(relabelled.Change("screens/Hud_Play.json", R"("text": "PLAY")", R"("text": "GO!")"));
+  std::vector<std::string> shots;
+  for (const AssetsCopy* copy : {&same, &noted, &relabelled}) {
+    Launch launch;
+    launch.drive = false;
+    shots.push_back(copy->File("shot.png"));
+    launch.args = {"--offscreen",
+                   "--screen",
+                   "270x480",
+                   "--seed",
+                   "3",
+                   "--frames",
+                   "90",
+                   "--screenshot",
+                   shots.back(),
+                   "--data-dir",
+                   copy->dir.File("data"),
+                   "--assets",
+                   copy->Path()};
+    launch.timeoutSeconds = 60;
+    RunResult r = RunGame(launch);
+    ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  }
+  EXPECT_TRUE(ReadFile(shots[0]) == ReadFile(shots[1])) << "a note changed the picture";
+  EXPECT_FALSE(ReadFile(shots[0]) == ReadFile(shots[2])) << "the new label did not show";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/hud/SaveBanner.h"
 #include "scene/Screens.h"
 #include "unit/ScratchFolder.h"
+#include "unit/ScreensFixture.h"
 
 namespace Ostrel::Trivane {
 namespace {
@@ -21,6 +22,7 @@ TEST(SaveBanner, ShowsWhyProgressIsNotSavedUntilItIs) {
   Engine::Runtime rt{1};
   rt.SetScreenSize(1080, 1920);
   Engine::InstallUi(rt);
+  Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
   Scene::BuildSaveBanner(rt.world);
   std::string error;
   ASSERT_TRUE(rt.store.Open(folder.Path(), error)) << error;

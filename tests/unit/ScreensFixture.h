@@ -62,6 +62,17 @@ struct SceneOptions {
   SceneOptions& Screen(int w, int h) { return width = w, height = h, *this; }
 };
 
+// The screens' layouts of the source tree, read and checked once for every test.
+inline const Scene::ScreenLayouts& SourceScreens() {
+  static const Scene::ScreenLayouts layouts = [] {
+    Scene::ScreenLayouts l;
+    std::string error;
+    if (!Scene::LoadScreenLayouts(TRIVANE_SOURCE_ASSETS, l, error)) ADD_FAILURE() << error;
+    return l;
+  }();
+  return layouts;
+}
+
 class ScreensScene {
  public:
   explicit ScreensScene(const SceneOptions& o = SceneOptions()) : rt(11) {
@@ -96,7 +107,7 @@ class ScreensScene {
       t->image.rgba.assign(64, 200);
       rt.resources.Add<Texture>(std::string("BG/") + name, t);
     }
-    Scene::RegisterScreens(rt);
+    Scene::RegisterScreens(rt, SourceScreens());
 
     World& w = rt.world;
     ui = &InstallUi(rt);

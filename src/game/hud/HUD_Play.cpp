@@ -436,4 +436,30 @@ void HUD_Play::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {
   });
 }
 
+const Engine::NodeFields& HUD_Play::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_hud_Main", &HUD_Play::m_hud_Main);
+    f.Node("m_hud_Start", &HUD_Play::m_hud_Start);
+    f.Node("m_Text_Level", &HUD_Play::m_Text_Level);
+    f.Node("m_Text_Time", &HUD_Play::m_Text_Time);
+    f.Node("m_Text_Gold", &HUD_Play::m_Text_Gold);
+    f.Node("m_Image_Time", &HUD_Play::m_Image_Time);
+    f.Node("m_Image_Freeze_Time", &HUD_Play::m_Image_Freeze_Time);
+    f.Node("m_rawImage_Bg", &HUD_Play::m_rawImage_Bg);
+    f.Node("m_Play", &HUD_Play::m_Play);
+    f.Node("m_Btn_Hint_Hand", &HUD_Play::m_Btn_Hint_Hand);
+    f.Node("m_Btn_Hint_Time", &HUD_Play::m_Btn_Hint_Time);
+    f.Node("m_Btn_Hint_Magnet", &HUD_Play::m_Btn_Hint_Magnet);
+    f.Node("m_Btn_Gold", &HUD_Play::m_Btn_Gold);
+    f.Node("m_Btn_Pause", &HUD_Play::m_Btn_Pause);
+    f.Node("m_Btn_Shop", &HUD_Play::m_Btn_Shop);
+    f.Node("m_Rect_Hand_Hint_Obj", &HUD_Play::m_Rect_Hand_Hint_Obj);
+    f.Node("m_Rect_Hand_Hint_Tray", &HUD_Play::m_Rect_Hand_Hint_Tray);
+    f.Node("m_Image_HandHelp", &HUD_Play::m_Image_HandHelp);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

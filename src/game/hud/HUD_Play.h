@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
@@ -19,6 +20,8 @@ class GameMgr;
 
 class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::ObjectRef m_hud_Main;
   Engine::ObjectRef m_hud_Start;
   Engine::Ref<Engine::Text> m_Text_Level;

@@ -75,4 +75,16 @@ void HintButton::Update() {
   });
 }
 
+const Engine::NodeFields& HintButton::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Sprite_TimeCout", &HintButton::m_Sprite_TimeCout);
+    f.Own("thisBtn", &HintButton::thisBtn);
+    f.Node("m_Text_HintNumber", &HintButton::m_Text_HintNumber);
+    f.Node("m_Image_Ads", &HintButton::m_Image_Ads);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

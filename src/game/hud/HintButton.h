@@ -9,11 +9,14 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class HintButton : public OstrelBase::Base::Controller::BehaviourController {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   float timeShow = 5.0f;
   float nowTime = 0;
   Engine::Ref<Engine::Image> m_Sprite_TimeCout;

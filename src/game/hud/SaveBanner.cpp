@@ -16,4 +16,14 @@ void SaveBanner::Update() {
   if (m_Banner) m_Banner->SetActive(!reason.empty());
 }
 
+const Engine::NodeFields& SaveBanner::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Banner", &SaveBanner::m_Banner);
+    f.Node("m_Text_Reason", &SaveBanner::m_Text_Reason);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

@@ -6,11 +6,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class SaveBanner : public Engine::Component {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::ObjectRef m_Banner;  // shown while saving fails
   Engine::Ref<Engine::Text> m_Text_Reason;
 

@@ -231,4 +231,23 @@ void HUD_Store::Effect_Earn_Coin() {
 
 void HUD_Store::Click_Home() { Fire_Off(Owner()); }
 
+const Engine::NodeFields& HUD_Store::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Text_Coin", &HUD_Store::m_Text_Coin);
+    f.Node("m_Text_Coin_Effect", &HUD_Store::m_Text_Coin_Effect);
+    f.Node("m_BG_Image", &HUD_Store::m_BG_Image);
+    f.SpriteOf("m_Sprite_Active", &HUD_Store::m_Sprite_Active);
+    f.SpriteOf("m_Sprite_Enable", &HUD_Store::m_Sprite_Enable);
+    f.SpriteOf("m_Sprite_Unlock", &HUD_Store::m_Sprite_Unlock);
+    f.Node("m_Content_Item_BG", &HUD_Store::m_Content_Item_BG);
+    f.Node("Item_BG_Default", &HUD_Store::Item_BG_Default);
+    f.TemplateOf("m_Prefab_Item_BG", &HUD_Store::m_Prefab_Item_BG);
+    f.Node("m_Btn_Get_Coin", &HUD_Store::m_Btn_Get_Coin);
+    f.Node("m_Btn_Home", &HUD_Store::m_Btn_Home);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

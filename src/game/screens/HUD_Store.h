@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
@@ -22,6 +23,8 @@ class GameDataMgr;
 
 class HUD_Store : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   static constexpr const char* Default_BG = "bg1";
 
   int32_t Number_Coin_Add = 100;

@@ -60,4 +60,17 @@ void Popup_Complete::Func_Reward_X3() {
   });
 }
 
+const Engine::NodeFields& Popup_Complete::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Text_Coin", &Popup_Complete::m_Text_Coin);
+    f.Node("m_Text_CoinExchange", &Popup_Complete::m_Text_CoinExchange);
+    f.Node("_rectMid", &Popup_Complete::_rectMid);
+    f.Node("m_Button_Continue", &Popup_Complete::m_Button_Continue);
+    f.Node("m_Button_Reward", &Popup_Complete::m_Button_Reward);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

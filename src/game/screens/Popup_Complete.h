@@ -10,11 +10,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class Popup_Complete : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::Ref<Engine::Text> m_Text_Coin;
   Engine::Ref<Engine::Text> m_Text_CoinExchange;
   Engine::Ref<Engine::RectTransform> _rectMid;

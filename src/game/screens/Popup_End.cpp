@@ -35,4 +35,15 @@ void Popup_End::Func_TryAgain() {
   }
 }
 
+const Engine::NodeFields& Popup_End::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Text_Coin", &Popup_End::m_Text_Coin);
+    f.Node("m_midRect", &Popup_End::m_midRect);
+    f.Node("m_Btn_TryAgain", &Popup_End::m_Btn_TryAgain);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

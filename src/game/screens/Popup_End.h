@@ -7,11 +7,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class Popup_End : public Engine::Component, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::Ref<Engine::Text> m_Text_Coin;
   Engine::Ref<Engine::RectTransform> m_midRect;
   Engine::Ref<Engine::Button> m_Btn_TryAgain;

@@ -63,4 +63,19 @@ void Popup_Pause::Func_Click_Vibration() {
   Show(m_VibrationOn, settings->_isVibration);
 }
 
+const Engine::NodeFields& Popup_Pause::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Btn_Vibration", &Popup_Pause::m_Btn_Vibration);
+    f.Node("m_Btn_Music", &Popup_Pause::m_Btn_Music);
+    f.Node("m_Btn_Exit", &Popup_Pause::m_Btn_Exit);
+    f.Node("m_Btn_Play", &Popup_Pause::m_Btn_Play);
+    f.Node("m_Btn_Home", &Popup_Pause::m_Btn_Home);
+    f.Node("m_VibrationOn", &Popup_Pause::m_VibrationOn);
+    f.Node("m_MusicOn", &Popup_Pause::m_MusicOn);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

@@ -6,11 +6,14 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class Popup_Pause : public Engine::Component, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::Ref<Engine::Button> m_Btn_Vibration;
   Engine::Ref<Engine::Button> m_Btn_Music;
   Engine::Ref<Engine::Button> m_Btn_Exit;

@@ -43,4 +43,14 @@ void Popup_Rate::Click_Later() {
   Open_Complete(GetWorld());
 }
 
+const Engine::NodeFields& Popup_Rate::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Btn_Rate", &Popup_Rate::m_Btn_Rate);
+    f.Node("m_Btn_Later", &Popup_Rate::m_Btn_Later);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

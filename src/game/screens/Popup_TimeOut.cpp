@@ -56,4 +56,14 @@ void Popup_TimeOut::Click_Continue() {
     popups->Func_Open_Popup(popups->_Popup_End, PopupMgr::Key_Pop_Up_End, nullptr);
 }
 
+const Engine::NodeFields& Popup_TimeOut::Fields() {
+  static const Engine::NodeFields fields = [] {
+    Engine::NodeFields f;
+    f.Node("m_Btn_Continue", &Popup_TimeOut::m_Btn_Continue);
+    f.Node("m_Btn_Reward", &Popup_TimeOut::m_Btn_Reward);
+    return f;
+  }();
+  return fields;
+}
+
 }  // namespace Ostrel::Trivane

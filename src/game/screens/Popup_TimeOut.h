@@ -5,11 +5,14 @@
 #include "game/screens/IPopUp.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/NodeFields.h"
 
 namespace Ostrel::Trivane {
 
 class Popup_TimeOut : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
  public:
+  // Its fields, bound to the nodes of its layout that carry their names.
+  static const Engine::NodeFields& Fields();
   Engine::Ref<Engine::Button> m_Btn_Continue;
   Engine::Ref<Engine::Button> m_Btn_Reward;
 
