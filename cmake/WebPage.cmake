@@ -32,15 +32,25 @@ foreach(face DejaVuSans-Bold DejaVuSans)
   list(APPEND web_fonts ${cut})
 endforeach()
 
-# The game's data files (JSON), without the desktop entry.
-file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets ${PROJECT_SOURCE_DIR}/assets/*.json
-     ${PROJECT_SOURCE_DIR}/assets/*.glb)
+# The game's content (settings, item kinds, models), without the desktop's own files; JSON without its
+# indentation.
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets ${PROJECT_SOURCE_DIR}/assets/*)
+list(FILTER web_assets EXCLUDE REGEX "\\.(desktop|xml)$")
 set(web_asset_copies)
 foreach(a ${web_assets})
-  add_custom_command(OUTPUT ${web_stage}/assets/${a}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/${a} ${web_stage}/assets/${a}
-    DEPENDS ${PROJECT_SOURCE_DIR}/assets/${a} VERBATIM)
-  list(APPEND web_asset_copies ${web_stage}/assets/${a})
+  set(from ${PROJECT_SOURCE_DIR}/assets/${a})
+  set(to ${web_stage}/assets/${a})
+  if(a MATCHES "\\.json$")
+    set(copy ${CMAKE_CROSSCOMPILING_EMULATOR} -e
+        "require('fs').writeFileSync(process.argv[2],JSON.stringify(JSON.parse(require('fs').readFileSync(process.argv[1],'utf8'))))"
+        ${from} ${to})
+  else()
+    set(copy ${CMAKE_COMMAND} -E copy ${from} ${to})
+  endif()
+  get_filename_component(dir ${to} DIRECTORY)
+  add_custom_command(OUTPUT ${to} COMMAND ${CMAKE_COMMAND} -E make_directory ${dir} COMMAND ${copy}
+                     DEPENDS ${from} VERBATIM)
+  list(APPEND web_asset_copies ${to})
 endforeach()
 add_custom_target(trivane_web_data DEPENDS ${web_fonts} ${web_asset_copies})
 add_dependencies(trivane trivane_web_data)
