@@ -408,3 +408,32 @@ TEST(HudSounds, EveryActionStartsItsClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock tells how much time is left: its bar's colour by the seconds left, and a beat of the digits in
+// the last five.
+TEST(HudClock, TurnsAmberThenRedAndItsDigitsBeatInTheLastFiveSeconds) {
+  ScreensScene s;
+  s.ToPlaying();
+  HUD_Play& hud = s.Hud();
+  Image* bar = s.Get("Hud_Play/m_Image_Time")->GetComponent<Image>();
+  GameObject* digits = s.Get("Hud_Play/m_Text_Time");
+  struct Case {
+    float left;
+    Color color;
+    bool beats;
+  };
+  for (const Case& c : {Case{40.0f, hud.m_Color_Time, false}, Case{15.5f, hud.m_Color_Time, false},
+                        Case{14.5f, hud.m_Color_Time_Low, false}, Case{9.5f, hud.m_Color_Time_Critical, false},
+                        Case{4.99f, hud.m_Color_Time_Critical, true}}) {
+    SCOPED_TRACE(c.left);
+    hud.m_Time_Turn = c.left + 1.0f / 60;
+    s.Frames(1);
+    EXPECT_EQ(bar->color.r, c.color.r);
+    EXPECT_EQ(bar->color.g, c.color.g);
+    EXPECT_EQ(digits->LocalScale().x > 1.05f, c.beats);
+  }
+}
+
+}  // namespace

@@ -129,6 +129,7 @@ void HUD_Play::Init() {
   if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(int64_t(level) + 1));
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(GameConfigMgr::_DefaultTimeOnTurn));
   if (m_Image_Time) m_Image_Time->fillAmount = 1;
+  Show_Clock();
   m_TimeNext_ShowHint = float(GetRuntime().time.time) + 10.0f;
 }
 
@@ -150,6 +151,7 @@ void HUD_Play::Update() {
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Tick);
   if (m_Text_Time) m_Text_Time->SetText(Time_Convert(m_Time_Turn));
   if (m_Image_Time) m_Image_Time->fillAmount = m_Time_Turn / GameConfigMgr::_DefaultTimeOnTurn;
+  Show_Clock();
   if (m_Time_Turn <= 0) {
     game->isCountTime = false;
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld()))
@@ -167,6 +169,22 @@ void HUD_Play::Update() {
     m_TimeNext_ShowHint = float(now) + 15.0f;
     Hint_Open_Random();
   }
+}
+
+void HUD_Play::Show_Clock() {
+  if (m_Image_Time)
+    m_Image_Time->color = m_Time_Turn <= Time_Critical ? m_Color_Time_Critical
+                          : m_Time_Turn <= Time_Low    ? m_Color_Time_Low
+                                                       : m_Color_Time;
+  if (!m_Text_Time) return;
+  float scale = 1.0f;
+  if (m_Time_Turn > 0 && m_Time_Turn <= Time_Pulse) {
+    // A beat at each whole second that fades over the next 0.4 s.
+    float sinceBeat = std::ceil(m_Time_Turn) - m_Time_Turn;
+    float beat = std::max(0.0f, 1.0f - sinceBeat / 0.4f);
+    scale = 1.0f + 0.25f * beat * beat;
+  }
+  m_Text_Time->Owner().SetLocalScale({scale, scale, 1});
 }
 
 void HUD_Play::Show_Coin_Reward() {

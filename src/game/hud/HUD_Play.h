@@ -41,6 +41,13 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   Engine::Ref<Engine::RectTransform> m_Rect_Hand_Hint_Tray;
   Engine::ObjectRef m_Image_HandHelp;
   bool isShowTimeOut = true;
+  // The clock bar's colour by the time left: the normal one, amber from 15 s, red from 10 s.
+  Engine::Color m_Color_Time = Engine::Color::Hex(0x34C27A);
+  Engine::Color m_Color_Time_Low = Engine::Color::Hex(0xF5A524);
+  Engine::Color m_Color_Time_Critical = Engine::Color::Hex(0xE5484D);
+  static constexpr float Time_Low = 15.0f, Time_Critical = 10.0f, Time_Pulse = 5.0f;
+  // Colours the bar and, in the last five seconds, beats the digits once a second.
+  void Show_Clock();
   bool isUseMagnet = false;
   float m_Time_Turn = 60.0f;
   float m_TimeNext_ShowHint = 0;
