@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -38,6 +39,10 @@ enum class PropType {
 };
 
 struct PropSpec {
+  PropSpec() = default;
+  // Written as {key, type}, {key, type, lo, hi} or with choices, in the tables of properties.
+  PropSpec(std::string k, PropType t, double l = -1e5, double h = 1e5, std::vector<std::string> c = {})
+      : key(std::move(k)), type(t), lo(l), hi(h), choices(std::move(c)) {}
   std::string key;
   PropType type = PropType::Number;
   double lo = -1e5, hi = 1e5;
