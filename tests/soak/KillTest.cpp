@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/GameProcess.h"
@@ -133,7 +134,9 @@ Saved FromSnapshot(const json& s) {
   return out;
 }
 
-// One run of the game, killed at `killAfter` seconds unless it ended first.
+// One run of the game, killed `killAfter` seconds after it starts (or, with `afterLine`, after it printed
+// that many lines, but at the latest after MaxLineWait, which keeps the soak short once levels grow long)
+// unless it ended first.
 struct Outcome {
   std::vector<std::string> out;  // lines written before the end
   std::string err;
@@ -141,8 +144,10 @@ struct Outcome {
   int exitStatus = -1;
 };
 
+constexpr double MaxLineWait = 1.5;
+
 Outcome RunAndKill(const std::vector<std::string>& args, const std::string& input, double killAfter,
-                   const std::string& scratch) {
+                   int afterLine, const std::string& scratch) {
   Outcome run;
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return run;
@@ -173,9 +178,14 @@ Outcome RunAndKill(const std::vector<std::string>& args, const std::string& inpu
     ADD_FAILURE() << "could not hand the script over";
   }
   std::string pending;
-  const auto deadline = Clock::now() + std::chrono::microseconds(long(killAfter * 1e6));
+  auto after = [](double seconds) { return Clock::now() + std::chrono::microseconds(long(seconds * 1e6)); };
+  auto deadline = after(afterLine > 0 ? MaxLineWait : killAfter);
   bool open = true;
   while (open) {
+    if (afterLine > 0 && std::count(pending.begin(), pending.end(), '\n') >= afterLine) {
+      deadline = after(killAfter);
+      afterLine = 0;
+    }
     long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd p{out[0], POLLIN, 0};
@@ -266,11 +276,18 @@ int EnvInt(const char* name, int fallback) {
   return v && *v ? std::atoi(v) : fallback;
 }
 
-TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
-  const int kills = EnvInt("TRIVANE_KILLS", 100);
-  std::mt19937 rng(unsigned(EnvInt("TRIVANE_KILL_SEED", 20260101)));
-  TrivaneE2e::TempDir root;
-  const std::string dir = root.File("data");
+// What one lane of kills got through.
+struct Tally {
+  int kills = 0, runs = 0, botRuns = 0, purchases = 0, levelsWon = 0;
+  std::string last;
+};
+
+// One data folder under `root`, played and killed `kills` times.
+void KillLane(const std::string& root, int lane, int kills, unsigned seed, Tally& tally) {
+  std::mt19937 rng(seed);
+  const std::string dir = root + "/data-" + std::to_string(lane);
+  const std::string scratch = root + "/scratch-" + std::to_string(lane);
+  std::filesystem::create_directories(scratch);
   {
     TrivaneE2e::Launch start;
     start.args = {"--headless",
@@ -293,17 +310,25 @@ TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
   std::string error;
   Saved before = ReadDisk(dir, error);
   ASSERT_EQ(error, "");
-  int done = 0, runs = 0, botRuns = 0, purchases = 0, levelsWon = 0;
+  int& done = tally.kills;
+  int& runs = tally.runs;
+  int& botRuns = tally.botRuns;
+  int& purchases = tally.purchases;
+  int& levelsWon = tally.levelsWon;
 
   while (done < kills && !::testing::Test::HasFailure()) {
     ++runs;
     const bool bot = rng() % 3 != 0;
-    const std::string seed = std::to_string(runs);
-    // Kills fall anywhere from start-up to a few levels in.
-    std::uniform_real_distribution<double> moment(0.0, bot ? 1.0 : 0.2);
+    const std::string gameSeed = std::to_string(lane * 100000 + runs);
+    // Kills fall anywhere from start-up to a few levels in, and for half the bot's runs just after a level
+    // ends, where most is written (level, reward owed and paid, counters); that also keeps the levels
+    // coming when they grow longer than the other kills wait.
+    const int afterLine = bot && rng() % 2 ? 1 : 0;
+    std::uniform_real_distribution<double> moment(0.0, afterLine ? 0.25 : bot ? 0.8 : 0.2);
     const double killAfter = moment(rng);
-    SCOPED_TRACE("run " + std::to_string(runs) + (bot ? " (bot)" : " (driven)") + ", killed after " +
-                 std::to_string(killAfter) + " s, before it: " + Describe(before));
+    SCOPED_TRACE("lane " + std::to_string(lane) + " run " + std::to_string(runs) +
+                 (bot ? " (bot)" : " (driven)") + ", killed " + std::to_string(killAfter) + " s after " +
+                 (afterLine ? "its first level" : "start") + ", before it: " + Describe(before));
 
     std::vector<Command> script;
     std::string input;
@@ -311,12 +336,12 @@ TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
       script = StoreVisit(rng);
       for (auto& c : script) input += c.line + "\n";
     }
-    std::vector<std::string> args{"--headless", "--seed", seed, "--data-dir", dir};
+    std::vector<std::string> args{"--headless", "--seed", gameSeed, "--data-dir", dir};
     if (bot)
       args.insert(args.end(), {"--bot", "--levels", "1000"});
     else
       args.insert(args.end(), {"--drive"});
-    Outcome run = RunAndKill(args, input, killAfter, root.Path());
+    Outcome run = RunAndKill(args, input, killAfter, afterLine, scratch);
     done += run.killed;
     if (!run.killed) {
       ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -327,6 +352,16 @@ TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
     for (auto& e : std::filesystem::directory_iterator(dir))
       ASSERT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 
+    // What the run said, for a failure to show: its lines and the end of its log, less the per-touch lines.
+    std::string said = "its lines:";
+    for (auto& line : run.out) said += "\n  " + line;
+    std::vector<std::string> logged;
+    for (auto& line : TrivaneE2e::SplitLines(run.err))
+      if (line != "b" && line != "Move" && line != "Stationary" && line != "End") logged.push_back(line);
+    said += "\nthe end of its log:";
+    for (std::size_t i = logged.size() > 12 ? logged.size() - 12 : 0; i < logged.size(); ++i)
+      said += "\n  " + logged[i];
+    SCOPED_TRACE(said);
     Saved after = ReadDisk(dir, error);
     ASSERT_EQ(error, "") << "the store does not open as it is after the kill";
     SCOPED_TRACE("after it: " + Describe(after));
@@ -405,9 +440,35 @@ TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
     }
     before = after;
   }
-  std::cout << "kills: " << done << " in " << runs << " runs (" << botRuns << " by the bot), " << levelsWon
-            << " levels won, " << purchases << " backgrounds bought; finally " << Describe(before) << "\n";
-  EXPECT_GE(done, kills);
+  tally.last = Describe(before);
+}
+
+TEST(KillSoak, KilledAtRandomTheStoreOpensAndKeepsOnlyWhatTheGameWrote) {
+  // Two folders at once: each game keeps about one core busy, so two lanes halve the wall time.
+  constexpr int Lanes = 2;
+  const int kills = EnvInt("TRIVANE_KILLS", 100);
+  const unsigned seed = unsigned(EnvInt("TRIVANE_KILL_SEED", 20260101));
+  TrivaneE2e::TempDir root;
+  Tally tallies[Lanes];
+  std::vector<std::thread> lanes;
+  for (int lane = 0; lane < Lanes; ++lane)
+    lanes.emplace_back([&, lane] {
+      KillLane(root.Path(), lane, (kills + Lanes - 1 - lane) / Lanes, seed + unsigned(lane), tallies[lane]);
+    });
+  for (auto& t : lanes) t.join();
+  Tally total;
+  for (const Tally& t : tallies) {
+    total.kills += t.kills;
+    total.runs += t.runs;
+    total.botRuns += t.botRuns;
+    total.purchases += t.purchases;
+    total.levelsWon += t.levelsWon;
+    std::cout << "lane finally at " << t.last << "\n";
+  }
+  std::cout << "kills: " << total.kills << " in " << total.runs << " runs (" << total.botRuns
+            << " by the bot), " << total.levelsWon << " levels won, " << total.purchases
+            << " backgrounds bought\n";
+  EXPECT_GE(total.kills, kills);
 }
 
 }  // namespace

@@ -182,7 +182,9 @@ void GamePlayMgr::Continue_Turn_Next() {
 void GamePlayMgr::Complete_Turn_Play() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr) {
-    // Owed before the level moves on, so that no moment of the win has the new level without its coins.
+    // The reward owed and the new level reach the disk together: no moment of the win has one without the
+    // other (a game ended between them would pay the level and then let it be won again).
+    Engine::KeyValueStore::Batch together(GetRuntime().store);
     game->_gameDataMgr->Func_Hold_Reward(game->m_Number_Earn_Coin);
     game->_gameDataMgr->Event_Level_Complete.Invoke();
   }
