@@ -437,3 +437,21 @@ TEST(HudClock, TurnsAmberThenRedAndItsDigitsBeatInTheLastFiveSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HudSounds, TheChimeRisesASemitoneForEachTrayClosedWithinThreeSecondsOfTheLast) {
+  ScreensScene s;
+  SoundMgr* sound = SoundMgr::Instance(s.rt.world);
+  ASSERT_NE(sound, nullptr);
+  for (double at : {10.0, 12.0, 14.9, 15.0, 16.0, 17.0, 25.0}) sound->Play_Chime(at);
+  auto* audio = dynamic_cast<NullAudio*>(s.rt.audio.get());
+  ASSERT_NE(audio, nullptr);
+  std::vector<std::string> chimes;
+  for (const std::string& c : audio->started)
+    if (c.rfind("success", 0) == 0) chimes.push_back(c);
+  EXPECT_EQ(chimes, (std::vector<std::string>{"success", "success+1", "success+2", "success+3", "success+4",
+                                              "success+4", "success"}));
+}
+
+}  // namespace

@@ -329,19 +329,26 @@ std::vector<int16_t> Win() {
   return ToPcm(b, 0.65);
 }
 
-std::vector<int16_t> Success() {
+std::vector<int16_t> Success(int semitones) {
   Buffer b(1.05);
   const double notes[] = {88, 91, 96, 100};  // E6 G6 C7 E7
   for (int i = 0; i < 4; ++i) {
-    Tone t = Pluck(notes[i], 0.3 - 0.04 * i, 0.32, 0.95 - 0.045 * i, i % 2 ? 0.35 : -0.35);
+    Tone t = Pluck(notes[i] + semitones, 0.3 - 0.04 * i, 0.32, 0.95 - 0.045 * i, i % 2 ? 0.35 : -0.35);
     t.partials = BellPartials;
     AddTone(b, 0.045 * i, t);
   }
-  Tone under = Pluck(84, 0.22, 0.4, 0.9);  // C6 underneath to give the glitter a pitch
+  Tone under = Pluck(84 + semitones, 0.22, 0.4, 0.9);  // C6 underneath to give the glitter a pitch
   under.partials = SoftPartials;
   AddTone(b, 0.0, under);
   return ToPcm(b, 0.6);
 }
+
+// The chime of trays closed in a quick run, a semitone higher for each.
+std::vector<int16_t> Success() { return Success(0); }
+std::vector<int16_t> Success1() { return Success(1); }
+std::vector<int16_t> Success2() { return Success(2); }
+std::vector<int16_t> Success3() { return Success(3); }
+std::vector<int16_t> Success4() { return Success(4); }
 
 std::vector<int16_t> Coin() {
   Buffer b(0.5);
@@ -438,7 +445,8 @@ using ClipMaker = std::vector<int16_t> (*)();
 const std::pair<const char*, ClipMaker> ClipTable[] = {
     {"accept", Accept}, {"refuse", Refuse}, {"lid", Lid},         {"win", Win},   {"success", Success},
     {"coin", Coin},     {"button", Button}, {"warning", Warning}, {"lose", Lose}, {"fail", Fail},
-    {"pick", Pick},     {"drop", Drop},
+    {"pick", Pick},     {"drop", Drop},     {"success+1", Success1}, {"success+2", Success2},
+    {"success+3", Success3}, {"success+4", Success4},
 };
 
 }  // namespace

@@ -144,7 +144,7 @@ void TrayItemCheck::Complete_Box() {
     effect->Owner().SetPosition(Owner().Position());  // the burst rises from the tray that completed
     effect->Play_Effect();
   }
-  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Success);
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play_Chime(GetRuntime().time.time);
 
   GameObject* lid = Lid();
   const Vec3 closed = Owner().Position() + m_DefaultPos;

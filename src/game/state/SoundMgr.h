@@ -1,6 +1,7 @@
 // The game's audio sources and effect clips, reached as a scene singleton.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/SingletonBehaviour.h"
@@ -26,10 +27,23 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
 
   void Func_Start() override {}
   void Event_Audio_Change(bool) {}
+  // The tray chime: a semitone higher for each tray closed within 3 s of the last, up to four.
+  static constexpr double Chime_Run_Seconds = 3.0;
+  static constexpr int Chime_Max_Step = 4;
+  void Play_Chime(double now) {
+    static const char* const names[] = {"success", "success+1", "success+2", "success+3", "success+4"};
+    chimeStep_ = now - lastChime_ <= Chime_Run_Seconds ? std::min(chimeStep_ + 1, Chime_Max_Step) : 0;
+    lastChime_ = now;
+    Play(chimeStep_ == 0 ? m_ClipEffect_Success : std::string(names[chimeStep_]));
+  }
   // One-shot on the effect source.
   void Play(const std::string& clip) {
     if (m_AudioEffect) m_AudioEffect->PlayOneShot(clip);
   }
+
+ private:
+  double lastChime_ = -1e9;
+  int chimeStep_ = 0;
 };
 
 }  // namespace Ostrel::Trivane
