@@ -37,7 +37,10 @@ TEST_F(PlayfieldFlow, AFingerWinsTheFirstLevel) {
   EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
   EXPECT_EQ(game->_gameDataMgr->m_Number_Level_Now, 1);
   EXPECT_EQ(audio->Count("win"), 1);
-  EXPECT_EQ(audio->Count("success"), r.turns);
+  int chimes = 0;  // trays closed in a quick run chime higher
+  for (const char* c : {"success", "success+1", "success+2", "success+3", "success+4"})
+    chimes += audio->Count(c);
+  EXPECT_EQ(chimes, r.turns);
   // A fresh install's first win shows the level-complete popup and counts down to the rate prompt.
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Complete), 1);
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Rate), 0);
