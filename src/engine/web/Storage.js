@@ -1,5 +1,6 @@
 // The browser's keeping of the data folder: an IndexedDB-backed folder, read in before the game starts and
 // copied out right after every database write the game syncs, and again when the page is hidden or left.
+// The game's cache of painted pictures is kept the same way, so that a second visit starts without painting.
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function () {
   var dir = Module['trivaneDataDir'];
@@ -47,6 +48,9 @@ Module['preRun'].push(function () {
   });
   FS.mkdirTree(dir);
   FS.mount(IDBFS, {}, dir);
+  ENV['XDG_CACHE_HOME'] = '/cache';
+  FS.mkdirTree('/cache/trivane');
+  FS.mount(IDBFS, {}, '/cache/trivane');
   addRunDependency('trivane-storage');
   FS.syncfs(true, function (err) {
     if (err) {
@@ -55,6 +59,11 @@ Module['preRun'].push(function () {
       console.warn('the browser storage cannot be read, progress will not be kept: ' + storage.error);
     } else storage.ready = true;
     removeRunDependency('trivane-storage');
+  });
+  // The pictures painted at the first start are written by then.
+  Module['postRun'] = [].concat(Module['postRun'] || []);
+  Module['postRun'].push(function () {
+    setTimeout(storage.sync, 5000);
   });
   window.addEventListener('pagehide', storage.sync);
   document.addEventListener('visibilitychange', function () {
