@@ -90,9 +90,10 @@ struct Game {
 
 enum Motion { AtRest = 0, Falling = 1, Dragging = 2 };
 
-// state.range(0): the level; state.range(1): what moves. Falling: a fresh wave rains in (the level restarts
-// every two seconds of game time); at rest: nothing once the items settle; dragging: a settled item is held
-// and carried round in a circle, nudging its neighbours, as in most of a level's play.
+// state.range(0): the level; state.range(1): what moves; state.range(2): 1 to keep what did not change
+// from frame to frame, 0 to draw every frame whole. Falling: a fresh wave rains in (the level restarts every
+// two seconds of game time); at rest: nothing once the items settle; dragging: a settled item is held and
+// carried round in a circle, nudging its neighbours, as in most of a level's play.
 void RenderGameFrame(benchmark::State& state) {
   Game g;
   std::string error;
@@ -100,6 +101,7 @@ void RenderGameFrame(benchmark::State& state) {
     state.SkipWithError(("the game does not start: " + error).c_str());
     return;
   }
+  g.renderer->SetFrameReuse(state.range(2) != 0);
   const auto motion = static_cast<Motion>(state.range(1));
   const bool falling = motion == Falling;
   for (int i = 0; i < (falling ? 30 : 400); ++i) g.Frame();
@@ -115,7 +117,7 @@ void RenderGameFrame(benchmark::State& state) {
     g.Frame();
   }
   int step = 0;
-  double renderMs = 0;
+  double renderMs = 0, redrawn = 0;
   int frames = 0, sinceStart = 0;
   const double cpuStart = ProcessCpuMs();
   g.callingMs = 0;
@@ -131,8 +133,11 @@ void RenderGameFrame(benchmark::State& state) {
       g.session->QueueTouch(Engine::TouchPhase::Moved, held + Engine::Vec2{std::cos(a), std::sin(a)} * 90.0f);
     }
     renderMs += g.Frame();
+    redrawn += g.renderer->RedrawnShareLastFrame();
     ++frames;
   }
+  // The share of the picture drawn again, on average.
+  state.counters["redrawn"] = frames ? redrawn / frames : 0;
   state.counters["render_ms"] = frames ? renderMs / frames : 0;
   // Work of all threads per frame: what a machine with fewer cores would have to spread over them.
   state.counters["cpu_ms"] = frames ? (ProcessCpuMs() - cpuStart) / frames : 0;
@@ -142,13 +147,16 @@ void RenderGameFrame(benchmark::State& state) {
   state.counters["samples"] = g.renderer->Samples();
 }
 BENCHMARK(RenderGameFrame)
-    ->ArgNames({"level", "motion"})
-    ->Args({0, Falling})
-    ->Args({0, AtRest})
-    ->Args({0, Dragging})
-    ->Args({30, Falling})
-    ->Args({30, AtRest})
-    ->Args({30, Dragging})
+    ->ArgNames({"level", "motion", "keep"})
+    ->Args({0, Falling, 1})
+    ->Args({0, AtRest, 1})
+    ->Args({0, Dragging, 1})
+    ->Args({30, Falling, 1})
+    ->Args({30, AtRest, 1})
+    ->Args({30, Dragging, 1})
+    ->Args({30, Falling, 0})
+    ->Args({30, AtRest, 0})
+    ->Args({30, Dragging, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

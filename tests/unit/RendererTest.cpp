@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "CiEnvironment.h"
 #include "engine/render/Renderer.h"
@@ -440,6 +442,108 @@ TEST_F(RendererTest, ParticlesAppearAtTheirProjectedPoint) {
   EXPECT_GT(At(a.x, a.y).r, 150);
   EXPECT_GT(At(b.x, b.y).g, 150);
   EXPECT_TRUE(IsClear(At(W / 2.0f, H / 2.0f)));
+}
+
+// A frame that keeps what did not change must show exactly what the same frame drawn whole shows, whatever
+// changed since the last one, with edge smoothing, multisampling or neither.
+TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChanged) {
+  constexpr int Width = 256, Height = 320;
+  std::string error;
+  auto kept = Renderer::CreateOffscreen(Width, Height, error);
+  auto whole = Renderer::CreateOffscreen(Width, Height, error);
+  if (!kept || !whole) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
+  whole->SetFrameReuse(false);
+
+  FrameDesc f;
+  f.camera.position = {0, 14, -10};
+  f.camera.rotation = Quat::Euler({55, 0, 0});
+  f.camera.orthoHalfHeight = 6;
+  f.lightDirection = {0.5f, -1, -0.32f};
+  f.shadowStrength = 0.8f;
+  ImageData checker;
+  checker.width = checker.height = 8;
+  for (int i = 0; i < 64; ++i)
+    for (uint8_t c : {uint8_t((i + i / 8) % 2 ? 230 : 140), uint8_t(180), uint8_t(120), uint8_t(255)})
+      checker.rgba.push_back(c);
+  UiDraw clock;
+  clock.kind = UiDraw::Kind::Text;
+  clock.text = "00:57";
+  clock.fontSize = 24;
+  clock.x = 80, clock.y = 280, clock.w = 96, clock.h = 32;
+  clock.outline = {0, 0, 0, 1};
+  clock.outlineWidth = 2;
+  UiDraw button;
+  button.x = 16, button.y = 16, button.w = 60, button.h = 40;
+  button.color = {0.2f, 0.5f, 1, 1};
+  button.cornerRadius = 12;
+  button.shadow = {0, 0, 0, 0.5f};
+  UiDraw bar = button;
+  bar.x = 120, bar.w = 120;
+  bar.fillAmount = 0.7f;
+
+  for (const int quality : {0, 1, 2}) {
+    SCOPED_TRACE(quality == 0 ? "plain" : quality == 1 ? "edge smoothing" : "multisampling");
+    for (Renderer* r : {kept.get(), whole.get()}) r->SetQuality(quality == 2 ? 4 : 1, 1024, quality == 1);
+    MeshId box = kept->UploadMesh(PlainBox(0.5f, Color(0.9f, 0.3f, 0.2f)));
+    MeshId box2 = whole->UploadMesh(PlainBox(0.5f, Color(0.9f, 0.3f, 0.2f)));
+    ASSERT_EQ(box, box2) << "both renderers must name the mesh alike";
+    TextureId floor = kept->UploadTexture(checker, true, true);
+    ASSERT_EQ(floor, whole->UploadTexture(checker, true, true));
+    FrameDesc frame = f;
+    frame.floors = {{{0, 0, 0}, {14, 18}, floor, 4}};
+    for (int i = 0; i < 6; ++i)
+      frame.instances.push_back({box, Mat4::TRS({-3.0f + 1.3f * i, 0.5f + 0.2f * (i % 3), -1.0f + 0.9f * (i % 2)},
+                                                Quat::Euler({0, 20.0f * i, 0}), {1, 1, 1})});
+    frame.ui = {button, bar, clock};
+
+    struct Step {
+      const char* what;
+      std::function<void(FrameDesc&)> change;
+      float minShare, maxShare;  // of the picture drawn again
+    };
+    const Step steps[] = {
+        {"the first frame", [](FrameDesc&) {}, 1, 1},
+        {"nothing changed", [](FrameDesc&) {}, 0, 0},
+        {"the clock ticks", [](FrameDesc& d) { d.ui[2].text = "00:56"; }, 0.01f, 0.2f},
+        {"a button pulses", [](FrameDesc& d) { d.ui[0].w += 3, d.ui[0].h += 2; }, 0.01f, 0.2f},
+        {"a bar drains", [](FrameDesc& d) { d.ui[1].fillAmount = 0.65f; }, 0.01f, 0.2f},
+        {"a box is nudged, its shadow too",
+         [](FrameDesc& d) { d.instances[2].model = Mat4::TRS({-0.3f, 0.7f, -0.95f}, {}, {1, 1, 1}); }, 0.01f,
+         0.5f},
+        {"a box turns see-through", [](FrameDesc& d) { d.instances[4].tint.a = 0.5f; }, 0.01f, 0.5f},
+        {"a box is added, no higher than the rest",
+         [box](FrameDesc& d) { d.instances.push_back({box, Mat4::TRS({2, 0.5f, 2}, {}, {1, 1, 1})}); }, 0.01f,
+         0.5f},
+        {"the first box goes", [](FrameDesc& d) { d.instances.erase(d.instances.begin()); }, 0.01f, 1},
+        {"sparks fly", [](FrameDesc& d) { d.particles = {{{1, 1, 0}, 0.6f, Color(1, 0.8f, 0.2f, 1), true}}; },
+         0.01f, 0.2f},
+        {"they move and fade",
+         [](FrameDesc& d) { d.particles[0].position.x += 0.3f, d.particles[0].color.a = 0.5f; }, 0.01f, 0.2f},
+        {"an element is put in front of the rest",
+         [](FrameDesc& d) {
+           UiDraw banner;
+           banner.x = 0, banner.y = 200, banner.w = 256, banner.h = 20, banner.color = {1, 1, 1, 0.6f};
+           d.ui.insert(d.ui.begin(), banner);
+         },
+         0.01f, 1},
+        {"the camera moves", [](FrameDesc& d) { d.camera.position.x += 0.1f; }, 1, 1},
+        {"nothing changed again", [](FrameDesc&) {}, 0, 0},
+    };
+    ImageData a, b;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(frame);
+      kept->Render(frame);
+      whole->Render(frame);
+      ASSERT_TRUE(kept->ReadPixels(a) && whole->ReadPixels(b));
+      size_t differing = 0;
+      for (size_t i = 0; i < a.rgba.size(); i += 4)
+        differing += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
+      EXPECT_EQ(differing, 0u) << "pixels differ from the whole frame";
+      EXPECT_GE(kept->RedrawnShareLastFrame(), step.minShare);
+      EXPECT_LE(kept->RedrawnShareLastFrame(), step.maxShare);
+    }
+  }
 }
 
 }  // namespace

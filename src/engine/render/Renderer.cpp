@@ -134,12 +134,24 @@ bool Targets::Create(int w, int h, int wantSamples, bool smoothing, std::string&
     }
   }
   if (samples == 1 && !smoothed) {
+    // A target of its own all the same: the scene stays there, untouched by the UI, for the next frame to
+    // keep what did not change.
+    glGenRenderbuffers(1, &drawColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, drawColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glGenRenderbuffers(1, &drawDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, drawDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glGenFramebuffers(1, &drawFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth);
-    drawFbo = resolveFbo;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = GlErrorText("the scene's frame buffer is incomplete");
+      Destroy();
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -166,17 +178,11 @@ void Targets::Destroy() {
   smoothed = false;
 }
 
-void Targets::Resolve() const {
-  if (drawFbo == resolveFbo || smoothed) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-}
-
 // ---- Impl ----
 
 bool Renderer::Impl::CreateShadowMap(std::string& error) {
   shadowValid = false;
+  kept = false;
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (shadowTexture) glDeleteTextures(1, &shadowTexture);
   // Shadow map: a depth texture read with hardware comparison, so each tap is already bilinear-filtered.
@@ -392,6 +398,7 @@ void Renderer::Impl::EnsureWindowSize() {
     std::string error;
     if (!targets.Create(w->Width(), w->Height(), wantSamples, wantSmoothing, error))
       Log::Error("renderer resize: " + error);
+    kept = false;
   }
 }
 
@@ -577,6 +584,7 @@ void Renderer::DestroyMesh(MeshId mesh) {
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end() || mesh == impl_->floorMesh) return;
   impl_->shadowValid = false;
+  impl_->kept = false;
   impl_->context->MakeCurrent();
   impl_->DeleteMesh(it->second);
   impl_->meshes.erase(it);
@@ -588,6 +596,7 @@ void Renderer::DestroyTexture(TextureId texture) {
   impl_->context->MakeCurrent();
   glDeleteTextures(1, &it->second.name);
   impl_->textures.erase(it);
+  impl_->kept = false;
 }
 
 void Renderer::Resize(int width, int height) {
@@ -602,6 +611,7 @@ void Renderer::Resize(int width, int height) {
   if (!impl_->targets.Create(width, height, impl_->wantSamples, impl_->wantSmoothing, error))
     Log::Error("renderer resize: " + error);
   impl_->hasFrame = false;
+  impl_->kept = false;
 }
 
 int Renderer::Width() const { return impl_->targets.width; }
@@ -618,6 +628,7 @@ void Renderer::SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing
     if (!r.targets.Create(r.targets.width, r.targets.height, r.wantSamples, r.wantSmoothing, error))
       Log::Error("renderer quality: " + error);
     r.hasFrame = false;
+    r.kept = false;
   }
   if (shadowMapSize != r.shadowSize) {
     r.shadowSize = shadowMapSize;
@@ -626,6 +637,8 @@ void Renderer::SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing
 }
 
 int Renderer::DrawCallsLastFrame() const { return impl_->drawCalls; }
+void Renderer::SetFrameReuse(bool reuse) { impl_->reuseFrames = reuse; }
+float Renderer::RedrawnShareLastFrame() const { return impl_->redrawnShare; }
 int Renderer::Samples() const { return impl_->targets.samples; }
 bool Renderer::EdgeSmoothing() const { return impl_->targets.smoothed; }
 

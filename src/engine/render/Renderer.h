@@ -148,6 +148,14 @@ class Renderer {
   // Defaults: 1, 1024, smoothing on.
   void SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing = true);
 
+  // Frames that keep what did not change (on by default): a frame whose camera, lights and floors are the
+  // last one's draws again only the parts of the picture that its moved instances, their shadows, its
+  // particles and its changed UI reach, and nothing at all when nothing changed; the picture is the same as
+  // drawn whole. Off, every frame is drawn whole (and the next one with it on starts from that one).
+  void SetFrameReuse(bool reuse);
+  // The share of the picture's pixels the last frame drew again (1 when whole, 0 when it kept them all).
+  float RedrawnShareLastFrame() const;
+
   // Instanced draws of the last frame: one per distinct mesh in the shadow pass (skipped while no caster or
   // the light moved) and in the main pass, one per floor, up to two for particles, one for edge smoothing and
   // one per image texture in the UI.

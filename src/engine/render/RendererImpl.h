@@ -33,7 +33,8 @@ struct GpuTexture {
 
 // Colour and depth targets of one size. The scene is drawn into draw, then resolved into resolve, where the
 // UI goes on top: multisampled when samples > 1 (resolved by a blit), else, when smoothed, into a texture
-// that an edge-smoothing pass copies into resolve; else draw and resolve are one.
+// that an edge-smoothing pass copies into resolve; else copied by a blit. Draw keeps the scene untouched by
+// the UI.
 struct Targets {
   int width = 0, height = 0, samples = 1;
   bool smoothed = false;
@@ -41,8 +42,6 @@ struct Targets {
   GLuint resolveFbo = 0, resolveColor = 0;           // resolveColor is a texture
   bool Create(int w, int h, int wantSamples, bool smoothing, std::string& error);
   void Destroy();
-  // The multisampled blit; nothing to do for the other kinds.
-  void Resolve() const;
 };
 
 // One view of the 3D scene: matrices plus what the lit shader needs about the eye.
@@ -99,6 +98,42 @@ struct UiVertex {
   float params2[4];
   float clip[4];  // x0, y0, x1, y1 in frame pixels
 };
+
+// A box of whole pixels, origin at the bottom-left of the frame; x1 and y1 are one past its last column and
+// row.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  bool Overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The cells of a frame that must be drawn again, on a grid of Cell pixels a side that starts at the frame's
+// bottom-left corner (the edge smoothing's tiles, so a redrawn cell is smoothed as a whole).
+class DirtyCells {
+ public:
+  static constexpr int Cell = 32;
+  void Reset(int width, int height);
+  void Mark(const PixelRect& r);  // clipped to the frame; an empty box marks nothing
+  void Add(const DirtyCells& other);
+  bool Any() const { return marked_ > 0; }
+  float Share() const;  // of the frame's cells
+  // Boxes covering exactly the marked cells: runs of cells along each row, merged with the same run of the
+  // rows below.
+  void Boxes(std::vector<PixelRect>& out) const;
+
+ private:
+  int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0, marked_ = 0;
+  std::vector<uint8_t> cells_;
+};
+
+struct SceneView;
+// Exact comparisons (a value that is not a number differs from itself, so it always counts as a change).
+bool SameMatrix(const Mat4& a, const Mat4& b);
+bool SameInstances(const std::vector<DrawInstance>& a, const std::vector<DrawInstance>& b);
+bool SameParticles(const std::vector<Particle>& a, const std::vector<Particle>& b);
+// The frame pixels a world box covers in the view, with a margin of a few pixels for rounding, antialiased
+// edges and edge smoothing; the whole frame when part of it lies behind a perspective eye.
+PixelRect CoverOfBox(const SceneView& view, Vec3 mn, Vec3 mx, int width, int height);
 
 // Fills mip levels 1 and down of the bound 2D texture from its level 0 pixels (RGBA8, in upload order), each
 // texel the mean of the 2x2 above it. Made here rather than by glGenerateMipmap because a software rasteriser
@@ -168,6 +203,31 @@ struct Renderer::Impl {
   int drawCalls = 0;
   bool hasFrame = false;
 
+  // Frame reuse: the draw target keeps the last frame's scene and the resolve target its picture, so a frame
+  // draws again only the cells where its scene or its UI differs from the last one's.
+  bool reuseFrames = true;
+  bool kept = false;           // both targets hold the last frame
+  FrameDesc keptScene;         // its camera, lights, floors, instances and particles (its UI is in keptUi)
+  bool shadowsOn = false, keptShadowsOn = false;
+  Mat4 keptLightViewProj;
+  // Per instance of the frame: the pixels it covers, and those its drawing can change (its shadow's too).
+  std::vector<Render::PixelRect> instanceCover, instanceReach, keptInstanceReach;
+  std::vector<Render::PixelRect> particleReach, keptParticleReach;
+  static constexpr size_t FloorSlot = ~size_t{0};
+  std::vector<size_t> slotInstance;  // the frame instance each instance-buffer slot holds (floors: FloorSlot)
+  std::vector<Vec3> instanceMin, instanceMax;  // world bounds of each instance drawn
+  // The UI's quads as last drawn, with the image each was drawn with, to find the quads that changed.
+  std::vector<Render::UiVertex> keptUi;
+  std::vector<GLuint> uiQuadTexture, keptUiQuadTexture;
+  std::vector<Render::PixelRect> uiQuadCover, keptUiQuadCover;
+  Render::DirtyCells dirtyScene, dirtyPicture;
+  std::vector<Render::PixelRect> sceneBoxes, pictureBoxes;
+  float redrawnShare = 1;
+  // The shadow fit's light axes, depth range and texel, for the pixels a moved caster's shadow reaches.
+  Vec3 lightRight, lightUp, lightForward;
+  float lightMinZ = 0, lightMaxZ = 0, lightTexelX = 0, lightTexelY = 0;
+  void ForgetFrame() { kept = false; }
+
   // Scratch buffers kept between frames to avoid reallocating.
   std::vector<float> instanceData;
   std::vector<float> particleData;
@@ -200,23 +260,40 @@ struct Renderer::Impl {
   // Scene passes (RendererScene.cpp).
   // Sorts the frame's floors and instances into draw groups and uploads the instance buffer.
   void PrepareInstances(const FrameDesc& frame, const Render::SceneView& view);
-  // Draws the shadow casters into the shadow map; false when nothing casts a shadow.
-  bool RenderShadowMap(const FrameDesc& frame);
+  // Fits the shadow map's light volume to the visible scene; false when nothing casts a shadow.
+  bool FitShadow(const FrameDesc& frame);
+  // Draws the shadow casters into the fitted shadow map, unless it already holds them.
+  void RenderShadowMap();
+  // Widens each caster's reach by the pixels its shadow can fall on: whatever the fitted light volume holds
+  // along the light through the caster's bounds.
+  void AddShadowReach(const FrameDesc& frame, const Render::SceneView& view);
   void UseLit(const Render::SceneView& view, const Render::Lighting& light, bool withShadows);
-  void DrawGroups(const std::vector<Render::DrawGroup>& groups, bool flippedY);
+  // Draws the groups; with `only`, just their instances that cover pixels of that box.
+  void DrawGroups(const std::vector<Render::DrawGroup>& groups, bool flippedY,
+                  const Render::PixelRect* only = nullptr);
+  // Marks the cells of the instances and particles that differ from the kept frame's.
+  void MarkSceneChanges(const FrameDesc& frame);
   // A software rasteriser bins a frame's triangles on the calling thread and rasterises them on its own
   // threads only once flushed: flushing every few thousand triangles lets both run at once.
   void FlushEvery(size_t triangles);
   static constexpr size_t FlushTriangles = 6000;
   size_t unflushedTriangles = 0;
   void DrawParticles(const FrameDesc& frame, const Render::SceneView& view);
+  void FindParticleReach(const FrameDesc& frame, const Render::SceneView& view);
   // Marks the smoothing tiles under an instance's world bounds, unless it covers much of the frame.
   void MarkSmoothTiles(const Render::SceneView& view, Vec3 worldMin, Vec3 worldMax);
-  // Brings the drawn scene into the resolve target (blit or edge smoothing) and leaves that target bound.
-  void ResolveScene();
+  // Brings the drawn scene into the resolve target (blit or edge smoothing), all of it or one box, and
+  // leaves that target bound.
+  void ResolveScene(const Render::PixelRect* only = nullptr);
   // UI pass (RendererUi.cpp).
   bool EnsureFont();
-  void DrawUi(const std::vector<UiDraw>& ui, int width, int height);
+  // Lays the UI out into quads, batches and each quad's image and pixels.
+  void BuildUi(const std::vector<UiDraw>& ui);
+  // Marks the cells of the quads that differ from the kept frame's.
+  void MarkUiChanges();
+  // Draws the built quads over the resolved scene; with `only`, just those covering pixels of that box.
+  void DrawUi(int width, int height, const Render::PixelRect* only = nullptr);
+  bool uiUploaded = false;
 };
 
 }  // namespace Ostrel::Engine

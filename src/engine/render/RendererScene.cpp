@@ -121,6 +121,10 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
   smoothTilesX = (targets.width + SmoothTile - 1) / SmoothTile;
   smoothTilesY = (targets.height + SmoothTile - 1) / SmoothTile;
   smoothTiles.assign(targets.smoothed ? static_cast<size_t>(smoothTilesX * smoothTilesY) : 0, 0);
+  slotInstance.clear();
+  instanceCover.assign(frame.instances.size(), PixelRect{});
+  instanceMin.resize(frame.instances.size());
+  instanceMax.resize(frame.instances.size());
 
   for (const FloorDesc& f : frame.floors) {
     if (f.size.x <= 0 || f.size.y <= 0) continue;
@@ -133,6 +137,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     float tiles = f.tiles > 0 ? f.tiles : 1;
     g.uvScale = {f.size.x / shortSide * tiles, f.size.y / shortSide * tiles};
     PushInstance(instanceData, Mat4::TRS(f.center, Quat::Identity(), {f.size.x, 1, f.size.y}), f.tint);
+    slotInstance.push_back(FloorSlot);
     floorGroups.push_back(g);
     Vec3 half{f.size.x * 0.5f, 0, f.size.y * 0.5f};
     if (!hasScene) sceneMin = sceneMax = f.center;
@@ -155,6 +160,9 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     if (it == meshes.end() || d.tint.a <= 0.001f) continue;
     Vec3 mn, mx;
     TransformBounds(d.model, it->second.boundsMin, it->second.boundsMax, mn, mx);
+    instanceMin[i] = mn;
+    instanceMax[i] = mx;
+    instanceCover[i] = CoverOfBox(view, mn, mx, targets.width, targets.height);
     if (!hasScene) sceneMin = sceneMax = mn;
     hasScene = true;
     Grow(sceneMin, sceneMax, mn);
@@ -196,6 +204,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
       }
       const DrawInstance& d = frame.instances[item.index];
       PushInstance(instanceData, d.model, d.tint);
+      slotInstance.push_back(item.index);
       ++out.back().count;
     }
   };
@@ -207,6 +216,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
   if (!floorsFirst) mainGroups.insert(mainGroups.end(), floorGroups.begin(), floorGroups.end());
   emit(blended, true, true, mainGroups);
   emit(casters, false, true, shadowGroups);
+  instanceReach = instanceCover;
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
@@ -216,7 +226,7 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
                     instanceData.data());
 }
 
-bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
+bool Renderer::Impl::FitShadow(const FrameDesc& frame) {
   if (frame.shadowStrength <= 0 || shadowGroups.empty() || !hasCasters || !hasScene) return false;
   const CameraDesc& cam = frame.camera;
   const float aspect = static_cast<float>(targets.width) / static_cast<float>(targets.height);
@@ -276,7 +286,17 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
 
   lightViewProj = OrthoBox(minX, maxX, minY, maxY, minZ, maxZ) * BasisView(lr, lu, lf, Vec3{});
   shadowTexel = 1.0f / static_cast<float>(shadowSize);
+  lightRight = lr;
+  lightUp = lu;
+  lightForward = lf;
+  lightMinZ = minZ;
+  lightMaxZ = maxZ;
+  lightTexelX = texelX;
+  lightTexelY = texelY;
+  return true;
+}
 
+void Renderer::Impl::RenderShadowMap() {
   // Settled items cast the same shadow frame after frame: the map is redrawn only when a caster or the light
   // moved.
   shadowKeyScratch.assign(lightViewProj.m, lightViewProj.m + 16);
@@ -286,7 +306,7 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
     for (size_t i = g.first; i < g.first + g.count; ++i)
       shadowKeyScratch.insert(shadowKeyScratch.end(), &instanceData[i * 20], &instanceData[i * 20 + 16]);
   }
-  if (shadowValid && shadowKeyScratch == shadowKey) return true;
+  if (shadowValid && shadowKeyScratch == shadowKey) return;
   shadowKey.swap(shadowKeyScratch);
   shadowValid = true;
 
@@ -320,7 +340,6 @@ bool Renderer::Impl::RenderShadowMap(const FrameDesc& frame) {
   glCullFace(GL_BACK);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
-  return true;
 }
 
 void Renderer::Impl::UseLit(const SceneView& view, const Lighting& light, bool withShadows) {
@@ -369,7 +388,7 @@ void Renderer::Impl::FlushEvery(size_t triangles) {
   unflushedTriangles = 0;
 }
 
-void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flippedY) {
+void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flippedY, const PixelRect* only) {
   bool blending = false;
   GLuint program = 0;
   glDisable(GL_BLEND);
@@ -405,12 +424,32 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
     else
       glEnable(GL_CULL_FACE);
     glBindVertexArray(m.vao);
-    BindInstances(g.first);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(g.count));
-    ++drawCalls;
-    // A floor covers the screen: its pixels are worth a batch of their own.
-    FlushEvery(g.mesh == floorMesh ? FlushTriangles : static_cast<size_t>(m.indexCount / 3) * g.count);
+    auto draw = [&](size_t first, size_t count) {
+      BindInstances(first);
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+      ++drawCalls;
+      // A floor covers the screen: its pixels are worth a batch of their own.
+      FlushEvery(g.mesh == floorMesh ? FlushTriangles : static_cast<size_t>(m.indexCount / 3) * count);
+    };
+    if (!only) {
+      draw(g.first, g.count);
+      continue;
+    }
+    // Runs of the group's instances that reach into the box.
+    auto inside = [&](size_t slot) {
+      const size_t i = slot < slotInstance.size() ? slotInstance[slot] : FloorSlot;
+      return i == FloorSlot || i >= instanceCover.size() || instanceCover[i].Overlaps(*only);
+    };
+    for (size_t k = g.first, end = g.first + g.count; k < end;) {
+      if (!inside(k)) {
+        ++k;
+        continue;
+      }
+      size_t run = k;
+      while (run < end && inside(run)) ++run;
+      draw(k, run - k);
+      k = run;
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
@@ -495,17 +534,15 @@ void Renderer::Impl::MarkSmoothTiles(const SceneView& view, Vec3 worldMin, Vec3 
     std::fill_n(&smoothTiles[static_cast<size_t>(ty * smoothTilesX + tx0)], tx1 - tx0 + 1, uint8_t{1});
 }
 
-void Renderer::Impl::ResolveScene() {
-  if (!targets.smoothed) {
-    targets.Resolve();
-    glBindFramebuffer(GL_FRAMEBUFFER, targets.resolveFbo);
-    return;
-  }
+void Renderer::Impl::ResolveScene(const PixelRect* only) {
+  const PixelRect all{0, 0, targets.width, targets.height};
+  const PixelRect& box = only ? *only : all;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.drawFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.resolveFbo);
-  glBlitFramebuffer(0, 0, targets.width, targets.height, 0, 0, targets.width, targets.height,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(box.x0, box.y0, box.x1, box.y1, box.x0, box.y0, box.x1, box.y1, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, targets.resolveFbo);
+  if (!targets.smoothed) return;
   // One quad per run of marked tiles along each row of tiles.
   smoothQuads.clear();
   const float w = static_cast<float>(targets.width), h = static_cast<float>(targets.height);
@@ -540,12 +577,46 @@ void Renderer::Impl::ResolveScene() {
   glBindBuffer(GL_ARRAY_BUFFER, smoothVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(smoothQuads.size() * sizeof(float)),
                smoothQuads.data(), GL_STREAM_DRAW);
+  if (only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(smoothQuads.size() / 2));
   ++drawCalls;
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
 }
+
+namespace {
+
+bool SameCamera(const CameraDesc& a, const CameraDesc& b) {
+  return a.position == b.position && a.rotation == b.rotation && a.orthographic == b.orthographic &&
+         a.orthoHalfHeight == b.orthoHalfHeight && a.fovYDegrees == b.fovYDegrees && a.nearZ == b.nearZ &&
+         a.farZ == b.farZ;
+}
+
+bool SameFloors(const std::vector<FloorDesc>& a, const std::vector<FloorDesc>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].center == b[i].center && a[i].size == b[i].size && a[i].texture == b[i].texture &&
+          a[i].tiles == b[i].tiles && a[i].tint == b[i].tint))
+      return false;
+  return true;
+}
+
+// Everything of the scene but its instances and particles: a change here changes every pixel.
+bool SameSetting(const FrameDesc& a, const FrameDesc& b) {
+  return SameCamera(a.camera, b.camera) && a.clearColor == b.clearColor && a.lightDirection == b.lightDirection &&
+         a.lightColor == b.lightColor && a.ambientColor == b.ambientColor && a.fillColor == b.fillColor &&
+         a.shadowStrength == b.shadowStrength && SameFloors(a.floors, b.floors);
+}
+
+// Above this share of its cells redrawn, a frame is cheaper drawn whole.
+constexpr float WholeFrameShare = 0.6f;
+
+}  // namespace
 
 void Renderer::Render(const FrameDesc& frame) {
   Impl& r = *impl_;
@@ -557,15 +628,26 @@ void Renderer::Render(const FrameDesc& frame) {
   const int w = r.targets.width, h = r.targets.height;
   SceneView view = Impl::MakeView(frame.camera, w, h);
 
-  r.PrepareInstances(frame, view);
-  bool shadows = r.RenderShadowMap(frame);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, r.targets.drawFbo);
-  glViewport(0, 0, w, h);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A frame like the last one in its setting redraws only the cells its changes reach; anything else, or a
+  // change that reaches most of the frame, redraws it all.
+  bool whole = !r.reuseFrames || !r.kept || !SameSetting(frame, r.keptScene);
+  r.dirtyScene.Reset(w, h);
+  r.dirtyPicture.Reset(w, h);
+  const bool sameScene = !whole && SameInstances(frame.instances, r.keptScene.instances) &&
+                         SameParticles(frame.particles, r.keptScene.particles);
+  if (!sameScene) {
+    r.PrepareInstances(frame, view);
+    r.shadowsOn = r.FitShadow(frame);
+    r.FindParticleReach(frame, view);
+    r.AddShadowReach(frame, view);
+    // A new light volume moves every shadow.
+    if (!whole && (r.shadowsOn != r.keptShadowsOn ||
+                   (r.shadowsOn && !SameMatrix(r.lightViewProj, r.keptLightViewProj))))
+      whole = true;
+    if (!whole) r.MarkSceneChanges(frame);
+    if (!whole && r.dirtyScene.Share() > WholeFrameShare) whole = true;
+    if (r.shadowsOn) r.RenderShadowMap();
+  }
 
   Lighting light;
   light.toLight = -frame.lightDirection;
@@ -573,13 +655,48 @@ void Renderer::Render(const FrameDesc& frame) {
   light.ambient = frame.ambientColor;
   light.fill = frame.fillColor;
   light.shadowStrength = frame.shadowStrength;
-  if (!r.mainGroups.empty()) {
-    r.UseLit(view, light, shadows);
-    r.DrawGroups(r.mainGroups, false);
+  auto drawPass = [&](const PixelRect* box) {
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!r.mainGroups.empty()) {
+      r.UseLit(view, light, r.shadowsOn);
+      r.DrawGroups(r.mainGroups, false, box);
+    }
+    r.DrawParticles(frame, view);
+  };
+  if (!sameScene) {
+    glBindFramebuffer(GL_FRAMEBUFFER, r.targets.drawFbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
+    if (whole) {
+      drawPass(nullptr);
+    } else {
+      r.dirtyScene.Boxes(r.sceneBoxes);
+      for (const PixelRect& box : r.sceneBoxes) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        drawPass(&box);
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
   }
-  r.DrawParticles(frame, view);
-  r.ResolveScene();
-  r.DrawUi(frame.ui, w, h);
+
+  r.BuildUi(frame.ui);
+  if (whole) {
+    r.ResolveScene();
+    r.DrawUi(w, h);
+    r.redrawnShare = 1;
+  } else {
+    r.dirtyPicture.Add(r.dirtyScene);
+    r.MarkUiChanges();
+    r.dirtyPicture.Boxes(r.pictureBoxes);
+    for (const PixelRect& box : r.pictureBoxes) {
+      r.ResolveScene(&box);
+      r.DrawUi(w, h, &box);
+    }
+    r.redrawnShare = r.dirtyPicture.Share();
+  }
 
   if (r.context->TargetWindow()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.targets.resolveFbo);
@@ -588,6 +705,27 @@ void Renderer::Render(const FrameDesc& frame) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.hasFrame = true;
+
+  // What the targets now hold, for the next frame to compare with.
+  r.keptUi.swap(r.uiVertices);
+  r.keptUiQuadTexture.swap(r.uiQuadTexture);
+  r.keptUiQuadCover.swap(r.uiQuadCover);
+  r.kept = true;
+  if (sameScene) return;
+  r.keptScene.camera = frame.camera;
+  r.keptScene.clearColor = frame.clearColor;
+  r.keptScene.lightDirection = frame.lightDirection;
+  r.keptScene.lightColor = frame.lightColor;
+  r.keptScene.ambientColor = frame.ambientColor;
+  r.keptScene.fillColor = frame.fillColor;
+  r.keptScene.shadowStrength = frame.shadowStrength;
+  r.keptScene.floors = frame.floors;
+  r.keptScene.instances = frame.instances;
+  r.keptScene.particles = frame.particles;
+  r.keptInstanceReach.swap(r.instanceReach);
+  r.keptParticleReach.swap(r.particleReach);
+  r.keptShadowsOn = r.shadowsOn;
+  r.keptLightViewProj = r.lightViewProj;
 }
 
 TextureId Renderer::BuildIconAtlas(const std::vector<MeshId>& meshIds, int cellPixels,

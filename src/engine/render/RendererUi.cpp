@@ -65,8 +65,8 @@ bool Renderer::Impl::EnsureFont() {
   return true;
 }
 
-void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height) {
-  if (ui.empty()) return;
+void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
+  uiUploaded = false;
   std::vector<UiBatch>& batches = uiBatches;
   batches.clear();
   uiVertices.clear();
@@ -152,12 +152,41 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
     q.Quad(-hw - m, -hh - m, hw + m, hh + m, u(-hw - m), v(-hh - m), u(hw + m), v(hh + m), d.color, d.color,
            hw, hh, params, params2);
   }
-  if (uiVertices.empty()) return;
-  batches.back().quads = uiVertices.size() / 4 - batches.back().firstQuad;
-
   const size_t quads = uiVertices.size() / 4;
+  uiQuadTexture.clear();
+  uiQuadCover.clear();
+  if (quads == 0) {
+    batches.clear();
+    return;
+  }
+  batches.back().quads = quads - batches.back().firstQuad;
+  for (const UiBatch& b : batches) uiQuadTexture.insert(uiQuadTexture.end(), b.quads, b.texture ? b.texture : whiteTexture);
+  const int width = targets.width, height = targets.height;
+  for (size_t k = 0; k < quads; ++k) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t v = k * 4; v < k * 4 + 4; ++v) {
+      x0 = std::min(x0, uiVertices[v].x), x1 = std::max(x1, uiVertices[v].x);
+      y0 = std::min(y0, uiVertices[v].y), y1 = std::max(y1, uiVertices[v].y);
+    }
+    // A pixel of margin round the rasterised corners; clamped first, so that a quad far off the frame
+    // cannot overflow.
+    auto low = [](float v, int size) {
+      return std::max(static_cast<int>(std::floor(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) - 1, 0);
+    };
+    auto high = [](float v, int size) {
+      return std::min(static_cast<int>(std::ceil(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) + 1, size);
+    };
+    uiQuadCover.push_back(x1 >= x0 && y1 >= y0 ? PixelRect{low(x0, width), low(y0, height), high(x1, width), high(y1, height)}
+                                               : PixelRect{0, 0, width, height});
+  }
+}
+
+void Renderer::Impl::DrawUi(int width, int height, const PixelRect* only) {
+  const std::vector<UiBatch>& batches = uiBatches;
+  const size_t quads = uiVertices.size() / 4;
+  if (quads == 0) return;
   glBindVertexArray(uiVao);
-  if (quads > uiIndexQuads) {
+  if (!uiUploaded && quads > uiIndexQuads) {
     uiIndexQuads = std::max<size_t>(256, quads * 2);
     std::vector<uint32_t> indices;
     indices.reserve(uiIndexQuads * 6);
@@ -166,9 +195,12 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
-               uiVertices.data(), GL_STREAM_DRAW);
+  if (!uiUploaded) {
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                 uiVertices.data(), GL_STREAM_DRAW);
+    uiUploaded = true;
+  }
 
   glUseProgram(uiProgram);
   glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
@@ -182,13 +214,35 @@ void Renderer::Impl::DrawUi(const std::vector<UiDraw>& ui, int width, int height
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  auto draw = [&](size_t first, size_t count) {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * 6 * sizeof(uint32_t)));
+    ++drawCalls;
+  };
+  if (only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(only->x0, only->y0, only->x1 - only->x0, only->y1 - only->y0);
+  }
   for (const UiBatch& b : batches) {
     if (!b.quads) continue;
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint32_t)));
-    ++drawCalls;
+    if (!only) {
+      draw(b.firstQuad, b.quads);
+      continue;
+    }
+    // Runs of the batch's quads that reach into the box.
+    for (size_t k = b.firstQuad, end = b.firstQuad + b.quads; k < end;) {
+      if (!uiQuadCover[k].Overlaps(*only)) {
+        ++k;
+        continue;
+      }
+      size_t run = k;
+      while (run < end && uiQuadCover[run].Overlaps(*only)) ++run;
+      draw(k, run - k);
+      k = run;
+    }
   }
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
