@@ -66,7 +66,8 @@ TEST(KeptFrames, TheGameLooksAsDrawnWholeWhileItemsFallRestAndAreDragged) {
       renderer->SetFrameReuse(true);
       ASSERT_TRUE(renderer->ReadPixels(b));
       size_t differing = 0;
-      for (size_t p = 0; p < a.rgba.size(); p += 4) differing += std::memcmp(&a.rgba[p], &b.rgba[p], 4) ? 1 : 0;
+      for (size_t p = 0; p < a.rgba.size(); p += 4)
+        differing += std::memcmp(&a.rgba[p], &b.rgba[p], 4) ? 1 : 0;
       ASSERT_EQ(differing, 0u) << "frame " << frames << " differs from the same frame drawn whole";
     }
     redrawn /= static_cast<float>(count);

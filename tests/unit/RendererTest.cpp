@@ -492,8 +492,9 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
     FrameDesc frame = f;
     frame.floors = {{{0, 0, 0}, {14, 18}, floor, 4}};
     for (int i = 0; i < 6; ++i)
-      frame.instances.push_back({box, Mat4::TRS({-3.0f + 1.3f * i, 0.5f + 0.2f * (i % 3), -1.0f + 0.9f * (i % 2)},
-                                                Quat::Euler({0, 20.0f * i, 0}), {1, 1, 1})});
+      frame.instances.push_back(
+          {box, Mat4::TRS({-3.0f + 1.3f * i, 0.5f + 0.2f * (i % 3), -1.0f + 0.9f * (i % 2)},
+                          Quat::Euler({0, 20.0f * i, 0}), {1, 1, 1})});
     frame.ui = {button, bar, clock};
 
     struct Step {
@@ -508,14 +509,21 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
         {"a button pulses", [](FrameDesc& d) { d.ui[0].w += 3, d.ui[0].h += 2; }, 0.01f, 0.2f},
         {"a bar drains", [](FrameDesc& d) { d.ui[1].fillAmount = 0.65f; }, 0.01f, 0.2f},
         {"a box is nudged, its shadow too",
-         [](FrameDesc& d) { d.instances[2].model = Mat4::TRS({-0.3f, 0.7f, -0.95f}, {}, {1, 1, 1}); }, 0.01f,
-         0.5f},
+         [](FrameDesc& d) {
+           d.instances[2].model = Mat4::TRS({-0.3f, 0.7f, -0.95f}, {}, {1, 1, 1});
+         },
+         0.01f, 0.5f},
         {"a box turns see-through", [](FrameDesc& d) { d.instances[4].tint.a = 0.5f; }, 0.01f, 0.5f},
         {"a box is added, no higher than the rest",
-         [box](FrameDesc& d) { d.instances.push_back({box, Mat4::TRS({2, 0.5f, 2}, {}, {1, 1, 1})}); }, 0.01f,
-         0.5f},
+         [box](FrameDesc& d) {
+           d.instances.push_back({box, Mat4::TRS({2, 0.5f, 2}, {}, {1, 1, 1})});
+         },
+         0.01f, 0.5f},
         {"the first box goes", [](FrameDesc& d) { d.instances.erase(d.instances.begin()); }, 0.01f, 1},
-        {"sparks fly", [](FrameDesc& d) { d.particles = {{{1, 1, 0}, 0.6f, Color(1, 0.8f, 0.2f, 1), true}}; },
+        {"sparks fly",
+         [](FrameDesc& d) {
+           d.particles = {{{1, 1, 0}, 0.6f, Color(1, 0.8f, 0.2f, 1), true}};
+         },
          0.01f, 0.2f},
         {"they move and fade",
          [](FrameDesc& d) { d.particles[0].position.x += 0.3f, d.particles[0].color.a = 0.5f; }, 0.01f, 0.2f},

@@ -39,13 +39,18 @@ PixelRect Cover(const SceneView& view, const Vec3* points, int count, int width,
     if (!(cw > 1e-6f)) return {0, 0, width, height};
     const float nx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / cw;
     const float ny = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / cw;
-    const float px = (nx + 1) * 0.5f * static_cast<float>(width), py = (ny + 1) * 0.5f * static_cast<float>(height);
+    const float px = (nx + 1) * 0.5f * static_cast<float>(width),
+                py = (ny + 1) * 0.5f * static_cast<float>(height);
     x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
   }
   if (!(x1 >= x0) || !(y1 >= y0)) return {0, 0, width, height};  // not a number somewhere
   const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-  auto low = [](float v, float size) { return static_cast<int>(std::floor(std::clamp(v, -1.0f, size + 1))) - Margin; };
-  auto high = [](float v, float size) { return static_cast<int>(std::ceil(std::clamp(v, -1.0f, size + 1))) + Margin; };
+  auto low = [](float v, float size) {
+    return static_cast<int>(std::floor(std::clamp(v, -1.0f, size + 1))) - Margin;
+  };
+  auto high = [](float v, float size) {
+    return static_cast<int>(std::ceil(std::clamp(v, -1.0f, size + 1))) + Margin;
+  };
   return {std::max(low(x0, fw), 0), std::max(low(y0, fh), 0), std::min(high(x1, fw), width),
           std::min(high(y1, fh), height)};
 }
@@ -191,7 +196,7 @@ void Renderer::Impl::FindParticleReach(const FrameDesc& frame, const SceneView& 
     // A camera-facing square of that size stays within this box whichever way the camera looks.
     const float r = std::fabs(p.size) * 0.71f;
     particleReach[i] = CoverOfBox(view, p.position - Vec3{r, r, r}, p.position + Vec3{r, r, r}, targets.width,
-                                targets.height);
+                                  targets.height);
   }
 }
 

@@ -206,8 +206,8 @@ struct Renderer::Impl {
   // Frame reuse: the draw target keeps the last frame's scene and the resolve target its picture, so a frame
   // draws again only the cells where its scene or its UI differs from the last one's.
   bool reuseFrames = true;
-  bool kept = false;           // both targets hold the last frame
-  FrameDesc keptScene;         // its camera, lights, floors, instances and particles (its UI is in keptUi)
+  bool kept = false;    // both targets hold the last frame
+  FrameDesc keptScene;  // its camera, lights, floors, instances and particles (its UI is in keptUi)
   bool shadowsOn = false, keptShadowsOn = false;
   Mat4 keptLightViewProj;
   // Per instance of the frame: the pixels it covers, and those its drawing can change (its shadow's too).

@@ -426,7 +426,8 @@ void Renderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, bool flipp
     glBindVertexArray(m.vao);
     auto draw = [&](size_t first, size_t count) {
       BindInstances(first);
-      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(count));
       ++drawCalls;
       // A floor covers the screen: its pixels are worth a batch of their own.
       FlushEvery(g.mesh == floorMesh ? FlushTriangles : static_cast<size_t>(m.indexCount / 3) * count);
@@ -608,8 +609,9 @@ bool SameFloors(const std::vector<FloorDesc>& a, const std::vector<FloorDesc>& b
 
 // Everything of the scene but its instances and particles: a change here changes every pixel.
 bool SameSetting(const FrameDesc& a, const FrameDesc& b) {
-  return SameCamera(a.camera, b.camera) && a.clearColor == b.clearColor && a.lightDirection == b.lightDirection &&
-         a.lightColor == b.lightColor && a.ambientColor == b.ambientColor && a.fillColor == b.fillColor &&
+  return SameCamera(a.camera, b.camera) && a.clearColor == b.clearColor &&
+         a.lightDirection == b.lightDirection && a.lightColor == b.lightColor &&
+         a.ambientColor == b.ambientColor && a.fillColor == b.fillColor &&
          a.shadowStrength == b.shadowStrength && SameFloors(a.floors, b.floors);
 }
 

@@ -160,7 +160,8 @@ void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
     return;
   }
   batches.back().quads = quads - batches.back().firstQuad;
-  for (const UiBatch& b : batches) uiQuadTexture.insert(uiQuadTexture.end(), b.quads, b.texture ? b.texture : whiteTexture);
+  for (const UiBatch& b : batches)
+    uiQuadTexture.insert(uiQuadTexture.end(), b.quads, b.texture ? b.texture : whiteTexture);
   const int width = targets.width, height = targets.height;
   for (size_t k = 0; k < quads; ++k) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -171,13 +172,16 @@ void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
     // A pixel of margin round the rasterised corners; clamped first, so that a quad far off the frame
     // cannot overflow.
     auto low = [](float v, int size) {
-      return std::max(static_cast<int>(std::floor(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) - 1, 0);
+      return std::max(static_cast<int>(std::floor(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) - 1,
+                      0);
     };
     auto high = [](float v, int size) {
-      return std::min(static_cast<int>(std::ceil(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) + 1, size);
+      return std::min(static_cast<int>(std::ceil(std::clamp(v, -2.0f, static_cast<float>(size) + 2))) + 1,
+                      size);
     };
-    uiQuadCover.push_back(x1 >= x0 && y1 >= y0 ? PixelRect{low(x0, width), low(y0, height), high(x1, width), high(y1, height)}
-                                               : PixelRect{0, 0, width, height});
+    uiQuadCover.push_back(x1 >= x0 && y1 >= y0
+                              ? PixelRect{low(x0, width), low(y0, height), high(x1, width), high(y1, height)}
+                              : PixelRect{0, 0, width, height});
   }
 }
 
