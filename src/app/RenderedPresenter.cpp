@@ -44,6 +44,15 @@ class WindowPresenter : public IPresenter {
 
   void SceneReady() override {
     scene_.Prepare(session_.Rt());
+#ifdef __EMSCRIPTEN__
+    // Making the clips takes a while, and a page holds its sound until the first tap anyway: the sound starts
+    // once the first picture is on the screen.
+    audioAfterPictures_ = 2;
+#else
+    OpenAudio();
+#endif
+  }
+  void OpenAudio() {
     auto device = std::make_unique<Engine::AudioDevice>();
     std::string message;
     float volume = session_.Rt().audio ? session_.Rt().audio->MasterVolume() : 1.0f;
@@ -59,6 +68,7 @@ class WindowPresenter : public IPresenter {
   bool Present() override {
     scene_.Render(session_.Rt());
     window_->Swap();
+    if (audioAfterPictures_ > 0 && --audioAfterPictures_ == 0) OpenAudio();
     return true;
   }
   bool Screenshot(const std::string& path, std::string& error) override { return renderer_->SavePng(path, error); }
@@ -92,6 +102,7 @@ class WindowPresenter : public IPresenter {
   std::unique_ptr<Engine::Window> window_;
   std::unique_ptr<Engine::Renderer> renderer_;
   Engine::SceneRenderer scene_;
+  int audioAfterPictures_ = 0;  // pictures to show before the sound device opens (0: no wait)
 };
 
 }  // namespace
