@@ -136,8 +136,30 @@ TEST_F(ComponentListsTest, ABodyLeavesTheAwakeSetWhenItFallsAsleepAndComesBackWh
   for (int i = 0; i < 60 && !awake(); ++i) Step();
   EXPECT_TRUE(awake()) << "woken by the simulation: something landed on it";
   const uint32_t asleep = box.TransformVersion();
+  for (int i = 0; i < 30 && box.TransformVersion() == asleep; ++i) Step();
+  EXPECT_NE(box.TransformVersion(), asleep) << "and read back again once awake and moving";
+}
+
+TEST_F(ComponentListsTest, AnObjectFollowsItsBodyOnceTheBodyHasMovedMoreThanAHair) {
+  GameObject& box = w.CreateObject("box");
+  box.SetActive(false);
+  auto& body = box.AddComponent<Rigidbody>();
+  box.AddComponent<Collider>().shapes.push_back(BoxShape({0.5f, 0.5f, 0.5f}));
+  box.SetActive(true);
+  body.SetUseGravity(false);
+  body.SetVelocity({0.02f, 0, 0});  // 0.0004 a step
   Step();
-  EXPECT_NE(box.TransformVersion(), asleep) << "and read back again once awake";
+  const uint32_t version = box.TransformVersion();
+  const float x = box.Position().x;
+  Step();
+  EXPECT_EQ(box.TransformVersion(), version) << "a creep of a hair does not move the object";
+  for (int i = 0; i < 5 && box.TransformVersion() == version; ++i) Step();
+  ASSERT_NE(box.TransformVersion(), version) << "the creep adds up";
+  Vec3 p;
+  Quat q;
+  rt.physicsWorld->GetTransform(box.GetComponent<Collider>()->BodyId(), p, q);
+  EXPECT_EQ(box.Position().x, p.x) << "and the object goes where its body is";
+  EXPECT_GT(p.x - x, 1e-3f);
 }
 
 TEST_F(ComponentListsTest, StaticBodiesFollowMovesOfTheirObjectAndOfTheParentTheyHaveNow) {

@@ -2,6 +2,7 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
@@ -22,6 +23,21 @@ void PhysicsSystem::FixedStep(float dt) {
   ReadBack();
   DeliverTriggers();
 }
+
+namespace {
+// How far (world units) and how much (quaternion components, about twice that in radians) a body moves
+// before its object is moved: a tenth of a pixel on a phone's screen.
+constexpr float ShownMove = 1e-3f;
+constexpr float ShownTurn = 1e-3f;
+
+bool Near(Vec3 a, Vec3 b, float d) {
+  return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d && std::fabs(a.z - b.z) <= d;
+}
+bool Near(Quat a, Quat b, float d) {
+  return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d && std::fabs(a.z - b.z) <= d &&
+         std::fabs(a.w - b.w) <= d;
+}
+}  // namespace
 
 static bool Differs(Vec3 a, Vec3 b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 static bool Differs(Quat a, Quat b) { return a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w; }
@@ -58,7 +74,9 @@ void PhysicsSystem::Sync(Collider& c) {
   if (dynamic) {
     // Dynamic bodies own their pose; only an explicit move of the object teleports them.
     if (o.TransformVersion() != c.syncedVersion_) {
-      physics_.SetTransform(c.body_, o.Position(), o.Rotation());
+      c.syncedPosition_ = o.Position();
+      c.syncedRotation_ = o.Rotation();
+      physics_.SetTransform(c.body_, c.syncedPosition_, c.syncedRotation_);
       c.syncedVersion_ = o.TransformVersion();
     }
     return;
@@ -85,6 +103,9 @@ void PhysicsSystem::ReadBack() {
     Vec3 p;
     Quat q;
     physics_.GetTransform(c->body_, p, q);
+    // A body of a settled pile kept awake by a neighbour creeps by a hair each step: its object follows once
+    // the creep adds up to something that could show, so what is drawn changes only when it can be seen.
+    if (Near(p, c->syncedPosition_, ShownMove) && Near(q, c->syncedRotation_, ShownTurn)) continue;
     movedThisFrame_ = true;
     o->SetPosition(p);
     o->SetRotation(q);

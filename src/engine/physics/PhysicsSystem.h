@@ -25,7 +25,9 @@ class PhysicsSystem {
  public:
   PhysicsSystem(World& world, PhysicsWorld& physics);
   // One fixed step: push the transforms of moved objects, step, read back the awake dynamic bodies, deliver
-  // trigger-enter contacts. Bodies nothing moved and the simulation left asleep cost nothing here.
+  // trigger-enter contacts. Bodies nothing moved and the simulation left asleep cost nothing here. An object
+  // follows its awake body once the body has moved from where the object shows it by more than a hair (a
+  // thousandth of a unit, or of a quaternion component).
   void FixedStep(float dt);
   // Starts a frame's fixed steps: MovedThisFrame reads false until one of them moves a body.
   void BeginFrame() { movedThisFrame_ = false; }
