@@ -162,24 +162,28 @@ void Renderer::Impl::AddShadowReach(const FrameDesc& frame, const SceneView& vie
   for (size_t i = 0; i < instanceReach.size() && i < frame.instances.size(); ++i) {
     if (instanceCover[i].Empty() || !frame.instances[i].castShadows) continue;
     const Vec3 mn = instanceMin[i], mx = instanceMax[i];
-    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, nearest = 1e30f;
     for (int c = 0; c < 8; ++c) {
       const Vec3 p{(c & 1) ? mx.x : mn.x, (c & 2) ? mx.y : mn.y, (c & 4) ? mx.z : mn.z};
       const float lx = p.Dot(lightRight), ly = p.Dot(lightUp);
       x0 = std::min(x0, lx), x1 = std::max(x1, lx), y0 = std::min(y0, ly), y1 = std::max(y1, ly);
+      nearest = std::min(nearest, p.Dot(lightForward));
     }
+    // A texel the caster enters or leaves changes between its depth there and whatever lies behind it, so a
+    // point nearer the light than the caster's nearest is lit either way.
+    const float from = std::max(lightMinZ, nearest - 0.01f);
     x0 -= padX, x1 += padX, y0 -= padY, y1 += padY;
-    // The column of those points along the light, cut to the heights where anything is drawn.
+    // The column of those points along the light from there, cut to the heights where anything is drawn.
     Vec3 column[8];
     for (int c = 0; c < 4; ++c) {
       const float lx = (c & 1) ? x1 : x0, ly = (c & 2) ? y1 : y0;
-      float t0 = lightMinZ, t1 = lightMaxZ;
+      float t0 = from, t1 = lightMaxZ;
       if (std::fabs(lightForward.y) > 1e-3f) {
         const float base = lightRight.y * lx + lightUp.y * ly;
         float a = (sceneMin.y - base) / lightForward.y, b = (sceneMax.y - base) / lightForward.y;
         if (a > b) std::swap(a, b);
-        t0 = std::clamp(a, lightMinZ, lightMaxZ);
-        t1 = std::clamp(b, lightMinZ, lightMaxZ);
+        t0 = std::clamp(a, from, lightMaxZ);
+        t1 = std::clamp(b, from, lightMaxZ);
       }
       const Vec3 across = lightRight * lx + lightUp * ly;
       column[c] = across + lightForward * t0;
