@@ -73,6 +73,16 @@ Color IconBackground(Color main) {
   return Color::Lerp(main, Color(1, 1, 1, 1), 0.62f);
 }
 
+// A kind's name is a path segment of its template and is shown in messages.
+bool UsableName(const std::string& n) {
+  if (n.empty() || n.size() > 64 || std::isspace(static_cast<unsigned char>(n.front())) ||
+      std::isspace(static_cast<unsigned char>(n.back())))
+    return false;
+  for (char c : n)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -93,7 +103,8 @@ bool LoadFileModel(JsonFields& f, const std::string& assetsDir, MeshData& mesh) 
   if (f.Ok() &&
       (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
        file.size() < 5 || file.compare(file.size() - 4, 4, ".glb") != 0))
-    f.Fail("\"" + file + "\" must be the name of a .glb file in " + ItemModelsFolder, "file");
+    f.Fail("\"" + Engine::Log::Excerpt(file) + "\" must be the name of a .glb file in " + ItemModelsFolder,
+           "file");
   f.Float("footprint", footprint, 0.05f, 1.0f, false);
   f.Vector("rotation", euler, -720, 720, false);
   if (f.Vector("scale", scale, -100, 100, false))
@@ -124,26 +135,25 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
   // Faults name the kind once it has a usable name, else its place in the list.
   std::string where = "kinds[" + std::to_string(index) + "]";
   if (auto it = entry.is_object() ? entry.find("name") : entry.end(); it != entry.end() && it->is_string())
-    if (const std::string& n = it->get_ref<const std::string&>(); !n.empty() && n.size() <= 64)
-      where = "kind \"" + n + "\"";
+    if (const std::string& n = it->get_ref<const std::string&>(); UsableName(n)) where = "kind \"" + n + "\"";
   JsonFields k(entry, where);
-  if (k.String("name", kind.name, true)) {
-    const std::string& n = kind.name;
-    if (n.empty() || n.size() > 64 || std::isspace(static_cast<unsigned char>(n.front())) ||
-        std::isspace(static_cast<unsigned char>(n.back())) || n.find('/') != std::string::npos)
-      k.Fail("\"" + n + "\" must be 1 to 64 characters, with no / and no space at either end", "name");
-    for (const ItemKind& other : before)
-      if (k.Ok() && other.name == n) k.Fail("a kind of that name comes earlier in the list", "name");
-  }
+  if (k.String("name", kind.name, true) && !UsableName(kind.name))
+    k.Fail("\"" + Engine::Log::Excerpt(kind.name) +
+               "\" must be 1 to 64 characters, with no / or control characters and no space at either end",
+           "name");
+  for (const ItemKind& other : before)
+    if (k.Ok() && other.name == kind.name) k.Fail("a kind of that name comes earlier in the list", "name");
   std::string category, collider = "hull";
   if (k.String("category", category, true)) {
     bool known = false;
     for (auto [text, value] : Categories)
       if (category == text) kind.category = value, known = true;
-    if (!known) k.Fail("\"" + category + "\" is not Fruit, Food, Toy, Tool, Sport or Household", "category");
+    if (!known)
+      k.Fail("\"" + Engine::Log::Excerpt(category) + "\" is not Fruit, Food, Toy, Tool, Sport or Household",
+             "category");
   }
   if (k.String("collider", collider, false) && collider != "hull" && collider != "sphere")
-    k.Fail("\"" + collider + "\" is neither hull nor sphere", "collider");
+    k.Fail("\"" + Engine::Log::Excerpt(collider) + "\" is neither hull nor sphere", "collider");
   k.Int("firstLevel", kind.firstLevel, 1, 1000000, false);
   bool mainGiven = false, iconGiven = false;
   for (auto [key, out, given] : {std::tuple{"mainColor", &kind.mainColor, &mainGiven},

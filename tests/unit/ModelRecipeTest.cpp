@@ -185,6 +185,7 @@ TEST(ModelRecipe, FaultsNameTheFieldAndWhy) {
       {R"({"shape": "box"})", "shape: unknown key"},
       {R"({"parts": [{"shape": "blob", "color": "Red"}]})", "parts[0].shape: unknown shape \"blob\""},
       {part(R"(, "colour": "Red")"), "parts[0].colour: unknown key"},
+      {part(R"(, "col\nour": "Red")"), "parts[0].col?our: unknown key"},  // quoted names stay on one line
       {R"({"parts": [{"shape": "box", "size": [1, 1], "color": "Red"}]})",
        "parts[0].size: [1,1] is not a list of three numbers"},
       {R"({"parts": [{"shape": "box", "size": [1, 0, 1], "color": "Red"}]})",

@@ -1,6 +1,8 @@
 // Typed, range-checked reads of a JSON object's fields that name the faulty field in their one-line message.
 #include "engine/core/JsonFields.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -236,7 +238,7 @@ bool JsonFields::Finish() {
   if (!Ok() || !object_.is_object()) return Ok();
   for (auto it = object_.begin(); it != object_.end(); ++it)
     if (std::find(read_.begin(), read_.end(), it.key()) == read_.end()) {
-      Fail("unknown key", it.key().c_str());
+      Fail("unknown key", Log::Excerpt(it.key()));
       break;
     }
   return Ok();

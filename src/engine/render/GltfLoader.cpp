@@ -5,6 +5,8 @@
 #define TINYGLTF_NO_FS
 #include "engine/render/GltfLoader.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -242,10 +244,10 @@ class Flattener {
     const Matrix m = Multiply(parent, NodeMatrix(node));
     if (node.mesh >= 0) {
       if (std::size_t(node.mesh) >= model_.meshes.size())
-        return Fail("node \"" + node.name + "\" names no mesh");
+        return Fail("node \"" + Log::Excerpt(node.name) + "\" names no mesh");
       const tinygltf::Mesh& mesh = model_.meshes[std::size_t(node.mesh)];
-      const std::string where =
-          mesh.name.empty() ? "mesh " + std::to_string(node.mesh) : "mesh \"" + mesh.name + "\"";
+      const std::string where = mesh.name.empty() ? "mesh " + std::to_string(node.mesh)
+                                                  : "mesh \"" + Log::Excerpt(mesh.name) + "\"";
       for (const tinygltf::Primitive& p : mesh.primitives)
         if (!Primitive(p, m, where)) return false;
     }
@@ -399,10 +401,12 @@ class Flattener {
   std::string& error_;
 };
 
+// The library's reasons, which may run over several lines and quote the file, as one line of modest length.
 std::string OneLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  if (text.size() > 300) text = text.substr(0, 297) + "...";
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonFields.h"
+#include "engine/core/Log.h"
 #include "engine/render/FacePaint.h"
 #include "engine/render/MeshBuilder.h"
 
@@ -342,7 +343,7 @@ class Builder {
       f.Int("minorSegments", minorSegments, 3, 256, false);
       if (f.Ok()) out = Handle(xf.position, major, minor, arc, facing, color, majorSegments, minorSegments);
     } else {
-      f.Fail("unknown shape \"" + shape +
+      f.Fail("unknown shape \"" + Log::Excerpt(shape) +
                  "\" (box, roundedBox, wedge, sphere, ellipsoid, cylinder, cone, capsule, "
                  "torus, lathe, prism, sweep, leaf, handle or group)",
              "shape");
@@ -375,7 +376,7 @@ bool ReadColor(const json& value, const Palette& palette, Color& out, std::strin
       v = v * 16 + unsigned(d);
     }
     if (!hex) {
-      error = "\"" + text + "\" is not a colour \"#RRGGBB\"";
+      error = "\"" + Log::Excerpt(text) + "\" is not a colour \"#RRGGBB\"";
       return false;
     }
     out = Color::Hex(v);
@@ -383,7 +384,7 @@ bool ReadColor(const json& value, const Palette& palette, Color& out, std::strin
   }
   auto it = palette.find(text);
   if (it == palette.end()) {
-    error = "\"" + text + "\" is neither \"#RRGGBB\" nor a palette colour";
+    error = "\"" + Log::Excerpt(text) + "\" is neither \"#RRGGBB\" nor a palette colour";
     return false;
   }
   out = it->second;
@@ -400,13 +401,13 @@ bool ReadPalette(const json& object, Palette& out, std::string& error) {
     Color c;
     const std::string& name = it.key();
     if (name.empty() || name[0] == '#') {
-      error = "\"" + name + "\": a colour's name must not be empty or start with #";
+      error = "\"" + Log::Excerpt(name) + "\": a colour's name must not be empty or start with #";
       return false;
     }
     if (std::string why; !it.value().is_string() ||
                          it.value().get_ref<const std::string&>().rfind('#', 0) != 0 ||
                          !ReadColor(it.value(), {}, c, why)) {
-      error = name + ": must be a colour \"#RRGGBB\"";
+      error = Log::Excerpt(name) + ": must be a colour \"#RRGGBB\"";
       return false;
     }
     palette[name] = c;
