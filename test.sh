@@ -6,6 +6,10 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 
 jobs=$(nproc)
+
+# Formatting is checked first: it is the cheapest step, and a change that skipped it is caught at once.
+bash scripts/format.sh --check
+
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIVANE_WERROR=ON >/dev/null

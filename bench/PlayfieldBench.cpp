@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "platform/AdsControl.h"
+#include "engine/Runtime.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
-#include "engine/Runtime.h"
+#include "platform/AdsControl.h"
 #include "scene/PlayfieldScene.h"
 
 namespace {

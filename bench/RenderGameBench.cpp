@@ -13,10 +13,10 @@
 
 #include "app/Driver.h"
 #include "app/Session.h"
-#include "game/state/GameMgr.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
+#include "game/state/GameMgr.h"
 
 namespace {
 

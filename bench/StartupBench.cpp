@@ -1,6 +1,6 @@
 // Start-up and memory of the real binary, run as a player runs it: the time from starting it to its first
-// frame and its peak resident memory headless, offscreen and (with a display) windowed, offscreen memory while
-// a level plays, and headless memory over fifty bot levels.
+// frame and its peak resident memory headless, offscreen and (with a display) windowed, offscreen memory
+// while a level plays, and headless memory over fifty bot levels.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -130,10 +130,10 @@ class Game {
 };
 
 // From starting the game in a mode to its first frame, and its peak memory by then. Headless and offscreen
-// runs are timed from start to exit with --frames 1 (the exit waits for the frame's pixels); a window is timed
-// to the answer of a driven first frame, which the window has shown by then. The memory comes from a driven
-// run, read just before it quits. warm: the cache folder already holds what an earlier run made, as it does
-// at every start but a player's first.
+// runs are timed from start to exit with --frames 1 (the exit waits for the frame's pixels); a window is
+// timed to the answer of a driven first frame, which the window has shown by then. The memory comes from a
+// driven run, read just before it quits. warm: the cache folder already holds what an earlier run made, as it
+// does at every start but a player's first.
 void FirstFrame(benchmark::State& state, const std::vector<std::string>& mode, bool warm) {
   Scratch scratch;
   const std::string cache = scratch / "cache";
@@ -148,7 +148,8 @@ void FirstFrame(benchmark::State& state, const std::vector<std::string>& mode, b
   // A driven first frame: its time and the peak memory then.
   auto driven = [&](const std::string& runCache, double& seconds, double& peak) {
     Game game;
-    if (!game.Start(args({"--drive"}), runCache) || game.Ask(R"({"cmd":"step","frames":1})").empty()) return false;
+    if (!game.Start(args({"--drive"}), runCache) || game.Ask(R"({"cmd":"step","frames":1})").empty())
+      return false;
     seconds = game.SecondsSinceStart();
     peak = game.PeakMb();
     game.Ask(R"({"cmd":"quit"})");
@@ -238,8 +239,9 @@ void OffscreenPlayMemory(benchmark::State& state) {
 }
 BENCHMARK(OffscreenPlayMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The bot plays fifty levels headless: peak memory, and how much the resident memory grew from the fifth level
-// to the forty-ninth (flat when nothing piles up from level to level; after the last the game may be gone).
+// The bot plays fifty levels headless: peak memory, and how much the resident memory grew from the fifth
+// level to the forty-ninth (flat when nothing piles up from level to level; after the last the game may be
+// gone).
 void HeadlessFiftyLevelsMemory(benchmark::State& state) {
   Scratch scratch;
   for (auto _ : state) {

@@ -161,7 +161,8 @@ bool Bot::PlayMove(const json& s) {
     session_.QueueTouch(Engine::TouchPhase::Ended, from);
     Frames(2);
     missed_.insert(pick->value("id", -1));
-    if (std::getenv("BOT_DEBUG")) std::cerr << "bot: missed " << kind << " at " << from.x << "," << from.y << "\n";
+    if (std::getenv("BOT_DEBUG"))
+      std::cerr << "bot: missed " << kind << " at " << from.x << "," << from.y << "\n";
     return true;
   }
   missed_.clear();
@@ -180,7 +181,8 @@ bool Bot::PlayMove(const json& s) {
       // Nowhere to put it yet: set it down on the far side of the playfield, out of the way.
       to = {from.x, std::min(from.y + 200.0f, float(session_.Rt().time.screenHeight) * 0.8f)};
     } else {
-      to = {trays[std::size_t(target)]["screen"][0].get<float>(), trays[std::size_t(target)]["screen"][1].get<float>()};
+      to = {trays[std::size_t(target)]["screen"][0].get<float>(),
+            trays[std::size_t(target)]["screen"][1].get<float>()};
     }
   }
   const int steps = 8;
@@ -197,14 +199,16 @@ bool Bot::PlayMove(const json& s) {
     json after = BuildSnapshot(session_);
     bool settled = true;
     for (auto& it : after["items"])
-      if (it.value("id", -2) == heldId) settled = it.value("onTray", false) || it["world"][1].get<double>() < 1.2;
+      if (it.value("id", -2) == heldId)
+        settled = it.value("onTray", false) || it["world"][1].get<double>() < 1.2;
     if (settled) break;
   }
   if (std::getenv("BOT_DEBUG")) {
     json after = BuildSnapshot(session_);
     for (auto& it : after["items"])
       if (it.value("id", -2) == heldId)
-        std::cerr << "bot: t=" << after.value("time", 0.0) << " moved " << held << " (wanted " << kind << ") onTray=" << it.value("onTray", false) << " at " << it["world"].dump() << "\n";
+        std::cerr << "bot: t=" << after.value("time", 0.0) << " moved " << held << " (wanted " << kind
+                  << ") onTray=" << it.value("onTray", false) << " at " << it["world"].dump() << "\n";
   }
   return true;
 }

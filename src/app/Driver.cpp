@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/Session.h"
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -31,7 +31,8 @@ std::string RequireInt(const json& c, const char* name, int64_t lo, int64_t hi, 
   if (!v.is_number_integer()) return std::string("field \"") + name + "\" must be an integer";
   out = v.get<int64_t>();
   if (out < lo || out > hi)
-    return std::string("field \"") + name + "\" must be from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return std::string("field \"") + name + "\" must be from " + std::to_string(lo) + " to " +
+           std::to_string(hi);
   return {};
 }
 

@@ -95,8 +95,10 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
 
   app.add_flag("-h,--help", wantHelp, "print the options and exit");
   app.add_flag("--headless", out.headless, "no window, no renderer, no audio device");
-  app.add_flag("--offscreen", out.offscreen, "render into an offscreen buffer (screenshots without a display)");
-  app.add_option("--screenshot", out.screenshot, "with --frames N: write a PNG of the last frame")->type_name("FILE");
+  app.add_flag("--offscreen", out.offscreen,
+               "render into an offscreen buffer (screenshots without a display)");
+  app.add_option("--screenshot", out.screenshot, "with --frames N: write a PNG of the last frame")
+      ->type_name("FILE");
   app.add_option("--record", out.record, "write every input with its frame as replayable driver commands")
       ->type_name("FILE");
   auto* dataDir = app.add_option("--data-dir", out.dataDir,

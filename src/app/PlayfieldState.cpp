@@ -1,15 +1,16 @@
-// Playfield part of the snapshot: unclaimed turns, trays of the row and the level's items, with screen points.
+// Playfield part of the snapshot: unclaimed turns, trays of the row and the level's items, with screen
+// points.
 #include <cmath>
 
 #include "app/Driver.h"
 #include "app/Session.h"
+#include "engine/core/GameObject.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
 #include "game/playfield/TrayItemCheck.h"
 #include "game/state/GameMgr.h"
-#include "engine/core/GameObject.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -36,7 +37,9 @@ void AddPlayfieldState(Session& s, json& out) {
       if (!tray) continue;
       auto* check = tray->GetComponentInChildren<TrayItemCheck>(true);
       bool active = tray->ActiveInHierarchy();
-      json t{{"name", tray->Name()}, {"active", active}, {"world", Vec(tray->Position())},
+      json t{{"name", tray->Name()},
+             {"active", active},
+             {"world", Vec(tray->Position())},
              {"screen", ScreenPoint(s, tray->Position())}};
       t["kind"] = check ? check->Name_Object_In_Tray : std::string();
       t["have"] = check ? check->Number_Now_Object : 0;
@@ -50,7 +53,8 @@ void AddPlayfieldState(Session& s, json& out) {
 
   SpawnTrivaneMgr* spawn = gm ? gm->_spawnTrivaneMgr.Get() : nullptr;
   if (spawn) {
-    Engine::GameObject* held = play && play->_gamePlayConfig._isMove ? play->_gamePlayConfig._TransNowSelect.Get() : nullptr;
+    Engine::GameObject* held =
+        play && play->_gamePlayConfig._isMove ? play->_gamePlayConfig._TransNowSelect.Get() : nullptr;
     auto add = [&](Engine::GameObject* o, bool accepted) {
       if (!o || !o->ActiveInHierarchy()) return;
       auto* match = o->GetComponent<ItemMatch>();

@@ -11,7 +11,8 @@ class HeadlessPresenter : public IPresenter {
     error = "no renderer in --headless mode";
     return false;
   }
-  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&, const std::function<void()>&) override {
+  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&,
+            const std::function<void()>&) override {
     return true;
   }
   bool HasRenderer() const override { return false; }

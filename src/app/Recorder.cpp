@@ -8,11 +8,16 @@ namespace Ostrel::Trivane::App {
 
 const char* PhaseName(Engine::TouchPhase p) {
   switch (p) {
-    case Engine::TouchPhase::Began: return "began";
-    case Engine::TouchPhase::Moved: return "moved";
-    case Engine::TouchPhase::Stationary: return "stationary";
-    case Engine::TouchPhase::Ended: return "ended";
-    case Engine::TouchPhase::Canceled: return "canceled";
+    case Engine::TouchPhase::Began:
+      return "began";
+    case Engine::TouchPhase::Moved:
+      return "moved";
+    case Engine::TouchPhase::Stationary:
+      return "stationary";
+    case Engine::TouchPhase::Ended:
+      return "ended";
+    case Engine::TouchPhase::Canceled:
+      return "canceled";
   }
   return "canceled";
 }

@@ -23,8 +23,11 @@ class OffscreenPresenter : public IPresenter {
     scene_.Render(session_.Rt());
     return true;
   }
-  bool Screenshot(const std::string& path, std::string& error) override { return renderer_->SavePng(path, error); }
-  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&, const std::function<void()>&) override {
+  bool Screenshot(const std::string& path, std::string& error) override {
+    return renderer_->SavePng(path, error);
+  }
+  bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>&,
+            const std::function<void()>&) override {
     return true;
   }
   void Resized(int width, int height) override { renderer_->Resize(width, height); }
@@ -71,7 +74,9 @@ class WindowPresenter : public IPresenter {
     if (audioAfterPictures_ > 0 && --audioAfterPictures_ == 0) OpenAudio();
     return true;
   }
-  bool Screenshot(const std::string& path, std::string& error) override { return renderer_->SavePng(path, error); }
+  bool Screenshot(const std::string& path, std::string& error) override {
+    return renderer_->SavePng(path, error);
+  }
   bool Poll(const std::function<void(Engine::TouchPhase, Engine::Vec2)>& touch,
             const std::function<void()>& escape) override {
     Engine::Window::Event e;
@@ -79,16 +84,29 @@ class WindowPresenter : public IPresenter {
     while (window_->Poll(e)) {
       using T = Engine::Window::Event::Type;
       switch (e.type) {
-        case T::Quit: open = false; break;
+        case T::Quit:
+          open = false;
+          break;
         case T::Resized:
           session_.Resize(e.width, e.height);
           break;
-        case T::PointerDown: touch(Engine::TouchPhase::Began, {e.x, e.y}); break;
-        case T::PointerMove: touch(Engine::TouchPhase::Moved, {e.x, e.y}); break;
-        case T::PointerUp: touch(Engine::TouchPhase::Ended, {e.x, e.y}); break;
-        case T::PointerCancel: touch(Engine::TouchPhase::Canceled, {e.x, e.y}); break;
-        case T::Escape: escape(); break;
-        case T::None: break;
+        case T::PointerDown:
+          touch(Engine::TouchPhase::Began, {e.x, e.y});
+          break;
+        case T::PointerMove:
+          touch(Engine::TouchPhase::Moved, {e.x, e.y});
+          break;
+        case T::PointerUp:
+          touch(Engine::TouchPhase::Ended, {e.x, e.y});
+          break;
+        case T::PointerCancel:
+          touch(Engine::TouchPhase::Canceled, {e.x, e.y});
+          break;
+        case T::Escape:
+          escape();
+          break;
+        case T::None:
+          break;
       }
     }
     return open;

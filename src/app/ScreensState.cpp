@@ -7,14 +7,14 @@
 
 #include "app/Driver.h"
 #include "app/Session.h"
-#include "game/hud/HUD_Play.h"
-#include "platform/AdsControl.h"
-#include "game/screens/PopupMgr.h"
-#include "game/state/GameConfigMgr.h"
-#include "game/state/GameMgr.h"
 #include "engine/render/Camera.h"
 #include "engine/services/RewardedVideo.h"
 #include "engine/ui/UiSystem.h"
+#include "game/hud/HUD_Play.h"
+#include "game/screens/PopupMgr.h"
+#include "game/state/GameConfigMgr.h"
+#include "game/state/GameMgr.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane::App {
 

@@ -48,9 +48,8 @@ bool Session::Start(std::string& error) {
   if (!Engine::Log::OpenFile(folder_->Path() + "/trivane.log", logError))
     Engine::Log::Warning("log file not written: " + logError);
 
-  uint64_t seed = options_.seedGiven
-                      ? options_.seed
-                      : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t seed = options_.seedGiven ? options_.seed
+                                     : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
   runtime_ = std::make_unique<Engine::Runtime>(seed);
   Engine::Runtime& rt = *runtime_;
   if (!rt.store.Open(folder_->Path(), error)) return false;
@@ -149,7 +148,8 @@ int Session::Run() {
   else if (presenter_->IsWindow())
     status = RunWindow();
   else {
-    std::cerr << "nothing to do: give --frames N, --drive, --script FILE or --bot with --headless/--offscreen\n";
+    std::cerr
+        << "nothing to do: give --frames N, --drive, --script FILE or --bot with --headless/--offscreen\n";
     return 2;
   }
   // The last line of a recording checks the state the run ended with.

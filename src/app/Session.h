@@ -10,9 +10,9 @@
 #include "app/Options.h"
 #include "app/PointerQueue.h"
 #include "app/Recorder.h"
-#include "engine/store/DataFolder.h"
-#include "engine/core/Input.h"
 #include "engine/Runtime.h"
+#include "engine/core/Input.h"
+#include "engine/store/DataFolder.h"
 
 namespace Ostrel::Trivane::App {
 

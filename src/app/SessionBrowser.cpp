@@ -1,5 +1,5 @@
-// The browser's frame loop and the page's command bridge: the page's animation frames advance the game in fixed
-// steps of --dt, and window.trivane.command runs the driver's commands synchronously.
+// The browser's frame loop and the page's command bridge: the page's animation frames advance the game in
+// fixed steps of --dt, and window.trivane.command runs the driver's commands synchronously.
 #include <emscripten.h>
 
 #include <iostream>

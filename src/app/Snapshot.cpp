@@ -3,11 +3,11 @@
 
 #include "app/Driver.h"
 #include "app/Session.h"
-#include "game/state/GameMgr.h"
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/state/GameMgr.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -42,7 +42,10 @@ json DescribeObject(Session& s, const Engine::GameObject& o) {
   } else {
     screen = ScreenPoint(s, o.Position());
   }
-  return json{{"path", o.Path()}, {"active", o.ActiveInHierarchy()}, {"world", Vec(o.Position())}, {"screen", screen}};
+  return json{{"path", o.Path()},
+              {"active", o.ActiveInHierarchy()},
+              {"world", Vec(o.Position())},
+              {"screen", screen}};
 }
 
 namespace {
@@ -101,9 +104,12 @@ json BuildSnapshot(Session& s) {
     out["earned"] = gm->m_Number_Earn_Coin;
     out["isPlay"] = gm->isPlay;
     out["isCountTime"] = gm->isCountTime;
-    out["boosters"] = {{"hand", d.m_Number_Hand_Direction}, {"magnet", d.m_Number_Magnet},
+    out["boosters"] = {{"hand", d.m_Number_Hand_Direction},
+                       {"magnet", d.m_Number_Magnet},
                        {"freeze", d.m_Number_TimeFrezze}};
-    out["settings"] = {{"music", st._isMusicOn}, {"vibration", st._isVibration}, {"rated", st._isRated},
+    out["settings"] = {{"music", st._isMusicOn},
+                       {"vibration", st._isVibration},
+                       {"rated", st._isRated},
                        {"tutorial", st._isTutorialStart}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
   }

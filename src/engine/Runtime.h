@@ -13,12 +13,12 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/store/KeyValueStore.h"
 
 namespace Ostrel::Engine {
 

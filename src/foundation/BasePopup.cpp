@@ -7,9 +7,12 @@ namespace OstrelBase::Base::Controller {
 
 const char* TypeClosePopUpName(TypeClosePopUp t) {
   switch (t) {
-    case TypeClosePopUp::ClickUpToClose: return "ClickUpToClose";
-    case TypeClosePopUp::ClickButtonToClose: return "ClickButtonToClose";
-    case TypeClosePopUp::None: return "None";
+    case TypeClosePopUp::ClickUpToClose:
+      return "ClickUpToClose";
+    case TypeClosePopUp::ClickButtonToClose:
+      return "ClickButtonToClose";
+    case TypeClosePopUp::None:
+      return "None";
   }
   return "None";
 }

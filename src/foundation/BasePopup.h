@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "foundation/BehaviourController.h"
-#include "foundation/ButtonController.h"
 #include "engine/core/PointerHandlers.h"
 #include "engine/core/World.h"
+#include "foundation/BehaviourController.h"
+#include "foundation/ButtonController.h"
 
 namespace OstrelBase::Base::Controller {
 

@@ -55,20 +55,20 @@ int32_t BehaviourController::ScaleTo(GameObject* obj, Vec3 scale, float duration
 int32_t BehaviourController::ScaleTo(Vec3 scale, Callback done) {
   return OT::Scale(*this, Owner(), scale, timePerforme, _EaseType, std::move(done));
 }
-void BehaviourController::UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update,
-                                      Callback done) {
+void BehaviourController::UpdateValue(GameObject* obj, float first, float last,
+                                      std::function<void(float)> update, Callback done) {
   if (!obj) return;
   CancelTracked();
   Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
 }
-void BehaviourController::UpdateValue(GameObject* obj, Vec2 first, Vec2 last, std::function<void(Vec2)> update,
-                                      Callback done) {
+void BehaviourController::UpdateValue(GameObject* obj, Vec2 first, Vec2 last,
+                                      std::function<void(Vec2)> update, Callback done) {
   if (!obj) return;
   CancelTracked();
   Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));
 }
-void BehaviourController::UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update,
-                                      Callback done) {
+void BehaviourController::UpdateColor(GameObject* obj, Color first, Color last,
+                                      std::function<void(Color)> update, Callback done) {
   if (!obj) return;
   CancelTracked();
   Track(OT::Value(*this, *obj, first, last, timePerforme, _EaseType, std::move(update), std::move(done)));

@@ -43,9 +43,11 @@ class BehaviourController : public Ostrel::Engine::Component {
   void ScaleUpdate(GameObject* obj, Vec3 scale, float duration, Callback done);
   int32_t ScaleTo(GameObject* obj, Vec3 scale, float duration, Callback done);
   int32_t ScaleTo(Vec3 scale, Callback done);
-  void UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update, Callback done);
+  void UpdateValue(GameObject* obj, float first, float last, std::function<void(float)> update,
+                   Callback done);
   void UpdateValue(GameObject* obj, Vec2 first, Vec2 last, std::function<void(Vec2)> update, Callback done);
-  void UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update, Callback done);
+  void UpdateColor(GameObject* obj, Color first, Color last, std::function<void(Color)> update,
+                   Callback done);
 
  private:
   void Track(int32_t newId);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Singleton.h"
 #include "engine/core/Component.h"
+#include "foundation/Singleton.h"
 
 namespace OstrelBase::Base::DesignPattern {
 
@@ -18,9 +18,9 @@ class CallBackObsever {
   CallBackObsever() = default;
   template <class C>
   CallBackObsever(C* object, void (C::*method)(Ostrel::Engine::Component*))
-      : object_(object), method_(MethodKey(method)), call_([object, method](Ostrel::Engine::Component* d) {
-          (object->*method)(d);
-        }) {}
+      : object_(object),
+        method_(MethodKey(method)),
+        call_([object, method](Ostrel::Engine::Component* d) { (object->*method)(d); }) {}
   void operator()(Ostrel::Engine::Component* data) const {
     if (call_) call_(data);
   }

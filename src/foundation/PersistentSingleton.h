@@ -1,8 +1,8 @@
 // A scene component that registers the first of its kind in its runtime and removes every later newcomer.
 #pragma once
 
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/World.h"
 

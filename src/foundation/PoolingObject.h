@@ -6,9 +6,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "foundation/Singleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "foundation/Singleton.h"
 
 namespace OstrelBase::Base::DesignPattern {
 

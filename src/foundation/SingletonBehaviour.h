@@ -1,8 +1,8 @@
 // A scene component found lazily in a world and cached, per runtime, until it is destroyed.
 #pragma once
 
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/World.h"
 

@@ -10,7 +10,7 @@ using Engine::Message;
 using Engine::ObjectRef;
 
 // Messages to a scene object.
-inline const Message<bool, ObjectRef> Func_Tray_Action{"Func_Tray_Action"};  // refused, the tray
+inline const Message<bool, ObjectRef> Func_Tray_Action{"Func_Tray_Action"};            // refused, the tray
 inline const Message<ObjectRef> Func_Check_Complete_Turn{"Func_Check_Complete_Turn"};  // the closed tray
 inline const Message<> Show_Coin_Reward{"Show_Coin_Reward"};
 inline const Message<ObjectRef> Add_Object_To_Tray{"Add_Object_To_Tray"};  // the item

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/services/AppSettings.h"
 
 namespace Ostrel::Trivane {

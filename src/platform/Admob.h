@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/IAds.h"
 #include "engine/services/RewardedVideo.h"
+#include "platform/IAds.h"
 
 namespace Ostrel::Engine {
 class Component;

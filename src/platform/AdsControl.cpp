@@ -1,8 +1,8 @@
 // Forwarding of every ad operation to the adapter.
 #include "platform/AdsControl.h"
 
-#include "platform/Admob.h"
 #include "engine/core/Log.h"
+#include "platform/Admob.h"
 
 namespace Ostrel::Trivane {
 

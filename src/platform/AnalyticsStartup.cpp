@@ -1,8 +1,8 @@
 // The analytics start-up: the check's continuation runs on the service's thread and only flips collection on.
 #include "platform/AnalyticsStartup.h"
 
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/services/Analytics.h"
 
 namespace Ostrel::Trivane {

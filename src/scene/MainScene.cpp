@@ -1,4 +1,5 @@
-// Scene assembly: objects are made inactive, wired, then activated managers first so that start-up order is fixed.
+// Scene assembly: objects are made inactive, wired, then activated managers first so that start-up order is
+// fixed.
 #include "scene/MainScene.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectTweens.h"
-#include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

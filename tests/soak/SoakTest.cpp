@@ -37,9 +37,10 @@ TEST(Soak, FiftyLevelsKeepMemoryFlatAndTheLogClean) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {TRIVANE_BINARY, "--headless", "--bot", "--levels", "50", "--seed", "21",
-                                    "--data-dir", dir + "/data"};
+  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> args = {TRIVANE_BINARY, "--headless", "--bot",      "--levels",   "50",
+                                   "--seed",       "21",         "--data-dir", dir + "/data"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -67,7 +68,8 @@ TEST(Soak, FiftyLevelsKeepMemoryFlatAndTheLogClean) {
   EXPECT_GE(won, 45) << "the bot should win nearly every level";
   ASSERT_GT(afterFive, 0);
   ASSERT_GT(atEnd, 0);
-  EXPECT_LT(atEnd - afterFive, 8 * 1024) << "resident memory grew from " << afterFive << " kB to " << atEnd << " kB";
+  EXPECT_LT(atEnd - afterFive, 8 * 1024)
+      << "resident memory grew from " << afterFive << " kB to " << atEnd << " kB";
   // The log rotates at its size limit: the previous file holds the run's first part.
   std::string line;
   int bad = 0;

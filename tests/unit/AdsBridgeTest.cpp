@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Admob.h"
-#include "platform/AdsControl.h"
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/services/AppSettings.h"
 #include "engine/services/RewardedVideo.h"
 #include "engine/services/RewardedVideoOverlay.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/Admob.h"
+#include "platform/AdsControl.h"
 
 using namespace Ostrel;
 using Engine::LocalRewardedVideoService;

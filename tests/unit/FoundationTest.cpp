@@ -260,7 +260,10 @@ TEST_F(TweenBehaviourTest, PopupClosesByItsExitButtonShrinkingToNothing) {
   popup.OnPointerClick();  // a click on the area does not close by default
   popup.btnExit->OnPointerClick();
   bool done = false;
-  popup._callbackClosePopUp = [&] { ++closed; done = true; };
+  popup._callbackClosePopUp = [&] {
+    ++closed;
+    done = true;
+  };
   StepUntilDone(rt, done);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(popupObj.LocalScale(), Vec3(0, 0, 0));

@@ -424,9 +424,10 @@ TEST(HudClock, TurnsAmberThenRedAndItsDigitsBeatInTheLastFiveSeconds) {
     Color color;
     bool beats;
   };
-  for (const Case& c : {Case{40.0f, hud.m_Color_Time, false}, Case{15.5f, hud.m_Color_Time, false},
-                        Case{14.5f, hud.m_Color_Time_Low, false}, Case{9.5f, hud.m_Color_Time_Critical, false},
-                        Case{4.99f, hud.m_Color_Time_Critical, true}}) {
+  for (const Case& c :
+       {Case{40.0f, hud.m_Color_Time, false}, Case{15.5f, hud.m_Color_Time, false},
+        Case{14.5f, hud.m_Color_Time_Low, false}, Case{9.5f, hud.m_Color_Time_Critical, false},
+        Case{4.99f, hud.m_Color_Time_Critical, true}}) {
     SCOPED_TRACE(c.left);
     hud.m_Time_Turn = c.left + 1.0f / 60;
     s.Frames(1);

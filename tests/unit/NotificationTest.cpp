@@ -4,9 +4,9 @@
 #include <ctime>
 #include <memory>
 
-#include "game/state/NotificationMgr.h"
-#include "engine/services/Notifications.h"
 #include "engine/Runtime.h"
+#include "engine/services/Notifications.h"
+#include "game/state/NotificationMgr.h"
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;

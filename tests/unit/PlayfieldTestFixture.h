@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "foundation/SingletonBehaviour.h"
 #include "game/Messages.h"
-#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
@@ -24,12 +29,7 @@
 #include "game/state/EffectControl.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/Runtime.h"
+#include "platform/AdsControl.h"
 #include "scene/PlayfieldScene.h"
 
 namespace PlayfieldTesting {

@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/services/UrlOpener.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 #include "game/hud/HUD_Play.h"
-#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
@@ -20,13 +26,7 @@
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "engine/core/Log.h"
-#include "engine/Runtime.h"
-#include "engine/services/AppSettings.h"
-#include "engine/services/RewardedVideo.h"
-#include "engine/services/UrlOpener.h"
-#include "engine/ui/UiBuild.h"
-#include "engine/ui/UiSystem.h"
+#include "platform/AdsControl.h"
 #include "scene/PlayfieldScene.h"
 #include "scene/Screens.h"
 
@@ -115,7 +115,8 @@ class ScreensScene {
     managers.SetActive(false);
     ads_ = &w.CreateObject("AdsControl", &managers).AddComponent<AdsControl>();
     GameObject& sound = w.CreateObject("SoundMgr", &managers);
-    sound.AddComponent<SoundMgr>().m_AudioEffect = &w.CreateObject("m_AudioEffect", &sound).AddComponent<AudioSource>();
+    sound.AddComponent<SoundMgr>().m_AudioEffect =
+        &w.CreateObject("m_AudioEffect", &sound).AddComponent<AudioSource>();
     canvas = &UiBuild::Canvas(w, "Canvas");
     PlayfieldRefs playfield = BuildPlayfield(w);
     popups = &w.CreateObject("PopupMgr", &managers).AddComponent<PopupMgr>();

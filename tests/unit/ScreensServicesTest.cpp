@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "platform/AnalyticsStartup.h"
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/AppSettings.h"
 #include "engine/services/UrlOpener.h"
+#include "platform/AnalyticsStartup.h"
 
 using namespace Ostrel;
 using Ostrel::Testing::ReadFile;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/PointerHandlers.h"
 #include "engine/Runtime.h"
+#include "engine/core/PointerHandlers.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSystem.h"
 

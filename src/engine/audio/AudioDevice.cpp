@@ -154,8 +154,7 @@ bool AudioDevice::Open(std::string& message) {
   if (noDevice) {
     error = "no sound card found";
     fallbackNote = " (no sound card found: running silently)";
-  }
-  else
+  } else
     ok = impl_->TryOpen(error);
   if (!ok && mayFallBack) {
     if (fallbackNote.empty()) fallbackNote = " (no sound device: " + error + ")";

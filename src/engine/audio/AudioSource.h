@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/Runtime.h"
+#include "engine/core/Component.h"
 
 namespace Ostrel::Engine {
 
 class AudioSource : public Component {
  public:
-  std::string clip;          // what Play starts; "music" is the background loop
+  std::string clip;  // what Play starts; "music" is the background loop
   float volume = 1.0f;
   bool loop = false;
   bool playOnAwake = false;

@@ -443,10 +443,22 @@ std::vector<int16_t> Fail() {
 
 using ClipMaker = std::vector<int16_t> (*)();
 const std::pair<const char*, ClipMaker> ClipTable[] = {
-    {"accept", Accept}, {"refuse", Refuse}, {"lid", Lid},         {"win", Win},   {"success", Success},
-    {"coin", Coin},     {"button", Button}, {"warning", Warning}, {"lose", Lose}, {"fail", Fail},
-    {"pick", Pick},     {"drop", Drop},     {"success+1", Success1}, {"success+2", Success2},
-    {"success+3", Success3}, {"success+4", Success4},
+    {"accept", Accept},
+    {"refuse", Refuse},
+    {"lid", Lid},
+    {"win", Win},
+    {"success", Success},
+    {"coin", Coin},
+    {"button", Button},
+    {"warning", Warning},
+    {"lose", Lose},
+    {"fail", Fail},
+    {"pick", Pick},
+    {"drop", Drop},
+    {"success+1", Success1},
+    {"success+2", Success2},
+    {"success+3", Success3},
+    {"success+4", Success4},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Base of every behaviour attached to a scene object: lifecycle hooks and named message handlers.
 //
 // Lifecycle, as the world runs it:
-//  - Awake: once, the first time the owner is active in the hierarchy (or at AddComponent on an active object).
-//  - OnEnable: right after Awake, and each time the owner becomes active in the hierarchy again, while enabled.
+//  - Awake: once, the first time the owner is active in the hierarchy (or at AddComponent on an active
+//  object).
+//  - OnEnable: right after Awake, and each time the owner becomes active in the hierarchy again, while
+//  enabled.
 //  - Start: once, at the beginning of the first update phase in which the component is active and enabled.
 //  - Update: every frame while active and enabled, in the order the components were added.
 //  - OnTriggerEnter: when a trigger volume and a body begin to overlap (both sides are told), after physics.

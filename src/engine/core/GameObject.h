@@ -127,10 +127,11 @@ class GameObject {
   friend class World;
   // Classes that leave Start and Update to the base never need the update phase.
   template <class T>
-  static constexpr bool KeepsBaseUpdateOnly =
-      requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+  static constexpr bool KeepsBaseUpdateOnly = requires {
+    requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  };
   template <class T>
-  static constexpr bool KeepsBaseUpdate = KeepsBaseUpdateOnly<T> && requires {
+  static constexpr bool KeepsBaseUpdate = KeepsBaseUpdateOnly<T>&& requires {
     requires std::is_same_v<decltype(&T::Start), void (Component::*)()>;
   };
   void Attach(std::unique_ptr<Component> c, ComponentKind kind, bool updates, bool ownUpdate);

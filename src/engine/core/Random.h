@@ -1,4 +1,5 @@
-// The one seeded random generator of the game: integer draws exclude the upper bound, real draws include both.
+// The one seeded random generator of the game: integer draws exclude the upper bound, real draws include
+// both.
 #pragma once
 
 #include <cstdint>

@@ -95,7 +95,8 @@ class Resources {
 
  private:
   static bool InFolder(std::string_view path, std::string_view folder) {
-    return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
+           path[folder.size()] == '/';
   }
   struct Entry {
     std::string path;

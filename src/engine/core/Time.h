@@ -7,8 +7,8 @@ namespace Ostrel::Engine {
 
 struct Time {
   int64_t frameCount = 0;
-  double time = 0;            // seconds of game time since start
-  double frameTime = 0;       // seconds of every frame run, the held ones included
+  double time = 0;       // seconds of game time since start
+  double frameTime = 0;  // seconds of every frame run, the held ones included
   float deltaTime = 1.0f / 60.0f;
   float fixedDeltaTime = 0.02f;
   int targetFrameRate = 60;

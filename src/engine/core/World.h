@@ -1,4 +1,5 @@
-// The one scene: owns every object, runs the lifecycle, the update phase, delayed calls and deferred destruction.
+// The one scene: owns every object, runs the lifecycle, the update phase, delayed calls and deferred
+// destruction.
 #pragma once
 
 #include <array>
@@ -126,10 +127,11 @@ class World {
   void MarkMoved(GameObject& object);
 
   // --- frame phases -------------------------------------------------------------------------------------
-  void RunUpdates();                  // Start for newcomers, then Update
-  void RunDelayedCalls(double now);   // delayed calls that are due, oldest due time first
-  void FlushDestroyed();              // end-of-frame removal of destroyed objects
-  // Delayed calls run per frame before the world refuses more: catches a call that re-posts itself at 0 delay.
+  void RunUpdates();                 // Start for newcomers, then Update
+  void RunDelayedCalls(double now);  // delayed calls that are due, oldest due time first
+  void FlushDestroyed();             // end-of-frame removal of destroyed objects
+  // Delayed calls run per frame before the world refuses more: catches a call that re-posts itself at 0
+  // delay.
   static constexpr int MaxDelayedCallsPerFrame = 10000;
 
   // --- delayed calls ------------------------------------------------------------------------------------
@@ -191,7 +193,10 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* component) { Set(component); }
-  Ref& operator=(T* component) { Set(component); return *this; }
+  Ref& operator=(T* component) {
+    Set(component);
+    return *this;
+  }
 
   T* Get() const {
     if (!world_ || !world_->Get(owner_)) return nullptr;
@@ -219,7 +224,8 @@ class ObjectRef {
  public:
   ObjectRef() = default;
   ObjectRef(std::nullptr_t) {}
-  ObjectRef(GameObject* o) : world_(o ? &o->GetWorld() : nullptr), handle_(o ? o->Handle() : ObjectHandle{}) {}
+  ObjectRef(GameObject* o)
+      : world_(o ? &o->GetWorld() : nullptr), handle_(o ? o->Handle() : ObjectHandle{}) {}
   GameObject* Get() const { return world_ ? world_->Get(handle_) : nullptr; }
   GameObject* operator->() const { return Get(); }
   GameObject& operator*() const { return *Get(); }

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 
 namespace Ostrel::Engine {
 

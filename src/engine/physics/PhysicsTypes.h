@@ -14,11 +14,11 @@ enum class ShapeKind { Box, Sphere, Capsule, Cylinder, ConvexHull };
 // Capsule and cylinder stand along the local y axis.
 struct ShapeDesc {
   ShapeKind kind = ShapeKind::Box;
-  Vec3 center;                   // offset from the object's origin
+  Vec3 center;                         // offset from the object's origin
   Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // Box
-  float radius = 0.5f;           // Sphere, Capsule, Cylinder
-  float height = 1.0f;           // Capsule (total, caps included), Cylinder
-  std::vector<Vec3> points;      // ConvexHull
+  float radius = 0.5f;                 // Sphere, Capsule, Cylinder
+  float height = 1.0f;                 // Capsule (total, caps included), Cylinder
+  std::vector<Vec3> points;            // ConvexHull
 };
 
 // Layers are 0..31 and named by the game; a mask has bit (1 << layer) set for each layer it includes.

@@ -1,10 +1,10 @@
 // Rigid body settings forwarded to the collider's body, or kept until the body exists.
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace Ostrel::Engine {
 

@@ -137,7 +137,8 @@ std::string RendererName() {
 int UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                     : int(std::thread::hardware_concurrency());
 }
 
 }  // namespace Ostrel::Engine::Render

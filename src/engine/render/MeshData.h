@@ -22,11 +22,16 @@ struct MeshData {
 
   // Axis-aligned bounds of the vertices in model units (min, max); zero when empty.
   void Bounds(Vec3& outMin, Vec3& outMax) const {
-    if (vertices.empty()) { outMin = outMax = Vec3{}; return; }
+    if (vertices.empty()) {
+      outMin = outMax = Vec3{};
+      return;
+    }
     outMin = outMax = vertices[0].position;
     for (const auto& v : vertices) {
-      outMin = {std::min(outMin.x, v.position.x), std::min(outMin.y, v.position.y), std::min(outMin.z, v.position.z)};
-      outMax = {std::max(outMax.x, v.position.x), std::max(outMax.y, v.position.y), std::max(outMax.z, v.position.z)};
+      outMin = {std::min(outMin.x, v.position.x), std::min(outMin.y, v.position.y),
+                std::min(outMin.z, v.position.z)};
+      outMax = {std::max(outMax.x, v.position.x), std::max(outMax.y, v.position.y),
+                std::max(outMax.z, v.position.z)};
     }
   }
 };

@@ -1,8 +1,8 @@
 // Particle bursts: deterministic, drawn from the game's one random generator.
 #include "engine/render/ParticleSystem.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
 
 namespace Ostrel::Engine {
 

@@ -26,7 +26,7 @@ class ParticleSystem : public Component {
   float lifetime = 0.8f;
   float startSpeed = 4.0f;
   float startSize = 0.25f;
-  float spread = 1.0f;       // 0: straight up, 1: a hemisphere
+  float spread = 1.0f;  // 0: straight up, 1: a hemisphere
   float gravity = -6.0f;
   Color startColor{1, 0.9f, 0.4f, 1};
   Color endColor{1, 0.5f, 0.2f, 0};

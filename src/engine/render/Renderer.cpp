@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 #include "engine/Window.h"
+#include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/Shaders.h"

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/Renderer.h"
 #include "engine/render/Font.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/Renderer.h"
 
 namespace Ostrel::Engine {
 

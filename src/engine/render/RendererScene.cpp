@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/Window.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/Window.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Transforms.h"

@@ -14,9 +14,9 @@ class WorldLabel : public Component {
   static constexpr ComponentKind Kind = ComponentKind::WorldLabel;
   using ListedAs = WorldLabel;
 
-  std::string icon;          // item kind whose icon is shown; empty for none
-  std::string text;          // e.g. "2/4"
-  float worldSize = 1.0f;    // icon edge in world units at the label's point
+  std::string icon;        // item kind whose icon is shown; empty for none
+  std::string text;        // e.g. "2/4"
+  float worldSize = 1.0f;  // icon edge in world units at the label's point
   Color textColor{1, 1, 1, 1};
   Color background{0, 0, 0, 0};  // panel behind the icon; transparent for none
 };

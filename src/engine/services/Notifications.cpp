@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/store/KeyValueStore.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
 #endif

@@ -1,4 +1,5 @@
-// Local notifications: channels and repeating scheduled notifications, kept in the store so they can be shown.
+// Local notifications: channels and repeating scheduled notifications, kept in the store so they can be
+// shown.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,8 @@ struct ScheduledNotification {
   std::string channel;
   std::string title;
   std::string text;
-  int64_t fireTime = 0;        // seconds since the epoch, local wall clock
-  int64_t repeatSeconds = 0;   // 0: once
+  int64_t fireTime = 0;       // seconds since the epoch, local wall clock
+  int64_t repeatSeconds = 0;  // 0: once
   std::string smallIcon, largeIcon;
   int badge = 0;
 };

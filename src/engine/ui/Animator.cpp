@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/Runtime.h"
 #include "engine/core/World.h"
 
 namespace Ostrel::Engine {

@@ -19,7 +19,7 @@ class Button : public Component, public IPointerClickHandler {
  public:
   bool interactable = true;
   Delegate<> onClick;
-  float pressedScale = 0.95f;  // 1 turns the press feedback off
+  float pressedScale = 0.95f;        // 1 turns the press feedback off
   std::string clickClip = "button";  // the sound of a click; empty: silent
   Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
 

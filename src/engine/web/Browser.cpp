@@ -11,9 +11,9 @@ namespace Ostrel::Engine::Web {
 
 namespace {
 
-// The page's storage bridge stamps the file with a time later than any before it (so that no write can share a
-// millisecond with the last copy made) and copies the data folder to IndexedDB once the running call returns,
-// when the database's journal is already gone.
+// The page's storage bridge stamps the file with a time later than any before it (so that no write can share
+// a millisecond with the last copy made) and copies the data folder to IndexedDB once the running call
+// returns, when the database's journal is already gone.
 EM_JS(void, trivane_persist_soon, (const char* path), {
   var bridge = Module["trivaneStorage"];
   if (bridge) bridge.written(UTF8ToString(path));
@@ -59,7 +59,9 @@ static_assert(sizeof(ShimFile) % 8 == 0, "the default VFS's file follows ours an
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK; }
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  return Real(f)->pMethods->xRead(Real(f), b, n, o);
+}
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   return Real(f)->pMethods->xWrite(Real(f), b, n, o);
 }
@@ -72,8 +74,12 @@ int Sync(sqlite3_file* f, int flags) {
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 
@@ -93,8 +99,12 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 
 int Delete(sqlite3_vfs*, const char* name, int syncDir) { return base->xDelete(base, name, syncDir); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return base->xAccess(base, name, flags, out); }
-int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return base->xFullPathname(base, name, n, out); }
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return base->xAccess(base, name, flags, out);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
+  return base->xFullPathname(base, name, n, out);
+}
 void* DlOpen(sqlite3_vfs*, const char* name) { return base->xDlOpen(base, name); }
 void DlError(sqlite3_vfs*, int n, char* out) { base->xDlError(base, n, out); }
 void (*DlSym(sqlite3_vfs*, void* h, const char* name))(void) { return base->xDlSym(base, h, name); }
@@ -102,7 +112,9 @@ void DlClose(sqlite3_vfs*, void* h) { base->xDlClose(base, h); }
 int Randomness(sqlite3_vfs*, int n, char* out) { return base->xRandomness(base, n, out); }
 int Sleep(sqlite3_vfs*, int us) { return base->xSleep(base, us); }
 int CurrentTime(sqlite3_vfs*, double* out) { return base->xCurrentTime(base, out); }
-int GetLastError(sqlite3_vfs*, int n, char* out) { return base->xGetLastError ? base->xGetLastError(base, n, out) : 0; }
+int GetLastError(sqlite3_vfs*, int n, char* out) {
+  return base->xGetLastError ? base->xGetLastError(base, n, out) : 0;
+}
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return base->xCurrentTimeInt64(base, out); }
 
 }  // namespace

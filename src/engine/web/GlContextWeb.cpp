@@ -38,7 +38,9 @@ std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error) {
   return nullptr;
 }
 
-std::unique_ptr<GlContext> WrapWindowContext(Window& window) { return std::make_unique<WindowContext>(window); }
+std::unique_ptr<GlContext> WrapWindowContext(Window& window) {
+  return std::make_unique<WindowContext>(window);
+}
 
 std::string RendererName() {
   char* name = trivane_gl_renderer();

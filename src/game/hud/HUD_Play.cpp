@@ -1,14 +1,19 @@
 // The wave clock, the play screen's buttons, the coin pop and the three boosters with the tutorial hand.
-#include "game/state/SoundMgr.h"
 #include "game/hud/HUD_Play.h"
+#include "game/state/SoundMgr.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Animator.h"
 #include "game/Messages.h"
 #include "game/hud/HintButton.h"
-#include "platform/AdsControl.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/SpawnTrivaneMgr.h"
 #include "game/playfield/TrayController.h"
@@ -17,12 +22,7 @@
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameConfigMgr.h"
 #include "game/state/GameMgr.h"
-#include "engine/render/Camera.h"
-#include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Animator.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

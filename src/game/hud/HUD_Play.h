@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BehaviourController.h"
-#include "game/screens/IPopUp.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/NodeFields.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/BehaviourController.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

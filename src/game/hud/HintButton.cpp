@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "game/state/GameMgr.h"
 #include "engine/Runtime.h"
+#include "game/state/GameMgr.h"
 
 namespace Ostrel::Trivane {
 

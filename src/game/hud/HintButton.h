@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "foundation/BehaviourController.h"
-#include "game/hud/Help_Type.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/NodeFields.h"
+#include "foundation/BehaviourController.h"
+#include "game/hud/Help_Type.h"
 
 namespace Ostrel::Trivane {
 

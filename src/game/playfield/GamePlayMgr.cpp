@@ -1,23 +1,23 @@
 // Picking, dragging and releasing items, and the turn flow that ends waves and levels.
-#include "game/state/SoundMgr.h"
 #include "game/playfield/GamePlayMgr.h"
+#include "game/state/SoundMgr.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Messages.h"
-#include "platform/AdsControl.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/TrayController.h"
 #include "game/screens/IPopUp.h"
 #include "game/screens/PopupMgr.h"
 #include "game/state/GameMgr.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/Runtime.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

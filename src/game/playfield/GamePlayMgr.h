@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
 #include "foundation/BehaviourController.h"
 #include "game/playfield/GamePlayConfig.h"
 #include "game/playfield/TurnTray.h"
 #include "game/state/IStart.h"
-#include "engine/core/Math.h"
-#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,9 +1,9 @@
 // The item's side of a tray contact.
 #include "game/playfield/ItemMatch.h"
 
-#include "game/Messages.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/Messages.h"
 
 namespace Ostrel::Trivane {
 

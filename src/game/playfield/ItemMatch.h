@@ -1,10 +1,10 @@
 // An item on the playfield: its tray state, measured footprint, icon, and its reaction to a tray's verdict.
 #pragma once
 
-#include "foundation/BehaviourController.h"
+#include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Sprite.h"
-#include "engine/core/World.h"
+#include "foundation/BehaviourController.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/TrayController.h"
 #include "game/state/GameMgr.h"
-#include "engine/physics/Collider.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Messages.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/TurnTray.h"
 #include "game/state/GameConfigMgr.h"
 #include "game/state/GameDataMgr.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/Runtime.h"
 
 namespace Ostrel::Trivane {
 

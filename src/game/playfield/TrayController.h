@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BehaviourController.h"
-#include "game/playfield/TrayContent.h"
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "foundation/BehaviourController.h"
+#include "game/playfield/TrayContent.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,6 +1,9 @@
 // Tray lid, acceptance rules, claiming a turn, and completion with its coins.
 #include "game/playfield/TrayItemCheck.h"
 
+#include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Messages.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
@@ -11,9 +14,6 @@
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
-#include "engine/Runtime.h"
-#include "engine/core/GameObject.h"
-#include "engine/physics/Rigidbody.h"
 
 namespace Ostrel::Trivane {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BehaviourController.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/WorldLabel.h"
+#include "foundation/BehaviourController.h"
 
 namespace Ostrel::Trivane {
 

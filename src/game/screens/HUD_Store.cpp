@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/AdsControl.h"
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
-#include "engine/core/Log.h"
-#include "engine/Runtime.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,9 +1,9 @@
 // Screen creation by key and the Init-then-activate order of every opening.
 #include "game/screens/PopupMgr.h"
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

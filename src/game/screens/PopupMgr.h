@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/SingletonBehaviour.h"
 #include "engine/core/World.h"
+#include "foundation/SingletonBehaviour.h"
 
 namespace Ostrel::Trivane {
 

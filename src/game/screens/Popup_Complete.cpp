@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/AdsControl.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

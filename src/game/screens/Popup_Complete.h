@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "foundation/BehaviourController.h"
-#include "game/screens/IPopUp.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/NodeFields.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/BehaviourController.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,13 +1,13 @@
 // The level-failed popup: pays the coins earned and restarts the same level.
 #pragma once
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/NodeFields.h"
+#include "engine/ui/RectTransform.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,9 +1,9 @@
 // A placeholder screen that nothing opens.
 #pragma once
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,12 +1,12 @@
 // The pause popup: resume, go home to the start panel, and the music and vibration switches.
 #pragma once
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/NodeFields.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

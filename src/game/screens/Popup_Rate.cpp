@@ -1,13 +1,13 @@
 // The rate prompt's two answers.
 #include "game/screens/Popup_Rate.h"
 
+#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/services/AppSettings.h"
+#include "engine/services/UrlOpener.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"
-#include "engine/core/Log.h"
-#include "engine/Runtime.h"
-#include "engine/services/AppSettings.h"
-#include "engine/services/UrlOpener.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,11 +1,11 @@
 // The rate prompt: rate now (store page) or later; either way the level-complete popup follows.
 #pragma once
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeFields.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,10 +1,10 @@
 // The splash's countdown and its hand-over to the play screen.
 #include "game/screens/Popup_Splash.h"
 
-#include "platform/AdsControl.h"
-#include "game/screens/PopupMgr.h"
-#include "engine/core/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "game/screens/PopupMgr.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

@@ -1,8 +1,8 @@
 // The start-up splash: gives way to the play screen after 4 seconds, or as soon as a rewarded video is ready.
 #pragma once
 
-#include "game/screens/IPopUp.h"
 #include "engine/core/Component.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,9 +2,9 @@
 #include "game/screens/Popup_TimeOut.h"
 
 #include "game/Messages.h"
-#include "platform/AdsControl.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
+#include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
 

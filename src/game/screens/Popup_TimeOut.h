@@ -1,11 +1,11 @@
 // The time-out popup: more time for a rewarded video, or give up and see the level-failed popup.
 #pragma once
 
-#include "foundation/BehaviourController.h"
-#include "game/screens/IPopUp.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeFields.h"
+#include "foundation/BehaviourController.h"
+#include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Ostrel::Trivane {
 

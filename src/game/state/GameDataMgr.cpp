@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "engine/core/Log.h"
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 
 namespace Ostrel::Trivane {
 
@@ -54,7 +54,8 @@ GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
   std::size_t start = 0;
   while (start <= active.size()) {
     std::size_t comma = active.find(',', start);
-    std::string piece = Trim(active.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string piece =
+        Trim(active.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (!piece.empty()) m_Name_BG_Active.push_back(piece);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -122,7 +123,7 @@ void GameDataMgr::Event_Unlock_BG(const std::string& name) {
 
 void GameDataMgr::Func_Hold_Reward(int reward) {
   runtime_.store.SetInt(Key_Data_Coin_Pending,
-                                      ClampToInt(int64_t(m_Number_Coin) + (reward > 0 ? reward : 0)));
+                        ClampToInt(int64_t(m_Number_Coin) + (reward > 0 ? reward : 0)));
 }
 
 void GameDataMgr::Func_Reward_Paid() { runtime_.store.DeleteKey(Key_Data_Coin_Pending); }

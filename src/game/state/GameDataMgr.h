@@ -1,4 +1,5 @@
-// The player's saved progress: level, coins, boosters and backgrounds, with the notifications that persist them.
+// The player's saved progress: level, coins, boosters and backgrounds, with the notifications that persist
+// them.
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Delegate.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 #include "foundation/Observer.h"
 #include "foundation/SingletonBehaviour.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameSettingMgr.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Resources.h"
-#include "engine/core/World.h"
 
 namespace Ostrel::Trivane {
 

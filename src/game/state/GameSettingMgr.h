@@ -1,8 +1,8 @@
 // The player's settings: music, vibration, rated, tutorial due; loaded once, written at each change.
 #pragma once
 
-#include "game/state/IStart.h"
 #include "engine/core/Delegate.h"
+#include "game/state/IStart.h"
 
 namespace Ostrel::Engine {
 class Runtime;

@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "engine/services/Notifications.h"
 #include "engine/Runtime.h"
 #include "engine/services/AppSettings.h"
+#include "engine/services/Notifications.h"
 
 namespace Ostrel::Trivane {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "foundation/SingletonBehaviour.h"
 #include "game/state/IStart.h"
-#include "engine/audio/AudioSource.h"
 
 namespace Ostrel::Trivane {
 

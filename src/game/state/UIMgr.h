@@ -1,9 +1,9 @@
 // User-interface metrics: canvas units per screen pixel, measured on the canvas when first activated.
 #pragma once
 
-#include "foundation/SingletonBehaviour.h"
 #include "engine/Runtime.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/SingletonBehaviour.h"
 
 namespace Ostrel::Trivane {
 
