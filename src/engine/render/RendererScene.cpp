@@ -662,7 +662,8 @@ void Renderer::Render(const FrameDesc& frame) {
       // most of the pixels to draw anyway, the frame is cheaper drawn whole.
       int64_t pixels = 0;
       for (const PixelRect& b : r.sceneBoxes) pixels += int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0);
-      whole = pixels > int64_t(WholeFrameShare * float(w) * float(h)) || r.TrianglesIn(r.sceneBoxes) > r.frameTriangles;
+      whole = pixels > int64_t(WholeFrameShare * float(w) * float(h)) ||
+              r.TrianglesIn(r.sceneBoxes) > r.frameTriangles;
     }
     if (r.shadowsOn) r.RenderShadowMap();
   }
@@ -715,7 +716,8 @@ void Renderer::Render(const FrameDesc& frame) {
     }
     int64_t pixels = 0;
     for (const PixelRect& b : r.pictureBoxes) pixels += int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0);
-    r.redrawnShare = std::min(1.0f, static_cast<float>(pixels) / (static_cast<float>(w) * static_cast<float>(h)));
+    r.redrawnShare =
+        std::min(1.0f, static_cast<float>(pixels) / (static_cast<float>(w) * static_cast<float>(h)));
   }
 
   if (r.context->TargetWindow()) {
