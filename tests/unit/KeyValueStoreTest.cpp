@@ -285,6 +285,9 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideAndDefaultsAreServed) {
       {"header naming an unknown schema format", SmallDatabase(other.Path()).replace(44, 4, "\0\0\0\x09", 4)},
       {"cut-short page claiming a huge record",
        ReadFile(SourceDir() + "/tests/fuzz/corpus/store_values/huge-record.db")},
+      // SQLite opens these read-only or not at all; found by fuzzing, where they failed every start.
+      {"header asking a newer format to write", SmallDatabase(other.Path()).replace(18, 1, "\x03", 1)},
+      {"header asking a newer format to read", SmallDatabase(other.Path()).replace(19, 1, "\x03", 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,14 +66,21 @@ std::string Detailed(sqlite3* db, int code) {
 
 // True for a missing or empty file (SQLite makes a new database there) and for one that starts like a
 // database.
-bool HasDatabaseHeader(const std::string& path) {
+// Empty when the file can be ours: absent, empty, or an SQLite database in a format this SQLite writes;
+// else why it is not.
+std::string HeaderProblem(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return true;  // Missing, or not readable: SQLite reports the latter itself.
+  if (!file) return {};  // Missing, or not readable: SQLite reports the latter itself.
   static constexpr char Magic[] = "SQLite format 3";  // With its terminating zero: the first 16 bytes.
-  char header[100];
-  file.read(header, sizeof header);
+  unsigned char header[100];
+  file.read(reinterpret_cast<char*>(header), sizeof header);
   std::streamsize n = file.gcount();
-  return n == 0 || (n == sizeof header && std::memcmp(header, Magic, sizeof Magic) == 0);
+  if (n == 0) return {};
+  if (n != sizeof header || std::memcmp(header, Magic, sizeof Magic) != 0) return "not a database";
+  // Bytes 18 and 19 are the format versions needed to write and to read; above 2, SQLite opens the file
+  // read-only or not at all, and the game never writes such a file.
+  if (header[18] > 2 || header[19] > 2) return "a database format newer than the game's";
+  return {};
 }
 
 // Empty when the database and its companions are regular files or absent; else what stands in the way.
@@ -321,7 +328,7 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
                                       std::map<std::string, Value, std::less<>>& salvaged) {
   // SQLite would rebuild the -shm index beside a file it cannot read; checking the header first leaves a
   // foreign file and everything next to it exactly as found.
-  if (!HasDatabaseHeader(path)) return {Outcome::Damaged, "not a database"};
+  if (std::string problem = HeaderProblem(path); !problem.empty()) return {Outcome::Damaged, problem};
   sqlite3* raw = nullptr;
   int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   connection.reset(raw);
