@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh [SECONDS]     (default 20 per target)
 # Prints the executions of each target; an input that breaks a target is kept under build-fuzz/findings/ and
 # makes the script fail. New inputs worth keeping collect in build-fuzz/corpus/; the seeds in the repository
-# are only read.
+# are only read. TRIVANE_FUZZ_SEED=N starts every target from seed N (CI uses 1), to repeat a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -29,13 +29,17 @@ trap 'rm -rf "$TRIVANE_FUZZ_SCRATCH"' EXIT
 out=build-fuzz/runs
 rm -rf "$out"
 mkdir -p "$out" build-fuzz/findings
+# CI runs each target from one fixed seed, so a run there is repeatable; elsewhere every run explores anew.
+seed=()
+[ "${TRIVANE_CI:-0}" = 1 ] && seed=(-seed="${TRIVANE_FUZZ_SEED:-1}")
+[ -n "${TRIVANE_FUZZ_SEED:-}" ] && seed=(-seed="$TRIVANE_FUZZ_SEED")
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t"
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   # -timeout: an input that runs for seconds is a hang, and a finding like any other.
-  build-fuzz/tests/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dict[@]}" \
+  build-fuzz/tests/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${seed[@]}" "${dict[@]}" \
     -artifact_prefix="build-fuzz/findings/$t-" "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" \
     >"$out/$t.log" 2>&1 &
   pids+=($!)

@@ -209,6 +209,9 @@ TEST(GltfLoader, RefusesDamagedFilesWithOneLine) {
        "damaged glTF binary"},
       {"unknown material", [](Triangle& t) { t.doc["meshes"][0]["primitives"][0]["material"] = 3; },
        "names no material"},
+      {"transform past a float's range",
+       [](Triangle& t) { t.doc["nodes"] = json::parse(R"([{"mesh": 0, "scale": [1e300, 1, 1]}])"); },
+       "out of range"},
   };
   for (const Case& c : cases) {
     Triangle t;

@@ -439,6 +439,13 @@ bool LoadGlb(const std::vector<uint8_t>& bytes, MeshData& out, std::string& erro
     error = "its scene holds no triangles";
     return false;
   }
+  // Finite numbers can still overflow once a node's transform scales them.
+  auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  for (const MeshVertex& v : mesh.vertices)
+    if (!finite(v.position) || !finite(v.normal)) {
+      error = "a node's transform puts a vertex out of range";
+      return false;
+    }
   out = std::move(mesh);
   return true;
 }
