@@ -249,7 +249,7 @@ bool Bot::Run(int levels) {
       Press("Popup_Pause/m_Btn_Play");
       Frames(20);
     } else if (ScreenActive(s, "Hud_Store")) {
-      Press("Hud_Store/m_Btn_Close");
+      Press("Hud_Store/m_Btn_Home");
       Frames(20);
     } else if (ScreenActive(s, "Hud_Play") && s.contains("hud") && s["hud"].value("panel", "") == "start") {
       if (Visible("Hud_Play/m_Play")) {
