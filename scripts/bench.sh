@@ -38,6 +38,8 @@ for bench in build-release/bench/*; do
   fi
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
+# The Godot peer of the level-30 playfield, in the same invocation, when godot3 and xvfb-run are installed.
+bash bench/peer/run_peer.sh "$out/godot-peer.json"
 # A binary with none of the alongside benchmarks leaves an empty result; only real ones are read.
 results=()
 for f in "$out"/*.json; do grep -q '"benchmarks"' "$f" && results+=("$f"); done
