@@ -2,7 +2,6 @@
 // particles and changed UI quads can reach, so that only those are drawn again.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/render/RendererImpl.h"
@@ -86,22 +85,6 @@ PixelRect CoverOfBox(const SceneView& view, Vec3 mn, Vec3 mx, int width, int hei
   Vec3 c[8];
   for (int i = 0; i < 8; ++i) c[i] = {(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
   return Cover(view, c, 8, width, height);
-}
-
-void MergeBoxes(std::vector<PixelRect>& boxes, size_t most, int64_t slack) {
-  auto area = [](const PixelRect& r) { return int64_t(r.x1 - r.x0) * int64_t(r.y1 - r.y0); };
-  while (boxes.size() > 1) {
-    size_t bestA = 0, bestB = 1;
-    int64_t bestGrowth = INT64_MAX;
-    for (size_t a = 0; a < boxes.size(); ++a)
-      for (size_t b = a + 1; b < boxes.size(); ++b) {
-        const int64_t growth = area(Union(boxes[a], boxes[b])) - area(boxes[a]) - area(boxes[b]);
-        if (growth < bestGrowth) bestGrowth = growth, bestA = a, bestB = b;
-      }
-    if (boxes.size() <= std::max<size_t>(most, 1) && bestGrowth > slack) return;
-    boxes[bestA] = Union(boxes[bestA], boxes[bestB]);
-    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestB));
-  }
 }
 
 void DirtyCells::Reset(int width, int height) {
@@ -236,14 +219,6 @@ void Renderer::Impl::MarkSceneChanges(const FrameDesc& frame) {
     if (i < spritesBefore.size() && i < keptParticleReach.size()) dirtyScene.Mark(keptParticleReach[i]);
     if (i < sprites.size()) dirtyScene.Mark(particleReach[i]);
   }
-}
-
-size_t Renderer::Impl::TrianglesIn(const std::vector<PixelRect>& boxes) const {
-  size_t n = 0;
-  for (const PixelRect& box : boxes)
-    for (size_t i = 0; i < instanceCover.size(); ++i)
-      if (instanceCover[i].Overlaps(box)) n += instanceTriangles[i];
-  return n;
 }
 
 void Renderer::Impl::MarkUiChanges() {

@@ -126,10 +126,6 @@ class DirtyCells {
   std::vector<uint8_t> cells_;
 };
 
-// Merges boxes, two at a time where their union grows least, while that adds no more than `slack` pixels
-// or more than `most` boxes are left.
-void MergeBoxes(std::vector<PixelRect>& boxes, size_t most, int64_t slack);
-
 struct SceneView;
 // Exact comparisons (a value that is not a number differs from itself, so it always counts as a change).
 bool SameMatrix(const Mat4& a, const Mat4& b);
@@ -220,8 +216,6 @@ struct Renderer::Impl {
   static constexpr size_t FloorSlot = ~size_t{0};
   std::vector<size_t> slotInstance;  // the frame instance each instance-buffer slot holds (floors: FloorSlot)
   std::vector<Vec3> instanceMin, instanceMax;  // world bounds of each instance drawn
-  std::vector<size_t> instanceTriangles;       // of its mesh (0 when not drawn)
-  size_t frameTriangles = 0;                   // of all the frame's instances
   // The UI's quads as last drawn, with the image each was drawn with, to find the quads that changed.
   std::vector<Render::UiVertex> keptUi;
   std::vector<GLuint> uiQuadTexture, keptUiQuadTexture;
@@ -279,8 +273,6 @@ struct Renderer::Impl {
                   const Render::PixelRect* only = nullptr);
   // Marks the cells of the instances and particles that differ from the kept frame's.
   void MarkSceneChanges(const FrameDesc& frame);
-  // Triangles the boxes' passes set up: each instance once for every box it reaches into.
-  size_t TrianglesIn(const std::vector<Render::PixelRect>& boxes) const;
   // A software rasteriser bins a frame's triangles on the calling thread and rasterises them on its own
   // threads only once flushed: flushing every few thousand triangles lets both run at once.
   void FlushEvery(size_t triangles);

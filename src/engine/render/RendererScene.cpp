@@ -125,8 +125,6 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
   instanceCover.assign(frame.instances.size(), PixelRect{});
   instanceMin.resize(frame.instances.size());
   instanceMax.resize(frame.instances.size());
-  instanceTriangles.assign(frame.instances.size(), 0);
-  frameTriangles = 0;
 
   for (const FloorDesc& f : frame.floors) {
     if (f.size.x <= 0 || f.size.y <= 0) continue;
@@ -165,8 +163,6 @@ void Renderer::Impl::PrepareInstances(const FrameDesc& frame, const SceneView& v
     instanceMin[i] = mn;
     instanceMax[i] = mx;
     instanceCover[i] = CoverOfBox(view, mn, mx, targets.width, targets.height);
-    instanceTriangles[i] = static_cast<size_t>(it->second.indexCount / 3);
-    frameTriangles += instanceTriangles[i];
     if (!hasScene) sceneMin = sceneMax = mn;
     hasScene = true;
     Grow(sceneMin, sceneMax, mn);
@@ -619,12 +615,8 @@ bool SameSetting(const FrameDesc& a, const FrameDesc& b) {
          a.shadowStrength == b.shadowStrength && SameFloors(a.floors, b.floors);
 }
 
-// Above this share of its pixels redrawn, a frame is cheaper drawn whole.
+// Above this share of its cells redrawn, a frame is cheaper drawn whole.
 constexpr float WholeFrameShare = 0.6f;
-// A frame redraws at most this many boxes, each a pass over what reaches into it; two boxes are drawn as
-// one where that adds no more pixels than this.
-constexpr size_t MostBoxes = 12;
-constexpr int64_t MergeSlack = 64 * 64;
 
 }  // namespace
 
@@ -654,17 +646,8 @@ void Renderer::Render(const FrameDesc& frame) {
     if (!whole && (r.shadowsOn != r.keptShadowsOn ||
                    (r.shadowsOn && !SameMatrix(r.lightViewProj, r.keptLightViewProj))))
       whole = true;
-    if (!whole) {
-      r.MarkSceneChanges(frame);
-      r.dirtyScene.Boxes(r.sceneBoxes);
-      MergeBoxes(r.sceneBoxes, MostBoxes, MergeSlack);
-      // Each box's pass sets up the triangles of what reaches into it: beyond the whole frame's, or with
-      // most of the pixels to draw anyway, the frame is cheaper drawn whole.
-      int64_t pixels = 0;
-      for (const PixelRect& b : r.sceneBoxes) pixels += int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0);
-      whole = pixels > int64_t(WholeFrameShare * float(w) * float(h)) ||
-              r.TrianglesIn(r.sceneBoxes) > r.frameTriangles;
-    }
+    if (!whole) r.MarkSceneChanges(frame);
+    if (!whole && r.dirtyScene.Share() > WholeFrameShare) whole = true;
     if (r.shadowsOn) r.RenderShadowMap();
   }
 
@@ -691,6 +674,7 @@ void Renderer::Render(const FrameDesc& frame) {
     if (whole) {
       drawPass(nullptr);
     } else {
+      r.dirtyScene.Boxes(r.sceneBoxes);
       for (const PixelRect& box : r.sceneBoxes) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
@@ -709,15 +693,11 @@ void Renderer::Render(const FrameDesc& frame) {
     r.dirtyPicture.Add(r.dirtyScene);
     r.MarkUiChanges();
     r.dirtyPicture.Boxes(r.pictureBoxes);
-    MergeBoxes(r.pictureBoxes, MostBoxes, MergeSlack);
     for (const PixelRect& box : r.pictureBoxes) {
       r.ResolveScene(&box);
       r.DrawUi(w, h, &box);
     }
-    int64_t pixels = 0;
-    for (const PixelRect& b : r.pictureBoxes) pixels += int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0);
-    r.redrawnShare =
-        std::min(1.0f, static_cast<float>(pixels) / (static_cast<float>(w) * static_cast<float>(h)));
+    r.redrawnShare = r.dirtyPicture.Share();
   }
 
   if (r.context->TargetWindow()) {
