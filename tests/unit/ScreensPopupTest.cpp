@@ -249,9 +249,11 @@ TEST(TimeOutPopup, WithAVideoOffersTheRevivePaysThirtySecondsThenTheSecondTimeOu
   EXPECT_FALSE(s.Active("Popup_TimeOut"));
   ASSERT_TRUE(s.Active("Popup_End"));
   EXPECT_EQ(s.Get("Popup_End/m_Text_Coin")->GetComponent<Text>()->text, "$6");
+  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 9) << "owed until it is paid";
   s.Tap("Popup_End/m_Btn_TryAgain");
   EXPECT_EQ(s.Data().m_Number_Coin, 9);
   EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 9);
+  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
   EXPECT_EQ(s.Data().m_Number_Level_Now, 2);  // the same level again
   EXPECT_TRUE(s.game->isPlay);
   EXPECT_TRUE(s.game->isCountTime);

@@ -12,6 +12,10 @@ namespace Ostrel::Trivane {
 void Popup_End::Init() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
+  paid_ = false;
+  // Owed from now on: a game closed on this popup pays the coins at its next start.
+  if (game && game->_gameDataMgr && game->m_Number_Earn_Coin > 0)
+    game->_gameDataMgr->Func_Hold_Reward(game->m_Number_Earn_Coin);
   if (m_midRect) m_midRect->SetSize({m_midRect->SizeInCanvasUnits().x, 0});
 }
 
@@ -22,10 +26,13 @@ void Popup_End::Awake() {
 void Popup_End::Func_TryAgain() {
   Fire_Off(Owner());
   GameMgr* game = GameMgr::Instance(GetWorld());
-  if (game && game->_gameDataMgr) {
+  if (game && game->_gameDataMgr && !paid_) {
+    paid_ = true;
+    Engine::KeyValueStore::Batch together(GetRuntime().store);
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + game->m_Number_Earn_Coin);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);
+    data.Func_Reward_Paid();
   }
   if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     popups->Func_Open_Popup(popups->_Hud_Play, PopupMgr::Key_Hud_PLay, nullptr);

@@ -22,6 +22,9 @@ class Popup_End : public Engine::Component, public IPopUp {
   void Init() override;
   void Awake() override;
   void Func_TryAgain();
+
+ private:
+  bool paid_ = false;
 };
 
 }  // namespace Ostrel::Trivane

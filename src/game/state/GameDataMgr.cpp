@@ -38,11 +38,11 @@ GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
   m_Number_TimeFrezze = ReadCount(store, Key_Data_Time_Number);
   m_Number_Hand_Direction = ReadCount(store, Key_Data_Direction_Number);
   if (store.HasKey(Key_Data_Coin_Pending)) {
-    // The last won level's popup was never left: its reward is paid now. A balance already at the owed one
+    // The last level's result popup was never left: its coins are paid now. A balance already at the owed one
     // means it was paid just before the game ended.
     int owed = store.GetInt(Key_Data_Coin_Pending, 0);
     if (owed > m_Number_Coin) {
-      Engine::Log::Info("paid the reward of the last won level: " +
+      Engine::Log::Info("paid the coins of the last level played: " +
                         std::to_string(int64_t(owed) - m_Number_Coin) + " coins");
       m_Number_Coin = owed;
       store.SetInt(Key_Data_Coin_Now, owed);
