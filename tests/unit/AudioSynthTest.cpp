@@ -28,9 +28,10 @@ double Seconds(const std::vector<int16_t>& pcm) {
 }
 
 TEST(AudioSynth, KnowsEveryClipTheGamePlays) {
-  std::vector<std::string> expected{"accept",    "refuse",    "lid",       "win",      "success", "coin",
-                                    "button",    "warning",   "lose",      "fail",     "pick",    "drop",
-                                    "success+1", "success+2", "success+3", "success+4"};
+  std::vector<std::string> expected{"accept",    "refuse",    "lid",       "win",       "success",  "coin",
+                                    "button",    "warning",   "lose",      "fail",      "pick",     "drop",
+                                    "success+1", "success+2", "success+3", "success+4", "purchase", "hand",
+                                    "magnet",    "freeze",    "toggle-on", "toggle-off"};
   std::vector<std::string> names = AudioSynth::ClipNames();
   std::sort(expected.begin(), expected.end());
   std::sort(names.begin(), names.end());
@@ -46,7 +47,7 @@ TEST(AudioSynth, ClipsAreShortAudibleUnclippedAndStartAndEndInSilence) {
     ASSERT_FALSE(pcm.empty());
     ASSERT_EQ(pcm.size() % 2, 0u);  // whole stereo frames
     EXPECT_LT(Seconds(pcm), 2.5);
-    EXPECT_LT(Peak(pcm), 0.8 * FullScale);
+    EXPECT_LT(Peak(pcm), 0.707 * FullScale) << "peaks stay below -3 dBFS";
     EXPECT_GT(Peak(pcm), 0.2 * FullScale);
     // A clip that jumps from or to a non-zero level clicks when it starts or
     // stops.

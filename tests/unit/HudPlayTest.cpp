@@ -407,6 +407,48 @@ TEST(HudSounds, EveryActionStartsItsClip) {
   EXPECT_EQ(Started(s, "button"), 2);
 }
 
+// Each booster, a purchase (and one the balance cannot pay) and each way of a switch have their own clip; a
+// switch's clip stands in for the plain click.
+TEST(HudSounds, BoostersPurchasesAndSwitchesStartTheirClips) {
+  ScreensScene s(SceneOptions().Tutorial(false).Stocks(1, 1, 1).Coins(500));
+  s.ToPlaying();
+  const struct {
+    const char* button;
+    const char* clip;
+  } boosters[] = {
+      {"m_Btn_Hint_Hand", "hand"}, {"m_Btn_Hint_Magnet", "magnet"}, {"m_Btn_Hint_Time", "freeze"}};
+  for (const auto& booster : boosters) {
+    SCOPED_TRACE(booster.button);
+    EXPECT_EQ(Started(s, booster.clip), 0);
+    Offer(s, booster.button);
+    s.Tap(std::string("Hud_Play/") + booster.button);
+    EXPECT_EQ(Started(s, booster.clip), 1);
+  }
+  s.Hud().Continue_Time();
+
+  s.Tap("Hud_Play/m_Btn_Pause");
+  s.Seconds(0.5);
+  const int clicks = Started(s, "button");
+  s.Tap("Popup_Pause/m_Btn_Music");
+  EXPECT_EQ(Started(s, "toggle-off"), 1);
+  s.Tap("Popup_Pause/m_Btn_Music");
+  EXPECT_EQ(Started(s, "toggle-on"), 1);
+  s.Tap("Popup_Pause/m_Btn_Vibration");
+  EXPECT_EQ(Started(s, "toggle-off"), 2);
+  EXPECT_EQ(Started(s, "button"), clicks) << "a switch is heard once, by its own clip";
+  s.Tap("Popup_Pause/m_Btn_Play");
+  s.Seconds(0.5);
+
+  s.Tap("Hud_Play/m_Btn_Shop");
+  s.Seconds(0.4);
+  const int refusals = Started(s, "refuse");
+  s.Tap("Hud_Store/bg2");
+  EXPECT_EQ(Started(s, "purchase"), 1);
+  s.Tap("Hud_Store/bg3");
+  EXPECT_EQ(Started(s, "purchase"), 1) << "no coins left";
+  EXPECT_EQ(Started(s, "refuse"), refusals + 1);
+}
+
 }  // namespace
 
 namespace {

@@ -441,6 +441,93 @@ std::vector<int16_t> Fail() {
   return ToPcm(b, 0.55);
 }
 
+// Buying in the store: a coin's glint and a bright rising third, like a till that opens.
+std::vector<int16_t> Purchase() {
+  Buffer b(0.85);
+  Clack(b, 0.0, 0.35, 31);
+  Tone glint = Pluck(93, 0.22, 0.12, 0.3, 0.25);  // A6
+  glint.partials = BellPartials;
+  AddTone(b, 0.02, glint);
+  const double notes[] = {79, 83, 86};  // G5 B5 D6
+  for (int i = 0; i < 3; ++i) {
+    Tone t = Pluck(notes[i], 0.34, i == 2 ? 0.3 : 0.12, i == 2 ? 0.6 : 0.25, -0.2 + 0.2 * i);
+    t.partials = HollowPartials;
+    AddTone(b, 0.07 + 0.07 * i, t);
+  }
+  return ToPcm(b, 0.55);
+}
+
+// The hand hint: a soft swish and two pointing plucks, there and there.
+std::vector<int16_t> Hand() {
+  Buffer b(0.5);
+  NoiseBurst swish;
+  swish.amp = 0.5;
+  swish.env = {0.04, 0.08, 0.16};
+  swish.decay = 0.2;
+  swish.hz = 1400.0;
+  swish.q = 0.9;
+  swish.seed = 41;
+  AddNoise(b, 0.0, swish);
+  Tone first = Pluck(81, 0.4, 0.1, 0.2, -0.3);  // A5
+  first.partials = SoftPartials;
+  AddTone(b, 0.1, first);
+  Tone second = Pluck(88, 0.4, 0.14, 0.3, 0.3);  // E6
+  second.partials = SoftPartials;
+  AddTone(b, 0.2, second);
+  return ToPcm(b, 0.5);
+}
+
+// The magnet: a hum that climbs, with a wobble, and snaps shut.
+std::vector<int16_t> Magnet() {
+  Buffer b(0.62);
+  Tone hum;
+  hum.hz = NoteHz(48);  // C3
+  hum.amp = 0.45;
+  hum.env = {0.03, 0.06, 0.5};
+  hum.glide = 2.0;
+  hum.vibratoHz = 14.0;
+  hum.vibratoDepth = 0.02;
+  hum.partials = {{1, 1, 1}, {2, 0.5, 1}, {3, 0.3, 1}, {4, 0.15, 1}};
+  AddTone(b, 0.0, hum);
+  Tone snap = Pluck(84, 0.3, 0.05, 0.12);  // C6
+  AddTone(b, 0.48, snap);
+  Clack(b, 0.48, 0.4, 43);
+  return ToPcm(b, 0.5);
+}
+
+// The freeze: an icy hiss under high bell notes that fall like frost settling.
+std::vector<int16_t> Freeze() {
+  Buffer b(1.0);
+  NoiseBurst frost;
+  frost.amp = 0.35;
+  frost.env = {0.02, 0.3, 0.7};
+  frost.decay = 0.3;
+  frost.hz = 6500.0;
+  frost.q = 1.2;
+  frost.seed = 47;
+  AddNoise(b, 0.0, frost);
+  const double notes[] = {100, 96, 93, 88};  // E7 C7 A6 E6
+  for (int i = 0; i < 4; ++i) {
+    Tone t = Pluck(notes[i], 0.24, 0.25, 0.7 - 0.08 * i, i % 2 ? 0.4 : -0.4);
+    t.partials = BellPartials;
+    AddTone(b, 0.06 * i, t);
+  }
+  return ToPcm(b, 0.5);
+}
+
+// A switch turned on (a click and a note that rises) or off (the same click, a note that falls).
+std::vector<int16_t> Toggle(bool on) {
+  Buffer b(0.16);
+  Clack(b, 0.0, 0.5, on ? 51 : 52);
+  Tone t = Pluck(on ? 79 : 72, 0.4, 0.05, 0.13);  // G5 or C5
+  t.glide = on ? 1.19 : 0.84;
+  t.partials = SoftPartials;
+  AddTone(b, 0.015, t);
+  return ToPcm(b, 0.45);
+}
+std::vector<int16_t> ToggleOn() { return Toggle(true); }
+std::vector<int16_t> ToggleOff() { return Toggle(false); }
+
 using ClipMaker = std::vector<int16_t> (*)();
 const std::pair<const char*, ClipMaker> ClipTable[] = {
     {"accept", Accept},
@@ -459,6 +546,12 @@ const std::pair<const char*, ClipMaker> ClipTable[] = {
     {"success+2", Success2},
     {"success+3", Success3},
     {"success+4", Success4},
+    {"purchase", Purchase},
+    {"hand", Hand},
+    {"magnet", Magnet},
+    {"freeze", Freeze},
+    {"toggle-on", ToggleOn},
+    {"toggle-off", ToggleOff},
 };
 
 }  // namespace

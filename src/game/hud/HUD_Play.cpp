@@ -336,6 +336,7 @@ void HUD_Play::Hint_Hand() {
     return;
   }
   if (GameObject* overlay = Hint_Overlay()) overlay->SetActive(true);
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Hand);
   if (m_Rect_Hand_Hint_Obj) m_Rect_Hand_Hint_Obj->SetScreenPosition({itemPoint.x, itemPoint.y});
   if (m_Rect_Hand_Hint_Tray) m_Rect_Hand_Hint_Tray->SetScreenPosition({trayPoint.x, trayPoint.y});
   if (game && !hintSubscribed_) {
@@ -358,6 +359,7 @@ void HUD_Play::Hint_Time() {
   SetActive(m_Btn_Hint_Time, false);
   game->isCountTime = false;
   freezeHoldsClock_ = true;
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Freeze);
   Invoke(Msg::Continue_Time, GameConfigMgr::_Timefreeze);
 }
 
@@ -391,6 +393,7 @@ void HUD_Play::Hint_Magnet() {
   TrayItemCheck* tray = row ? row->Return_Tray_Not_Complete() : nullptr;
   if (!tray) return;
   isUseMagnet = true;
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Magnet);
   std::vector<ObjectRef> listMove;
   if (SpawnTrivaneMgr* spawner = game->_spawnTrivaneMgr.Get())
     for (GameObject* item : spawner->Get_Array_Object_With_Name(

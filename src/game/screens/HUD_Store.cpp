@@ -9,6 +9,7 @@
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameDataMgr.h"
 #include "game/state/GameMgr.h"
+#include "game/state/SoundMgr.h"
 #include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
@@ -193,8 +194,11 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
     data->Event_Coin_Change.Invoke(data->m_Number_Coin);
     Set_Status(*entry, m_Sprite_Enable, "Active");
     data->Event_Unlock_BG(bgUnlock);
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Purchase);
   } else {
     Bounce(m_Text_Coin ? &m_Text_Coin->Owner() : nullptr);
+    // Too few coins: the refusal's thud with the balance's bounce.
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Refuse);
   }
 }
 

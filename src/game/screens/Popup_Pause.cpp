@@ -5,6 +5,7 @@
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"
+#include "game/state/SoundMgr.h"
 
 namespace Ostrel::Trivane {
 
@@ -16,9 +17,16 @@ GameSettingMgr* Settings(const Engine::World& world) {
 void Show(const Engine::ObjectRef& object, bool on) {
   if (Engine::GameObject* o = object.Get()) o->SetActive(on);
 }
+// A switch says which way it went instead of the plain click.
+void Play_Toggle(const Engine::World& world, bool on) {
+  if (SoundMgr* sound = SoundMgr::Instance(world))
+    sound->Play(on ? sound->m_ClipEffect_Toggle_On : sound->m_ClipEffect_Toggle_Off);
+}
 }  // namespace
 
 void Popup_Pause::Awake() {
+  for (Engine::Button* toggle : {m_Btn_Vibration.Get(), m_Btn_Music.Get()})
+    if (toggle) toggle->clickClip.clear();
   if (m_Btn_Vibration) m_Btn_Vibration->AddListener(*this, [this] { Func_Click_Vibration(); });
   if (m_Btn_Exit) m_Btn_Exit->AddListener(*this, [this] { Func_Click_Exit(); });
   if (m_Btn_Home) m_Btn_Home->AddListener(*this, [this] { Func_Click_Home(); });
@@ -53,6 +61,7 @@ void Popup_Pause::Func_Click_Music() {
   settings->_isMusicOn = !settings->_isMusicOn;
   settings->Event_Music_Change.Invoke(settings->_isMusicOn);
   Show(m_MusicOn, settings->_isMusicOn);
+  Play_Toggle(GetWorld(), settings->_isMusicOn);
 }
 
 void Popup_Pause::Func_Click_Vibration() {
@@ -61,6 +70,7 @@ void Popup_Pause::Func_Click_Vibration() {
   settings->_isVibration = !settings->_isVibration;
   settings->Event_Vibration_Change.Invoke(settings->_isVibration);
   Show(m_VibrationOn, settings->_isVibration);
+  Play_Toggle(GetWorld(), settings->_isVibration);
 }
 
 const Engine::NodeFields& Popup_Pause::Fields() {

@@ -24,6 +24,12 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
   std::string m_ClipEffect_Refuse = "refuse";
   std::string m_ClipEffect_Tick = "warning";
   std::string m_ClipEffect_Coin = "coin";
+  std::string m_ClipEffect_Purchase = "purchase";
+  std::string m_ClipEffect_Hand = "hand";
+  std::string m_ClipEffect_Magnet = "magnet";
+  std::string m_ClipEffect_Freeze = "freeze";
+  std::string m_ClipEffect_Toggle_On = "toggle-on";
+  std::string m_ClipEffect_Toggle_Off = "toggle-off";
 
   void Func_Start() override {}
   void Event_Audio_Change(bool) {}
