@@ -62,6 +62,8 @@ set(web_js_functions ${PROJECT_BINARY_DIR}/web-js-functions.json)
 file(WRITE ${web_js_functions} "[\"$autoResumeAudioContext\", \"$dynCall\", \"$IDBFS\"]\n")
 target_link_options(trivane PRIVATE
   -fexceptions
+  # Entry points whose code a page never needs (src/engine/web/LinkTrims.cpp says why for each).
+  -Wl,--wrap=SDL_ConvertSurfaceFormat,--wrap=eglGetProcAddress,--wrap=__cxa_demangle
   -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
   -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sTEXTDECODER=2

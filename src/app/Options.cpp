@@ -1,10 +1,14 @@
-// Option parsing with CLI11, with one-line errors and the contract's defaults.
+// Option parsing, with one-line errors and the contract's defaults: CLI11 reads the desktop's command line,
+// a small reader of our own the browser's (where CLI11 would only add to the download).
 #include "app/Options.h"
 
+#ifndef __EMSCRIPTEN__
 #include <CLI/CLI.hpp>
+#endif
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -82,62 +86,180 @@ std::string OneLine(std::string_view text) {
 }
 
 namespace {
-ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::string& help) {
-  CLI::App app{"Trivane: drag falling items into trays before the clock runs out.", "trivane"};
-  app.set_help_flag();  // handled below, so that --help always exits 0 even with other options
-  bool wantHelp = false;
-  std::string screen, ads = "ready";
-  double dt = 1.0 / 60.0;
+// The command line as given, before its values are checked. Numbers are kept as text and read here: CLI11
+// would saturate, read exponents and take a leading 0 as octal.
+struct Given {
+  bool help = false;
+  std::string screen, ads = "ready", seed, levels, frames, dt;
+  bool hasDataDir = false, hasAssets = false, hasSeed = false, hasScreen = false, hasDt = false,
+       hasLevels = false, hasFrames = false;
   std::vector<std::string> sets;
-  // Numbers are taken as text and read here: CLI11 would saturate, read exponents and take a leading 0 as
-  // octal.
-  std::string seedText, levelsText, framesText;
+};
 
-  app.add_flag("-h,--help", wantHelp, "print the options and exit");
-  app.add_flag("--headless", out.headless, "no window, no renderer, no audio device");
-  app.add_flag("--offscreen", out.offscreen,
-               "render into an offscreen buffer (screenshots without a display)");
-  app.add_option("--screenshot", out.screenshot, "with --frames N: write a PNG of the last frame")
-      ->type_name("FILE");
-  app.add_option("--record", out.record, "write every input with its frame as replayable driver commands")
-      ->type_name("FILE");
-  auto* dataDir = app.add_option("--data-dir", out.dataDir,
-                                 "folder of the saved progress and settings (created if missing)")
-                      ->type_name("DIR");
-  app.add_option("--seed", seedText, "seed of every random draw")->type_name("N");
-  app.add_option("--screen", screen, "screen size in pixels (default 540x960; headless 1080x1920)")
-      ->type_name("WxH");
-  app.add_option("--dt", dt, "seconds of game time per stepped frame (default 1/60)")->type_name("S");
-  app.add_option("--ads", ads, "rewarded videos: ready, none or manual (default ready)")->type_name("MODE");
-  app.add_flag("--drive", out.drive, "read JSON commands from standard input, answer on standard output");
-  app.add_option("--script", out.script, "read the driver commands from a file")->type_name("FILE");
-  app.add_flag("--bot", out.bot, "play by itself and print one JSON line per finished level");
-  app.add_option("--levels", levelsText, "with --bot: how many levels (default 1)")->type_name("N");
-  app.add_option("--frames", framesText, "headless or offscreen: run N frames and exit")->type_name("N");
-  auto* assets =
-      app.add_option("--assets", out.assets, "read the game's content from this folder")->type_name("DIR");
-  app.add_option("--set", sets, "write a persisted key before start-up (repeatable)")->type_name("KEY=VALUE");
+const char* const About = "Trivane: drag falling items into trays before the clock runs out.";
 
+// One option of the command line: a flag, a value, or a value that may be given again.
+struct OptionSpec {
+  enum Kind { Flag, Value, Repeated } kind;
+  const char* names;  // "-h,--help" or "--seed"
+  const char* valueName;
+  const char* about;
+  bool* flag;
+  std::string* text;
+  bool* given;
+  std::vector<std::string>* many;
+};
+
+std::vector<OptionSpec> Specs(Options& out, Given& g) {
+  using K = OptionSpec;
+  return {
+      {K::Flag, "-h,--help", "", "print the options and exit", &g.help, nullptr, nullptr, nullptr},
+      {K::Flag, "--headless", "", "no window, no renderer, no audio device", &out.headless, nullptr, nullptr,
+       nullptr},
+      {K::Flag, "--offscreen", "", "render into an offscreen buffer (screenshots without a display)",
+       &out.offscreen, nullptr, nullptr, nullptr},
+      {K::Value, "--screenshot", "FILE", "with --frames N: write a PNG of the last frame", nullptr,
+       &out.screenshot, nullptr, nullptr},
+      {K::Value, "--record", "FILE", "write every input with its frame as replayable driver commands",
+       nullptr, &out.record, nullptr, nullptr},
+      {K::Value, "--data-dir", "DIR", "folder of the saved progress and settings (created if missing)",
+       nullptr, &out.dataDir, &g.hasDataDir, nullptr},
+      {K::Value, "--seed", "N", "seed of every random draw", nullptr, &g.seed, &g.hasSeed, nullptr},
+      {K::Value, "--screen", "WxH", "screen size in pixels (default 540x960; headless 1080x1920)", nullptr,
+       &g.screen, &g.hasScreen, nullptr},
+      {K::Value, "--dt", "S", "seconds of game time per stepped frame (default 1/60)", nullptr, &g.dt,
+       &g.hasDt, nullptr},
+      {K::Value, "--ads", "MODE", "rewarded videos: ready, none or manual (default ready)", nullptr, &g.ads,
+       nullptr, nullptr},
+      {K::Flag, "--drive", "", "read JSON commands from standard input, answer on standard output",
+       &out.drive, nullptr, nullptr, nullptr},
+      {K::Value, "--script", "FILE", "read the driver commands from a file", nullptr, &out.script, nullptr,
+       nullptr},
+      {K::Flag, "--bot", "", "play by itself and print one JSON line per finished level", &out.bot, nullptr,
+       nullptr, nullptr},
+      {K::Value, "--levels", "N", "with --bot: how many levels (default 1)", nullptr, &g.levels, &g.hasLevels,
+       nullptr},
+      {K::Value, "--frames", "N", "headless or offscreen: run N frames and exit", nullptr, &g.frames,
+       &g.hasFrames, nullptr},
+      {K::Value, "--assets", "DIR", "read the game's content from this folder", nullptr, &out.assets,
+       &g.hasAssets, nullptr},
+      {K::Repeated, "--set", "KEY=VALUE", "write a persisted key before start-up (repeatable)", nullptr,
+       nullptr, nullptr, &g.sets},
+  };
+}
+
+bool HasName(const OptionSpec& spec, std::string_view name) {
+  std::string_view names = spec.names;
+  while (!names.empty()) {
+    auto comma = names.find(',');
+    if (names.substr(0, comma) == name) return true;
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  return false;
+}
+
+std::string PlainHelp(const std::vector<OptionSpec>& specs) {
+  std::string text = std::string(About) + "\nUsage: trivane [OPTIONS]\n\nOptions:\n";
+  for (const OptionSpec& spec : specs) {
+    std::string left =
+        std::string("  ") + spec.names + (*spec.valueName ? std::string(" ") + spec.valueName : "");
+    left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
+    text += left + spec.about + "\n";
+  }
+  return text;
+}
+
+// "--name", "--name=value" or "--name value"; help wins over every other complaint, as with CLI11.
+ParseResult ReadPlain(int argc, char** argv, Options& out, Given& g, std::string& error, std::string& help) {
+  std::vector<OptionSpec> specs = Specs(out, g);
+  std::string problem;
+  for (int i = 1; i < argc && problem.empty(); ++i) {
+    std::string_view arg = argv[i];
+    auto eq = arg.find('=');
+    std::string_view name = arg.substr(0, eq);
+    const OptionSpec* spec = nullptr;
+    if (name.size() > 1 && name[0] == '-')
+      for (const OptionSpec& s : specs)
+        if (HasName(s, name)) spec = &s;
+    if (!spec) {
+      problem = "The following argument was not expected: " + std::string(arg);
+      break;
+    }
+    if (spec->kind == OptionSpec::Flag) {
+      if (eq != std::string_view::npos) problem = std::string(name) + ": takes no value";
+      *spec->flag = true;
+      continue;
+    }
+    std::string value;
+    if (eq != std::string_view::npos)
+      value = std::string(arg.substr(eq + 1));
+    else if (i + 1 < argc)
+      value = argv[++i];
+    else {
+      problem = std::string(name) + ": 1 required " + spec->valueName + " missing";
+      break;
+    }
+    if (spec->kind == OptionSpec::Repeated) {
+      spec->many->push_back(std::move(value));
+      continue;
+    }
+    if (spec->given && *spec->given) {
+      problem = std::string(name) + ": given more than once";
+      break;
+    }
+    *spec->text = std::move(value);
+    if (spec->given) *spec->given = true;
+  }
+  if (g.help) {
+    help = PlainHelp(specs);
+    return ParseResult::ExitOk;
+  }
+  if (!problem.empty()) {
+    error = problem;
+    return ParseResult::ExitError;
+  }
+  return ParseResult::Run;
+}
+
+#ifndef __EMSCRIPTEN__
+ParseResult ReadWithCli(int argc, char** argv, Options& out, Given& g, std::string& error,
+                        std::string& help) {
+  CLI::App app{About, "trivane"};
+  app.set_help_flag();  // handled below, so that --help always exits 0 even with other options
+  std::vector<OptionSpec> specs = Specs(out, g);
+  for (const OptionSpec& spec : specs) {
+    CLI::Option* option = nullptr;
+    if (spec.kind == OptionSpec::Flag)
+      option = app.add_flag(spec.names, *spec.flag, spec.about);
+    else if (spec.kind == OptionSpec::Repeated)
+      option = app.add_option(spec.names, *spec.many, spec.about);
+    else
+      option = app.add_option(spec.names, *spec.text, spec.about);
+    if (*spec.valueName) option->type_name(spec.valueName);
+  }
+  bool parsed = true;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (wantHelp) {
-      help = app.help();
-      return ParseResult::ExitOk;
-    }
     error = e.what();
-    return ParseResult::ExitError;
+    parsed = false;
   }
-  if (wantHelp) {
+  for (const OptionSpec& spec : specs)
+    if (spec.given) *spec.given = app.count(std::string(spec.names)) > 0;
+  if (g.help) {
     help = app.help();
     return ParseResult::ExitOk;
   }
+  return parsed ? ParseResult::Run : ParseResult::ExitError;
+}
+#endif
 
-  if (dataDir->count() > 0 && out.dataDir.empty()) {
+ParseResult Check(Options& out, Given& g, std::string& error) {
+  if (g.hasDataDir && out.dataDir.empty()) {
     error = "--data-dir: expected a folder, got an empty text";
     return ParseResult::ExitError;
   }
-  if (assets->count() > 0) {
+  if (g.hasAssets) {
     std::error_code ec;
     if (out.assets.empty()) {
       error = "--assets: expected a folder, got an empty text";
@@ -148,50 +270,55 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
       return ParseResult::ExitError;
     }
   }
-  if (app.count("--seed") > 0) {
-    if (!ParseDecimal(seedText, out.seed)) {
+  if (g.hasSeed) {
+    if (!ParseDecimal(g.seed, out.seed)) {
       error = "--seed: expected a decimal integer from 0 to " + std::to_string(UINT64_MAX) + ", got \"" +
-              seedText + "\"";
+              g.seed + "\"";
       return ParseResult::ExitError;
     }
     out.seedGiven = true;
   }
-  if (app.count("--screen") > 0) {
-    auto x = screen.find_first_of("xX");
+  if (g.hasScreen) {
+    auto x = g.screen.find_first_of("xX");
     int64_t w = 0, h = 0;
-    if (x == std::string::npos || !ParseDecimal(std::string_view(screen).substr(0, x), 64, 8192, w) ||
-        !ParseDecimal(std::string_view(screen).substr(x + 1), 64, 8192, h)) {
-      error = "--screen: expected WxH with sides from 64 to 8192 pixels, got \"" + screen + "\"";
+    if (x == std::string::npos || !ParseDecimal(std::string_view(g.screen).substr(0, x), 64, 8192, w) ||
+        !ParseDecimal(std::string_view(g.screen).substr(x + 1), 64, 8192, h)) {
+      error = "--screen: expected WxH with sides from 64 to 8192 pixels, got \"" + g.screen + "\"";
       return ParseResult::ExitError;
     }
     out.screenWidth = int(w);
     out.screenHeight = int(h);
   }
-  if (!(dt > 0.0 && dt <= 1.0) || !std::isfinite(dt)) {
-    error = "--dt: expected seconds per frame above 0 and at most 1";
-    return ParseResult::ExitError;
+  if (g.hasDt) {
+    // strtod reads what CLI11 reads as a number; the text must be that number and nothing else.
+    char* end = nullptr;
+    const double dt = g.dt.empty() ? 0.0 : std::strtod(g.dt.c_str(), &end);
+    if (g.dt.empty() || end != g.dt.c_str() + g.dt.size() || !(dt > 0.0 && dt <= 1.0) || !std::isfinite(dt)) {
+      error = "--dt: expected seconds per frame above 0 and at most 1";
+      return ParseResult::ExitError;
+    }
+    out.dt = dt;
   }
-  out.dt = dt;
-  if (ads == "ready")
+  if (g.ads == "ready")
     out.ads = AdsMode::Ready;
-  else if (ads == "none")
+  else if (g.ads == "none")
     out.ads = AdsMode::None;
-  else if (ads == "manual")
+  else if (g.ads == "manual")
     out.ads = AdsMode::Manual;
   else {
-    error = "--ads: expected ready, none or manual, got " + ads;
+    error = "--ads: expected ready, none or manual, got " + g.ads;
     return ParseResult::ExitError;
   }
-  if (app.count("--levels") > 0) {
+  if (g.hasLevels) {
     int64_t levels = 0;
-    if (!ParseDecimal(levelsText, 1, INT_MAX, levels)) {
-      error = RangeError("--levels", 1, INT_MAX, levelsText);
+    if (!ParseDecimal(g.levels, 1, INT_MAX, levels)) {
+      error = RangeError("--levels", 1, INT_MAX, g.levels);
       return ParseResult::ExitError;
     }
     out.levels = int(levels);
   }
-  if (app.count("--frames") > 0 && !ParseDecimal(framesText, 0, INT64_MAX, out.frames)) {
-    error = RangeError("--frames", 0, INT64_MAX, framesText);
+  if (g.hasFrames && !ParseDecimal(g.frames, 0, INT64_MAX, out.frames)) {
+    error = RangeError("--frames", 0, INT64_MAX, g.frames);
     return ParseResult::ExitError;
   }
   if (out.headless && out.offscreen) {
@@ -214,7 +341,7 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
       return ParseResult::ExitError;
     }
   }
-  for (auto& s : sets) {
+  for (auto& s : g.sets) {
     auto eq = s.find('=');
     if (eq == std::string::npos || eq == 0) {
       error = "--set: expected KEY=VALUE, got \"" + s + "\"";
@@ -248,11 +375,29 @@ ParseResult Parse(int argc, char** argv, Options& out, std::string& error, std::
 
 }  // namespace
 
-ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help) {
-  ParseResult result = Parse(argc, argv, out, error, help);
+namespace {
+using Reader = ParseResult (*)(int, char**, Options&, Given&, std::string&, std::string&);
+
+ParseResult Parse(Reader read, int argc, char** argv, Options& out, std::string& error, std::string& help) {
+  Given given;
+  ParseResult result = read(argc, argv, out, given, error, help);
+  if (result == ParseResult::Run) result = Check(out, given, error);
   // The reasons quote what was given, which may hold a line break.
   if (result == ParseResult::ExitError) error = OneLine(error);
   return result;
+}
+}  // namespace
+
+ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help) {
+#ifdef __EMSCRIPTEN__
+  return Parse(&ReadPlain, argc, argv, out, error, help);
+#else
+  return Parse(&ReadWithCli, argc, argv, out, error, help);
+#endif
+}
+
+ParseResult ParseOptionsPlain(int argc, char** argv, Options& out, std::string& error, std::string& help) {
+  return Parse(&ReadPlain, argc, argv, out, error, help);
 }
 
 }  // namespace Ostrel::Trivane::App

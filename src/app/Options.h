@@ -47,6 +47,9 @@ enum class ParseResult { Run, ExitOk, ExitError };
 
 // Fills `out`; on --help prints the options and returns ExitOk; on a bad option writes one line to `error`.
 ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help);
+// The same with the small reader the browser build uses in place of CLI11: "--name", "--name=value" or
+// "--name value", each option once but --set; the checks of the values are the same.
+ParseResult ParseOptionsPlain(int argc, char** argv, Options& out, std::string& error, std::string& help);
 
 // A key the game persists, with the values --set accepts for it: an integer from `lo` to `hi`, or any text.
 struct PersistedKey {
