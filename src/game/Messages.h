@@ -13,6 +13,7 @@ using Engine::ObjectRef;
 inline const Message<bool, ObjectRef> Func_Tray_Action{"Func_Tray_Action"};            // refused, the tray
 inline const Message<ObjectRef> Func_Check_Complete_Turn{"Func_Check_Complete_Turn"};  // the closed tray
 inline const Message<> Show_Coin_Reward{"Show_Coin_Reward"};
+inline const Message<ObjectRef> Fly_Coin_Reward{"Fly_Coin_Reward"};  // the closed tray its coins fly from
 inline const Message<ObjectRef> Add_Object_To_Tray{"Add_Object_To_Tray"};  // the item
 inline const Message<> Revive_Level{"Revive_Level"};
 

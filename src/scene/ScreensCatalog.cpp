@@ -193,6 +193,13 @@ std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog() {
                     fill.seconds = p.Number("seconds", fill.seconds);
                     return fill;
                   });
+  c->AddBehaviour("Confetti", {{"count", PropType::Count, 0, 200}, {"seconds", PropType::Number, 0.1, 10}},
+                  [](GameObject& o, const LayoutProps& p) -> Engine::Component& {
+                    auto& confetti = o.AddComponent<Confetti>();
+                    confetti.count = p.Count("count", confetti.count);
+                    confetti.seconds = p.Number("seconds", confetti.seconds);
+                    return confetti;
+                  });
   c->AddBehaviour(
       "HintButton", {{"booster", PropType::Choice, 0, 0, {"hand", "freeze", "magnet"}}},
       [](GameObject& o, const LayoutProps& p) -> Engine::Component& {

@@ -28,10 +28,11 @@ double Seconds(const std::vector<int16_t>& pcm) {
 }
 
 TEST(AudioSynth, KnowsEveryClipTheGamePlays) {
-  std::vector<std::string> expected{"accept",    "refuse",    "lid",       "win",       "success",  "coin",
-                                    "button",    "warning",   "lose",      "fail",      "pick",     "drop",
-                                    "success+1", "success+2", "success+3", "success+4", "purchase", "hand",
-                                    "magnet",    "freeze",    "toggle-on", "toggle-off"};
+  std::vector<std::string> expected{"accept",    "refuse",     "lid",       "win",       "success",
+                                    "coin",      "button",     "warning",   "lose",      "fail",
+                                    "pick",      "drop",       "success+1", "success+2", "success+3",
+                                    "success+4", "purchase",   "hand",      "magnet",    "freeze",
+                                    "toggle-on", "toggle-off", "star1",     "star2",     "star3"};
   std::vector<std::string> names = AudioSynth::ClipNames();
   std::sort(expected.begin(), expected.end());
   std::sort(names.begin(), names.end());

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "game/Messages.h"
 #include "game/hud/HintButton.h"
+#include "game/screens/Popup_Complete.h"
 
 using namespace ScreensTesting;
 
@@ -495,6 +496,129 @@ TEST(HudSounds, TheChimeRisesASemitoneForEachTrayClosedWithinThreeSecondsOfTheLa
     if (c.rfind("success", 0) == 0) chimes.push_back(c);
   EXPECT_EQ(chimes, (std::vector<std::string>{"success", "success+1", "success+2", "success+3", "success+4",
                                               "success+4", "success"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Fills each tray of the row in play with items of the kind it takes, one tray after the other, and waits
+// for the row to leave and the next to come in.
+void CloseRow(ScreensScene& s) {
+  TrayController& row = *s.game->_trayController;
+  for (int guard = 0; guard < 8; ++guard) {
+    TrayItemCheck* tray = row.Return_Tray_Not_Complete();
+    if (!tray) break;
+    const int missing = tray->Number_Object_To_Complete - tray->Number_Now_Object;
+    for (GameObject* item :
+         s.game->_spawnTrivaneMgr->Get_Array_Object_With_Name(tray->Name_Object_In_Tray, missing))
+      tray->Action_With_Object(*item);
+    s.Seconds(0.7);  // its lid closes
+  }
+  s.Seconds(2.5);
+}
+
+TEST(HudRows, TheRowCounterFollowsTheLevelsRowsToTheLast) {
+  ScreensScene s(SceneOptions().Level(4));  // 12 turns: three rows of four trays
+  s.ToPlaying();
+  s.Seconds(1);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Row"), "Row 1/3");
+  CloseRow(s);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Row"), "Row 2/3");
+  CloseRow(s);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Row"), "Row 3/3");
+  CloseRow(s);
+  EXPECT_FALSE(s.game->isPlay) << "the level is won";
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Row"), "Row 3/3");
+}
+
+TEST(HudRows, CountsFromTheTurnsLeftWhenTheRowCameIn) {
+  struct Case {
+    int turns, leftAtRowStart, now, total;
+  };
+  for (const Case& c :
+       {Case{4, 4, 1, 1}, Case{6, 6, 1, 2}, Case{6, 2, 2, 2}, Case{12, 8, 2, 3}, Case{12, 4, 3, 3},
+        Case{51, 3, 13, 13}, Case{0, 0, 1, 1}, Case{12, 20, 1, 3}, Case{12, -1, 3, 3}}) {
+    HUD_Play::Row_Count row = HUD_Play::Return_Row(c.turns, c.leftAtRowStart);
+    EXPECT_EQ(row.now, c.now) << c.turns << " turns, " << c.leftAtRowStart << " left";
+    EXPECT_EQ(row.total, c.total) << c.turns << " turns";
+  }
+  EXPECT_EQ(HUD_Play::Row_Text({3, 7}), "Row 3/7");
+}
+
+int ActiveCount(ScreensScene& s, const std::string& path) {
+  int n = 0;
+  for (GameObject* o : s.rt.world.FindByPath(path)) n += o->ActiveInHierarchy() ? 1 : 0;
+  return n;
+}
+
+// The balance shows the saved coins at once, and the coins of a closed tray count in when they land.
+TEST(HudCoins, TheBalanceCountsInTheCoinsOfAClosedTrayWhenTheyLand) {
+  ScreensScene s(SceneOptions().Coins(120));
+  for (int i = 0; i < 60 * 5 && !s.popups->_Hud_Play; ++i) s.Frames(1);
+  ASSERT_TRUE(s.popups->_Hud_Play);
+  EXPECT_EQ(s.Hud().m_Text_Coin_Now->text, "$120") << "as soon as the screen opens";
+  s.Frames(20);
+  s.Tap("Hud_Play/m_Play");
+  s.Seconds(2.5);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Coin_Now"), "$120");
+
+  TrayItemCheck* tray = s.game->_trayController->Return_Tray_Not_Complete();
+  ASSERT_NE(tray, nullptr);
+  const int missing = tray->Number_Object_To_Complete - tray->Number_Now_Object;
+  for (GameObject* item :
+       s.game->_spawnTrivaneMgr->Get_Array_Object_With_Name(tray->Name_Object_In_Tray, missing))
+    tray->Action_With_Object(*item);
+  for (int i = 0; i < 120 && s.game->m_Number_Earn_Coin == 0; ++i) s.Frames(1);  // the lid closes
+  ASSERT_EQ(s.game->m_Number_Earn_Coin, 2);
+  s.Frames(12);
+  EXPECT_EQ(ActiveCount(s, "Hud_Play/m_Coin_Flight/Flying_Coin"), 2) << "two coins in the air";
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Coin_Now"), "$120") << "nothing counted before they land";
+  s.Seconds(1);
+  EXPECT_EQ(ActiveCount(s, "Hud_Play/m_Coin_Flight/Flying_Coin"), 0);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Coin_Now"), "$122");
+  EXPECT_EQ(s.Data().m_Number_Coin, 120) << "earned coins are paid when the level ends, as before";
+
+  // Spending shows at once, with the level's earnings still on top.
+  s.Data().m_Number_Coin = 20;
+  s.Data().Event_Coin_Change.Invoke(20);
+  s.Frames(1);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Coin_Now"), "$22");
+}
+
+// The win: the stars the time left earned pop in one after another, each with a higher note, then the coins
+// count up from 0 to the reward.
+TEST(CompletePopupShow, EarnedStarsPopInWithRisingNotesAndTheCoinsCountUpToTheReward) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::None));
+  s.ToPlaying();
+  s.Seconds(40);  // 41.5 s of the level's one minute gone: two stars
+  s.game->m_Number_Earn_Coin = 8;
+  s.game->isPlay = false;
+  s.game->isCountTime = false;
+  s.popups->Func_Open_Popup(s.popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
+  Popup_Complete& popup = *s.popups->_Popup_Complete->GetComponent<Popup_Complete>();
+  EXPECT_EQ(popup.m_Number_Star, 2);
+  auto scale = [&](const char* star) { return s.Get(std::string("Popup_Complete/") + star)->LocalScale().x; };
+  s.Frames(1);
+  EXPECT_EQ(TextAt(s, "Popup_Complete/m_Text_Coin"), "$0");
+  EXPECT_EQ(scale("m_Star_1"), 0.0f);
+  s.Seconds(Popup_Complete::Star_First_Delay + 0.05);
+  EXPECT_GT(scale("m_Star_1"), 0.0f);
+  EXPECT_EQ(scale("m_Star_2"), 0.0f);
+  EXPECT_EQ(Started(s, "star1"), 1);
+  EXPECT_EQ(Started(s, "star2"), 0);
+  s.Seconds(Popup_Complete::Star_Gap);
+  EXPECT_EQ(Started(s, "star2"), 1);
+  s.Seconds(0.5);
+  const std::string midway = TextAt(s, "Popup_Complete/m_Text_Coin");
+  EXPECT_NE(midway, "$0");
+  EXPECT_NE(midway, "$8");
+  s.Seconds(1.5);
+  EXPECT_EQ(TextAt(s, "Popup_Complete/m_Text_Coin"), "$8");
+  EXPECT_NEAR(scale("m_Star_1"), 1.0f, 1e-4f);
+  EXPECT_NEAR(scale("m_Star_2"), 1.0f, 1e-4f);
+  EXPECT_EQ(scale("m_Star_3"), 0.0f) << "a star not earned stays an empty slot";
+  EXPECT_EQ(Started(s, "star3"), 0);
 }
 
 }  // namespace

@@ -149,6 +149,20 @@ TEST(RatePopup, BothAnswersLeadToTheCompletePopupAndOnlyRateMarksTheGameRated) {
   }
 }
 
+// Stars by the share of the level's clock left at the win, edges included; a clock that ran out gives one.
+TEST(CompletePopup, StarsFollowTheShareOfTheClockLeft) {
+  struct Case {
+    float left;
+    bool ranOut;
+    int stars;
+  };
+  for (const Case& c :
+       {Case{1.0f, false, 3}, Case{0.5f, false, 3}, Case{0.4999f, false, 2}, Case{0.2f, false, 2},
+        Case{0.1999f, false, 1}, Case{0.0f, false, 1}, Case{0.9f, true, 1}})
+    EXPECT_EQ(Popup_Complete::Return_Stars(c.left, c.ranOut), c.stars)
+        << c.left << (c.ranOut ? " ran out" : "");
+}
+
 TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   ScreensScene s(SceneOptions().Ads(RewardedVideoMode::Manual).Coins(10));
   s.Manual(ManualAdEvent::Loaded);
@@ -157,7 +171,7 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   s.game->isPlay = false;
   s.game->isCountTime = false;
   s.popups->Func_Open_Popup(s.popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
-  s.Frames(20);
+  s.Seconds(2.5);  // past the stars and the count of the coins
   EXPECT_EQ(s.Get("Popup_Complete/m_Text_Coin")->GetComponent<Text>()->text, "$16");
   EXPECT_EQ(s.Get("Popup_Complete/m_Text_CoinExchange")->GetComponent<Text>()->text, "$48");
   ASSERT_TRUE(s.Active("Popup_Complete/m_Button_Reward"));
@@ -181,7 +195,7 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   // The tripled amount does not carry over to the next win; without a video there is no reward button.
   s.game->m_Number_Earn_Coin = 6;
   s.popups->Func_Open_Popup(s.popups->_Popup_Complete, PopupMgr::Key_Pop_Up_Complete, nullptr);
-  s.Frames(20);
+  s.Seconds(2.5);  // past the stars and the count of the coins
   EXPECT_EQ(s.Get("Popup_Complete/m_Text_Coin")->GetComponent<Text>()->text, "$6");
   EXPECT_FALSE(s.Active("Popup_Complete/m_Button_Reward"));
   s.Tap("Popup_Complete/m_Button_Continue");

@@ -361,6 +361,26 @@ std::vector<int16_t> Coin() {
   return ToPcm(b, 0.55);
 }
 
+// A star of the level-complete popup landing: a bright bell over a soft pluck. The three stars climb a
+// major arpeggio, so a three-star win rises to its top note.
+std::vector<int16_t> Star(double midi) {
+  Buffer b(0.62);
+  Tone bell = Pluck(midi, 0.34, 0.22, 0.58);
+  bell.partials = BellPartials;
+  AddTone(b, 0.0, bell);
+  Tone body = Pluck(midi - 12, 0.2, 0.12, 0.3);
+  body.partials = SoftPartials;
+  AddTone(b, 0.0, body);
+  Tone glint = Pluck(midi + 19, 0.07, 0.1, 0.3, 0.3);  // a twelfth above, off to one side
+  glint.partials = BellPartials;
+  AddTone(b, 0.03, glint);
+  return ToPcm(b, 0.55);
+}
+
+std::vector<int16_t> Star1() { return Star(84); }  // C6
+std::vector<int16_t> Star2() { return Star(88); }  // E6
+std::vector<int16_t> Star3() { return Star(91); }  // G6
+
 std::vector<int16_t> Button() {
   Buffer b(0.06);
   Tone tip;
@@ -552,6 +572,9 @@ const std::pair<const char*, ClipMaker> ClipTable[] = {
     {"freeze", Freeze},
     {"toggle-on", ToggleOn},
     {"toggle-off", ToggleOff},
+    {"star1", Star1},
+    {"star2", Star2},
+    {"star3", Star3},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The wave clock, the play screen's buttons, the coin pop and the three boosters with the tutorial hand.
+// The wave clock, the play screen's buttons, the row counter, the coin balance with its flying coins, the
+// coin pop and the three boosters with the tutorial hand.
 #include "game/hud/HUD_Play.h"
 #include "game/state/SoundMgr.h"
 
@@ -8,6 +9,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectTweens.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -56,6 +58,7 @@ const Engine::HandlerTable& HUD_Play::Handlers() const {
                                           {
                                               On<&HUD_Play::Revive_Level>(Msg::Revive_Level),
                                               On<&HUD_Play::Show_Coin_Reward>(Msg::Show_Coin_Reward),
+                                              On<&HUD_Play::Fly_Coin_Reward>(Msg::Fly_Coin_Reward),
                                               On<&HUD_Play::Hint_Hand_Tutorial>(Msg::Hint_Hand_Tutorial),
                                               On<&HUD_Play::Continue_Time>(Msg::Continue_Time),
                                           }};
@@ -83,7 +86,15 @@ void HUD_Play::OnEnable() {
   if (gameMgr_ && gameMgr_->_gameDataMgr) {
     gameMgr_->_gameDataMgr->Event_BG_Change.Add(this, &HUD_Play::Event_Change_BG);
     bgSubscribed_ = true;
+    gameMgr_->_gameDataMgr->Event_Coin_Change.Add(this, &HUD_Play::Event_Coin);
+    coinSubscribed_ = true;
   }
+  // The balance shows at once, without counting up to it.
+  coinFlying_ = 0;
+  coinAim_ = coinShown_ = Return_Coin_Balance();
+  coinResync_ = false;
+  Show_Coin_Now();
+  Show_Row();
 }
 
 void HUD_Play::OnDisable() {
@@ -91,6 +102,10 @@ void HUD_Play::OnDisable() {
   if (bgSubscribed_ && gameMgr_ && gameMgr_->_gameDataMgr)
     gameMgr_->_gameDataMgr->Event_BG_Change.Remove(this, &HUD_Play::Event_Change_BG);
   bgSubscribed_ = false;
+  if (coinSubscribed_ && gameMgr_ && gameMgr_->_gameDataMgr)
+    gameMgr_->_gameDataMgr->Event_Coin_Change.Remove(this, &HUD_Play::Event_Coin);
+  coinSubscribed_ = false;
+  Cancel_Coin_Flights();
 }
 
 void HUD_Play::Event_Change_BG(const std::string&) {
@@ -136,6 +151,9 @@ void HUD_Play::Init() {
 void HUD_Play::Update() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (!game) return;
+  Follow_Level_Start();
+  Show_Row();
+  Tick_Coin_Now(GetRuntime().time.deltaTime);
   if (freezeHoldsClock_ && game->isCountTime) {
     // Something else restarted the clock (the pause popup's play button): the freeze is over.
     freezeHoldsClock_ = false;
@@ -146,6 +164,8 @@ void HUD_Play::Update() {
   const float dt = GetRuntime().time.deltaTime;
   const float before = m_Time_Turn;
   m_Time_Turn = std::max(0.0f, m_Time_Turn - dt);
+  levelClockUsed_ += before - m_Time_Turn;
+  if (m_Time_Turn <= 0) levelRanOut_ = true;
   // The last five seconds tick once each as the clock passes them.
   if (m_Time_Turn > 0 && m_Time_Turn <= 5.0f && std::ceil(m_Time_Turn) < std::ceil(before))
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Tick);
@@ -199,6 +219,192 @@ void HUD_Play::Show_Coin_Reward() {
       ScaleUpdate(goldObject(), {0, 0, 0}, 0.15f, nullptr);
     });
   });
+}
+
+// --- rows, coin balance and the level's clock
+// ---------------------------------------------------------------------------------
+
+HUD_Play::Row_Count HUD_Play::Return_Row(int turnsTotal, int turnsLeftAtRowStart) {
+  Row_Count row;
+  const int turns = std::max(0, turnsTotal);
+  row.total = std::max(1, (turns + Trays_Per_Row - 1) / Trays_Per_Row);
+  // Every row before the one in play had a full set of trays.
+  const int played = std::clamp(turns - turnsLeftAtRowStart, 0, turns);
+  row.now = std::clamp(played / Trays_Per_Row + 1, 1, row.total);
+  return row;
+}
+
+HUD_Play::Row_Count HUD_Play::Return_Row_Now() const {
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  if (!game) return {};
+  const SpawnTrivaneMgr* spawner = game->_spawnTrivaneMgr.Get();
+  const GamePlayMgr* play = game->_gamePlayMgr.Get();
+  const TrayController* row = Row(game);
+  const int total = spawner ? int(spawner->m_listNameObjectCreated.size()) : 0;
+  // A turn leaves the unclaimed list when a tray of the row in play claims it: counting those claims back in
+  // gives the turns that were left when the row came in.
+  int left = play ? int(play->m_Level_List_Items.size()) : 0;
+  if (row)
+    for (const TrayContent& record : row->m_List_Tray_Content_Now)
+      if (!record.Name_In_Tray_Now.empty()) ++left;
+  return Return_Row(total, left);
+}
+
+std::string HUD_Play::Row_Text(Row_Count row) {
+  return "Row " + std::to_string(row.now) + "/" + std::to_string(row.total);
+}
+
+void HUD_Play::Show_Row() {
+  const Row_Count row = Return_Row_Now();
+  if (row.now == rowShown_.now && row.total == rowShown_.total) return;
+  rowShown_ = row;
+  if (m_Text_Row) m_Text_Row->SetText(Row_Text(row));
+}
+
+float HUD_Play::Return_Time_Left_Share() const {
+  const float budget = float(Return_Row_Now().total) * GameConfigMgr::_DefaultTimeOnTurn;
+  return std::clamp(1.0f - levelClockUsed_ / budget, 0.0f, 1.0f);
+}
+
+void HUD_Play::Follow_Level_Start() {
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  if (!game || game->m_Number_Level_Started == levelSeen_) return;
+  levelSeen_ = game->m_Number_Level_Started;
+  levelClockUsed_ = 0;
+  levelRanOut_ = false;
+  // Coins still flying from a level left behind are not this level's.
+  Cancel_Coin_Flights();
+  coinResync_ = true;
+}
+
+int HUD_Play::Return_Coin_Balance() const {
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  if (!game || !game->_gameDataMgr) return 0;
+  int64_t balance = game->_gameDataMgr->m_Number_Coin;
+  if (game->isPlay) balance += game->m_Number_Earn_Coin;
+  return ClampToInt(balance);
+}
+
+void HUD_Play::Event_Coin(int) {
+  // Read on the next frame: a payout is followed at once by the next level's start, which clears the earnings
+  // that the balance now holds.
+  coinResync_ = true;
+}
+
+void HUD_Play::Show_Coin_Now() {
+  if (m_Text_Coin_Now) m_Text_Coin_Now->SetText("$" + std::to_string(coinShown_));
+}
+
+void HUD_Play::Tick_Coin_Now(float dt) {
+  if (coinResync_) {
+    coinResync_ = false;
+    coinAim_ = ClampToInt(int64_t(Return_Coin_Balance()) - coinFlying_);
+  }
+  if (coinShown_ == coinAim_) return;
+  if (coinAim_ < coinShown_) {
+    // Spending shows at once.
+    coinShown_ = coinAim_;
+    coinTick_ = 0;
+  } else {
+    // Counts up at 12 coins a second, or faster, to be there within half a second.
+    const float rate = std::max(12.0f, float(int64_t(coinAim_) - coinShown_) / 0.5f);
+    coinTick_ += dt * rate;
+    const int64_t step = int64_t(coinTick_);
+    if (step <= 0) return;
+    coinTick_ -= float(step);
+    coinShown_ = int(std::min<int64_t>(coinAim_, int64_t(coinShown_) + step));
+    if (coinShown_ == coinAim_) coinTick_ = 0;
+  }
+  Show_Coin_Now();
+}
+
+bool HUD_Play::Coin_Target(Engine::Vec2& out) const {
+  if (!m_Btn_Gold) return false;
+  const auto* rect = m_Btn_Gold->Owner().GetComponent<Engine::RectTransform>();
+  if (!rect || !m_Btn_Gold->Owner().ActiveInHierarchy()) return false;
+  out = rect->WorldRect().Center();
+  return true;
+}
+
+void HUD_Play::Cancel_Coin_Flights() {
+  for (int32_t id : coinTweens_) GetRuntime().tweens.Cancel(id);
+  coinTweens_.clear();
+  coinFlying_ = 0;
+  if (GameObject* flight = m_Coin_Flight.Get())
+    for (std::size_t i = 0; i < flight->ChildCount(); ++i)
+      if (GameObject* coin = flight->Child(i)) coin->SetActive(false);
+}
+
+void HUD_Play::Fly_Coin_Reward(const ObjectRef& tray) {
+  // The coins earned that are neither counted in nor in the air: those of the tray that just closed.
+  const int owed = int(std::clamp<int64_t>(int64_t(Return_Coin_Balance()) - coinAim_ - coinFlying_, 0, 1000));
+  if (owed <= 0) return;
+  GameObject* flight = m_Coin_Flight.Get();
+  Vec3 from3;
+  Engine::Vec2 to;
+  std::vector<GameObject*> free;
+  if (flight && flight->ActiveInHierarchy())
+    for (std::size_t i = 0; i < flight->ChildCount(); ++i)
+      if (GameObject* coin = flight->Child(i); coin && !coin->ActiveSelf() && int(free.size()) < owed)
+        free.push_back(coin);
+  if (free.empty() || !tray || !Screen_Point_Of(*tray, from3) || !Coin_Target(to)) {
+    // Nothing to fly with: the coins count in straight away.
+    coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
+    return;
+  }
+  const Engine::Vec2 from{from3.x, from3.y};
+  // A short arc that bows upwards and to the side away from the balance.
+  const Engine::Vec2 mid{(from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f};
+  const float span = std::hypot(to.x - from.x, to.y - from.y);
+  const float side = from.x <= to.x ? -1.0f : 1.0f;
+  const Engine::Vec2 bend{mid.x + side * span * 0.18f, mid.y + span * 0.12f};
+  coinTweens_.erase(std::remove_if(coinTweens_.begin(), coinTweens_.end(),
+                                   [this](int32_t id) { return !GetRuntime().tweens.IsRunning(id); }),
+                    coinTweens_.end());
+  const int pieces = int(free.size());
+  for (int i = 0; i < pieces; ++i) {
+    GameObject* coin = free[std::size_t(i)];
+    // The last coin carries whatever the others leave.
+    const int value = i + 1 < pieces ? owed / pieces : owed - (owed / pieces) * (pieces - 1);
+    coinFlying_ += value;
+    coin->SetActive(true);
+    coin->SetLocalScale({0, 0, 1});
+    auto* rect = coin->GetComponent<Engine::RectTransform>();
+    if (rect) rect->SetScreenPosition(from);
+    const float delay = float(i) * Coin_Flight_Gap;
+    const float length = delay + Coin_Flight_Seconds;
+    ObjectRef ref(coin);
+    auto apply = [ref, from, bend, to, delay, length](float t) {
+      GameObject* c = ref.Get();
+      if (!c) return false;
+      const float u = std::clamp((t * length - delay) / Coin_Flight_Seconds, 0.0f, 1.0f);
+      const float e = Engine::Evaluate(Engine::Ease::InOutSine, u);
+      const float a = 1 - e;
+      const Engine::Vec2 p{a * a * from.x + 2 * a * e * bend.x + e * e * to.x,
+                           a * a * from.y + 2 * a * e * bend.y + e * e * to.y};
+      if (auto* r = c->GetComponent<Engine::RectTransform>()) r->SetScreenPosition(p);
+      // Pops out of the tray, then shrinks a little into the coin it lands on.
+      const float grow = std::min(1.0f, u / 0.2f);
+      const float s = Engine::Evaluate(Engine::Ease::OutBack, grow) * (1.0f - 0.3f * e);
+      c->SetLocalScale({s, s, 1});
+      return true;
+    };
+    auto land = [this, ref, value, first = i == 0] {
+      if (GameObject* c = ref.Get()) c->SetActive(false);
+      coinFlying_ = std::max(0, coinFlying_ - value);
+      coinAim_ = ClampToInt(int64_t(coinAim_) + value);
+      if (first)
+        if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
+      if (m_Btn_Gold) {
+        // The coin it lands on gives a little bounce.
+        GameObject& gold = m_Btn_Gold->Owner();
+        gold.SetLocalScale({1.25f, 1.25f, 1});
+        Engine::ObjectTweens::Scale(*this, gold, {1, 1, 1}, 0.2f, Engine::Ease::OutQuad, nullptr);
+      }
+    };
+    coinTweens_.push_back(
+        GetRuntime().tweens.Start(*this, length, Engine::Ease::Linear, apply, land, coin->Handle()));
+  }
 }
 
 void HUD_Play::Click_Start() {
@@ -465,6 +671,9 @@ const Engine::NodeFields& HUD_Play::Fields() {
     f.Node("m_Text_Level", &HUD_Play::m_Text_Level);
     f.Node("m_Text_Time", &HUD_Play::m_Text_Time);
     f.Node("m_Text_Gold", &HUD_Play::m_Text_Gold);
+    f.Node("m_Text_Coin_Now", &HUD_Play::m_Text_Coin_Now);
+    f.Node("m_Text_Row", &HUD_Play::m_Text_Row);
+    f.Node("m_Coin_Flight", &HUD_Play::m_Coin_Flight);
     f.Node("m_Image_Time", &HUD_Play::m_Image_Time);
     f.Node("m_Image_Freeze_Time", &HUD_Play::m_Image_Freeze_Time);
     f.Node("m_rawImage_Bg", &HUD_Play::m_rawImage_Bg);

@@ -1,5 +1,6 @@
-// The in-level screen: start panel with the play button, the play panel with level number, wave clock, earned
-// coins and the booster, pause and store buttons; it owns the wave clock and the boosters.
+// The in-level screen: start panel with the play button, the play panel with level number, row counter, wave
+// clock, coin balance, earned coins and the booster, pause and store buttons; it owns the wave clock and the
+// boosters.
 #pragma once
 
 #include <string>
@@ -27,6 +28,9 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   Engine::Ref<Engine::Text> m_Text_Level;
   Engine::Ref<Engine::Text> m_Text_Time;
   Engine::Ref<Engine::Text> m_Text_Gold;
+  Engine::Ref<Engine::Text> m_Text_Coin_Now;  // the coin balance beside the coin icon
+  Engine::Ref<Engine::Text> m_Text_Row;  // "Row 2/5": the level's row of trays in play and how many it has
+  Engine::ObjectRef m_Coin_Flight;       // holds the small coins that fly from a closed tray to the balance
   Engine::Ref<Engine::Image> m_Image_Time;
   Engine::Ref<Engine::Image> m_Image_Freeze_Time;
   Engine::Ref<Engine::RawImage> m_rawImage_Bg;
@@ -70,6 +74,33 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   void Event_Tutorial();
   static std::string Time_Convert(float timeConvert);
 
+  // Rows: the waves of trays a level is played in, each of up to Trays_Per_Row turns.
+  static constexpr int Trays_Per_Row = 4;
+  struct Row_Count {
+    int now = 1;    // the row in play, counted from 1
+    int total = 1;  // how many rows the level has
+  };
+  // From the level's turns and the turns that were still unclaimed when the row in play came in.
+  static Row_Count Return_Row(int turnsTotal, int turnsLeftAtRowStart);
+  // The row of the level in play, from the spawner's turns, the unclaimed ones and the row's claims.
+  Row_Count Return_Row_Now() const;
+  static std::string Row_Text(Row_Count row);
+
+  // The balance the coin counter stands for: the saved coins plus, while a level is played, the coins its
+  // closed trays have earned (they are paid when the level ends).
+  int Return_Coin_Balance() const;
+  // Sends the coins of the tray that just closed flying from it to the balance, which counts them in as they
+  // land. Only a picture: the coins are already earned.
+  void Fly_Coin_Reward(const Engine::ObjectRef& tray);
+  static constexpr float Coin_Flight_Seconds = 0.55f;
+  static constexpr float Coin_Flight_Gap = 0.09f;  // between the coins of one tray
+
+  // The share of the level's clock still unused (0 to 1): the seconds the clock counted in this level against
+  // a minute for each of its rows.
+  float Return_Time_Left_Share() const;
+  // The clock ran out at least once in this level (a revive kept it going).
+  bool Return_Clock_Ran_Out() const { return levelRanOut_; }
+
   // Boosters.
   void Click_Hint_Hand();
   void Click_Hint_Magnet();
@@ -106,6 +137,27 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   bool hintSubscribed_ = false;
   bool freezeHoldsClock_ = false;
   int32_t handTween_ = 0;  // the tutorial hand's current sweep
+
+  void Show_Row();
+  void Show_Coin_Now();
+  void Tick_Coin_Now(float dt);
+  // A new level started since the last look: its clock account and the coin counter start afresh.
+  void Follow_Level_Start();
+  void Event_Coin(int balance);
+  void Cancel_Coin_Flights();
+  bool Coin_Target(Engine::Vec2& out) const;
+
+  Row_Count rowShown_{0, 0};
+  int coinShown_ = 0;   // the number the balance shows
+  int coinAim_ = 0;     // what it counts up to
+  int coinFlying_ = 0;  // coins in the air, not yet counted in
+  float coinTick_ = 0;  // fraction of a coin counted so far
+  bool coinResync_ = false;
+  bool coinSubscribed_ = false;
+  int levelSeen_ = -1;  // GameMgr's count of level starts when this level's account began
+  float levelClockUsed_ = 0;
+  bool levelRanOut_ = false;
+  std::vector<int32_t> coinTweens_;
 };
 
 }  // namespace Ostrel::Trivane

@@ -161,7 +161,10 @@ void TrayItemCheck::Complete_Box() {
       parent->SendMessage(Msg::Func_Check_Complete_Turn, ObjectRef(&Owner()));
     if (GameMgr* g = GameMgr::Instance(GetWorld())) g->m_Number_Earn_Coin += 2;
     if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
-      if (GameObject* hud = popups->_Hud_Play.Get()) hud->SendMessage(Msg::Show_Coin_Reward);
+      if (GameObject* hud = popups->_Hud_Play.Get()) {
+        hud->SendMessage(Msg::Show_Coin_Reward);
+        hud->SendMessage(Msg::Fly_Coin_Reward, ObjectRef(&Owner()));
+      }
   };
   if (lid) {
     ScaleTo(lid, {1, 1, 1}, 0.5f, nullptr);

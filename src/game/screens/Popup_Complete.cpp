@@ -1,14 +1,28 @@
-// Paying out a won level, tripled after a rewarded video.
+// Paying out a won level, tripled after a rewarded video, with the stars its time earned.
 #include "game/screens/Popup_Complete.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/Runtime.h"
+#include "engine/core/ObjectTweens.h"
+#include "game/hud/HUD_Play.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/ScreenClose.h"
 #include "game/state/GameMgr.h"
+#include "game/state/SoundMgr.h"
 #include "platform/AdsControl.h"
 
 namespace Ostrel::Trivane {
+
+using Engine::GameObject;
+
+int Popup_Complete::Return_Stars(float timeLeftShare, bool clockRanOut) {
+  if (clockRanOut) return 1;
+  if (timeLeftShare >= Star_Three_Time_Left) return 3;
+  if (timeLeftShare >= Star_Two_Time_Left) return 2;
+  return 1;
+}
 
 void Popup_Complete::Init() {
   GameMgr* game = GameMgr::Instance(GetWorld());
@@ -21,6 +35,59 @@ void Popup_Complete::Init() {
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
   if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
+  m_Number_Star = 3;
+  if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
+    if (GameObject* hudObject = popups->_Hud_Play.Get())
+      if (auto* hud = hudObject->GetComponent<HUD_Play>())
+        m_Number_Star = Return_Stars(hud->Return_Time_Left_Share(), hud->Return_Clock_Ran_Out());
+}
+
+Engine::GameObject* Popup_Complete::Star(int index) const {
+  const Engine::ObjectRef* stars[] = {&m_Star_1, &m_Star_2, &m_Star_3};
+  return index >= 0 && index < 3 ? stars[index]->Get() : nullptr;
+}
+
+void Popup_Complete::Show_Coin(int value) {
+  coinShown_ = value;
+  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(value));
+}
+
+void Popup_Complete::OnEnable() {
+  shown_ = 0;
+  starsPopped_ = 0;
+  coinCount_ = 0;
+  counted_ = false;
+  for (int i = 0; i < 3; ++i)
+    if (GameObject* star = Star(i)) star->SetLocalScale({0, 0, 1});
+  Show_Coin(0);
+}
+
+void Popup_Complete::Update() {
+  shown_ += GetRuntime().time.deltaTime;
+  const int stars = std::clamp(m_Number_Star, 0, 3);
+  while (starsPopped_ < stars && shown_ >= Star_First_Delay + float(starsPopped_) * Star_Gap) {
+    if (GameObject* star = Star(starsPopped_)) {
+      star->SetLocalScale({0, 0, 1});
+      Engine::ObjectTweens::Scale(*this, *star, {1, 1, 1}, Star_Pop_Seconds, Engine::Ease::OutBack, nullptr);
+    }
+    // Each star a note higher than the one before.
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Star[starsPopped_]);
+    ++starsPopped_;
+  }
+  if (counted_) return;
+  const float countFrom = Star_First_Delay + float(std::max(stars, 1)) * Star_Gap;
+  if (shown_ < countFrom) return;
+  const int target = std::max(0, numberReward);
+  // Even steps over the count's time, however large the reward.
+  coinCount_ += GetRuntime().time.deltaTime * float(target) / Coin_Count_Seconds;
+  const int value = std::min(target, int(coinCount_));
+  if (value != coinShown_) Show_Coin(value);
+  if (value >= target) {
+    counted_ = true;
+    Show_Coin(target);
+    if (target > 0)
+      if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
+  }
 }
 
 void Popup_Complete::Awake() {
@@ -53,7 +120,9 @@ void Popup_Complete::Func_Reward_X3() {
     // Continue pressed while the video played: the reward is paid and no longer owed.
     if (paid_) return;
     numberReward = ClampToInt(int64_t(numberReward) * 3);
-    if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(numberReward));
+    // The tripled amount shows at once, and a count still under way ends there.
+    counted_ = true;
+    Show_Coin(numberReward);
     // A game closed on the popup from now on still pays the tripled amount.
     GameMgr* game = GameMgr::Instance(GetWorld());
     if (game && game->_gameDataMgr) game->_gameDataMgr->Func_Hold_Reward(numberReward);
@@ -68,6 +137,9 @@ const Engine::NodeFields& Popup_Complete::Fields() {
     f.Node("_rectMid", &Popup_Complete::_rectMid);
     f.Node("m_Button_Continue", &Popup_Complete::m_Button_Continue);
     f.Node("m_Button_Reward", &Popup_Complete::m_Button_Reward);
+    f.Node("m_Star_1", &Popup_Complete::m_Star_1);
+    f.Node("m_Star_2", &Popup_Complete::m_Star_2);
+    f.Node("m_Star_3", &Popup_Complete::m_Star_3);
     return f;
   }();
   return fields;

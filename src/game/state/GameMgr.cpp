@@ -48,6 +48,7 @@ void GameMgr::Play_Start() {
     firstPlay = false;
   }
   m_Number_Earn_Coin = 0;
+  ++m_Number_Level_Started;
   isPlay = true;
   // Beyond the most turns a level can hold, every level number plays the same: the count stops there.
   int turns =

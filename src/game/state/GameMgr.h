@@ -29,6 +29,8 @@ class GameMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<GameM
   bool isPlay = false;
   bool isCountTime = false;
   int m_Number_Earn_Coin = 0;
+  // Levels started since launch: lets the screens tell a new level from a new wave of the same one.
+  int m_Number_Level_Started = 0;
   OstrelBase::Base::DesignPattern::Observer* _observerEvent = nullptr;
   bool firstPlay = true;
   std::shared_ptr<Engine::Material> m_maBG;

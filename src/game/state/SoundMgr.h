@@ -30,6 +30,8 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
   std::string m_ClipEffect_Freeze = "freeze";
   std::string m_ClipEffect_Toggle_On = "toggle-on";
   std::string m_ClipEffect_Toggle_Off = "toggle-off";
+  // The level-complete popup's stars, one note each, rising from the first to the third.
+  std::string m_ClipEffect_Star[3] = {"star1", "star2", "star3"};
 
   void Func_Start() override {}
   void Event_Audio_Change(bool) {}
