@@ -2,6 +2,7 @@
 #include "scene/PlayfieldScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldLabel.h"
+#include "game/playfield/DragShadow.h"
 #include "game/playfield/GamePlayMgr.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/PhysicsLayers.h"
@@ -191,19 +193,62 @@ MeshData ShelfMesh() {
   return shelf;
 }
 
+// A rectangular frame lying on the tray's rims: bars of the given width and height whose outer edge is the
+// tray's outline grown by `out` on every side.
+MeshData FrameMesh(float width, float height, float out, float bevel) {
+  MeshData frame;
+  const float w = TrayWidth + 2 * out, d = TrayDepth + 2 * out, y = TrayHeight / 2 + height / 2;
+  const Color white{1, 1, 1, 1};
+  auto bar = [&](Vec3 center, Vec3 size) {
+    MeshBuilder::Append(frame,
+                        MeshBuilder::RoundedBox(size, bevel, white, 1, MeshTransform{center, {}, {1, 1, 1}}));
+  };
+  bar({0, y, -d / 2 + width / 2}, {w, height, width});
+  bar({0, y, d / 2 - width / 2}, {w, height, width});
+  bar({-w / 2 + width / 2, y, 0}, {width, height, d - 2 * width});
+  bar({w / 2 - width / 2, y, 0}, {width, height, d - 2 * width});
+  return frame;
+}
+
+// A flat disc of radius 1 facing up, opaque at its centre and fading to nothing at its rim: a soft shadow.
+MeshData SoftDisc() {
+  constexpr int Segments = 28;
+  const float radii[] = {0.5f, 0.78f, 1.0f};
+  const float alphas[] = {0.9f, 0.45f, 0.0f};
+  MeshData disc;
+  disc.vertices.push_back({{0, 0, 0}, {0, 1, 0}, {1, 1, 1, 1}});
+  for (int ring = 0; ring < 3; ++ring)
+    for (int i = 0; i < Segments; ++i) {
+      const float a = 2 * Pi * float(i) / Segments;
+      disc.vertices.push_back(
+          {{radii[ring] * std::cos(a), 0, radii[ring] * std::sin(a)}, {0, 1, 0}, {1, 1, 1, alphas[ring]}});
+    }
+  auto at = [](int ring, int i) { return uint32_t(1 + ring * Segments + (i % Segments)); };
+  for (int i = 0; i < Segments; ++i) {
+    disc.indices.insert(disc.indices.end(), {0, at(0, i + 1), at(0, i)});
+    for (int ring = 1; ring < 3; ++ring)
+      disc.indices.insert(disc.indices.end(), {at(ring - 1, i), at(ring - 1, i + 1), at(ring, i + 1),
+                                               at(ring - 1, i), at(ring, i + 1), at(ring, i)});
+  }
+  return disc;
+}
+
 }  // namespace
 
 std::shared_ptr<Prefab> MakeTrayPrefab() {
   auto trayMesh = MakeMesh(TrayBody(), "Tray_Item");
   auto lidMesh = MakeMesh(LidMesh(), "Tray_Lid");
+  auto outlineMesh = MakeMesh(FrameMesh(0.13f, 0.05f, 0.035f, 0.02f), "Tray_Outline");
+  auto glowMesh = MakeMesh(FrameMesh(0.32f, 0.02f, 0.16f, 0.008f), "Tray_Outline_Glow");
 
   auto prefab = std::make_shared<Prefab>();
   prefab->name = "Tray_Item";
-  prefab->build = [trayMesh, lidMesh](World& w, GameObject* parent) -> GameObject& {
+  prefab->build = [trayMesh, lidMesh, outlineMesh, glowMesh](World& w, GameObject* parent) -> GameObject& {
     const float h = TrayHeight;
     GameObject& tray = MakeObject(w, "Tray_Item", parent);
     tray.SetLayer(LayerTrays);
-    AddRenderer(tray, trayMesh);
+    // Measured, not drawn: the child "Visual" draws the same mesh where a refusal can shake it.
+    AddRenderer(tray, trayMesh, {1, 1, 1, 0});
     // The trigger reaches from the tray's floor up to below the drag height, so a released item enters it as
     // it falls, never while it is carried.
     auto& trigger = tray.AddComponent<Collider>();
@@ -239,6 +284,18 @@ std::shared_ptr<Prefab> MakeTrayPrefab() {
     auto& coverCollider = cover.AddComponent<Collider>();
     coverCollider.shapes = {Box({0, h / 2 + 0.05f, 0}, {TrayWidth, 0.1f, TrayDepth})};
     coverCollider.SetEnabled(false);
+
+    GameObject& visual = w.CreateObject("Visual", &tray);
+    check.m_Body = &AddRenderer(visual, trayMesh);
+    GameObject& outline = w.CreateObject("Outline", &visual);
+    auto& frame = AddRenderer(outline, outlineMesh, {0, 0, 0, 0});
+    frame.castShadows = false;
+    check.m_Outline = &frame;
+    GameObject& glowObject = w.CreateObject("Glow", &outline);
+    auto& glow = AddRenderer(glowObject, glowMesh, {0, 0, 0, 0});
+    glow.castShadows = false;
+    glow.receiveShadows = false;
+    check.m_Outline_Glow = &glow;
 
     check.m_Number_Text = &text;
     check.m_Icon_Image = &text;
@@ -363,6 +420,14 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   play._gamePlayConfig._effectControl = &effect;
   play._reScaleSize = &layout;
   refs.gamePlayMgr = &play;
+
+  GameObject& shadowObj = w.CreateObject("Drag_Shadow", &root);
+  auto& shadowDisc = AddRenderer(shadowObj, MakeMesh(SoftDisc(), "Drag_Shadow"), {0, 0, 0, 0});
+  shadowDisc.castShadows = false;
+  shadowDisc.receiveShadows = false;
+  auto& dragShadow = managerObj.AddComponent<DragShadow>();
+  dragShadow._gamePlayMgr = &play;
+  dragShadow.m_Shadow = &shadowDisc;
 
   auto& spawner = managerObj.AddComponent<SpawnTrivaneMgr>();
   spawner.m_Trans_Content_3D = &content;

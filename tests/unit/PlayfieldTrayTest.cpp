@@ -1,4 +1,6 @@
 // Tray row and trays: arrival, acceptance and refusal, claims, hint pre-sets and the wave's exit.
+#include <functional>
+
 #include "PlayfieldTestFixture.h"
 #include "engine/core/ObjectTweens.h"
 
@@ -25,6 +27,18 @@ class PlayfieldTrays : public PlayfieldFixture {
     GameObject* held = DragTo(item, Tray(k)->Owner().Position());
     Seconds(0.6f);
     return held;
+  }
+  // A live item of that kind that a touch on its centre picks (none lies over it).
+  GameObject* Touchable(const std::string& kind) {
+    const GamePlayConfig& config = Play()._gamePlayConfig;
+    for (GameObject* item : LiveItems(kind)) {
+      RaycastResult hit;
+      if (rt->physics->Raycast(Cam().ScreenPointToRay(ScreenOf(item->Position())), config._rangeCheck,
+                               config._layerCheck, hit) &&
+          hit.object == item)
+        return item;
+    }
+    return nullptr;
   }
   std::string TurnName(std::size_t i) { return Play().m_Level_List_Items[i].nameItem; }
   // Puts every item of each turn straight into its own tray in one frame, as a magnet would.
@@ -117,7 +131,22 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
     knocked = v.z > 2.0f;
   }
   EXPECT_TRUE(knocked);
+  // The tray shakes with a red flash for a moment; its colliders stay where they are.
+  TrayItemCheck& tray = *Tray(0);
+  const Vec3 standing = tray.Owner().Position();
+  EXPECT_GT(tray.Return_Shake_Left(), 0.0f);
+  Frames(4);
+  EXPECT_NE(tray.m_Body->Owner().LocalPosition().x, 0.0f);
+  EXPECT_LT(tray.m_Body->tint.g, 0.9f);
+  EXPECT_GT(tray.m_Outline->tint.a, 0.0f);
+  EXPECT_GT(tray.m_Outline->tint.r, 2 * tray.m_Outline->tint.g);
+  EXPECT_EQ(tray.Owner().Position(), standing);
+  EXPECT_EQ(audio->Count("refuse"), 1);
   Seconds(2);
+  EXPECT_EQ(tray.Return_Shake_Left(), 0.0f);
+  EXPECT_EQ(tray.m_Body->Owner().LocalPosition(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(tray.m_Body->tint, (Color{1, 1, 1, 1}));
+  EXPECT_EQ(tray.m_Outline->tint.a, 0.0f);
   EXPECT_FALSE(item->GetComponent<ItemMatch>()->isOnTray);
   EXPECT_EQ(Tray(0)->Number_Now_Object, 1);
   EXPECT_TRUE(item->ActiveInHierarchy());
@@ -127,6 +156,68 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
   bool live = false;
   for (GameObject* o : LiveItems()) live = live || o == item;
   EXPECT_TRUE(live);
+}
+
+// While an item is held over a tray, the tray answers as the item would be met if let go there; elsewhere,
+// and once it is let go, no tray answers.
+TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {
+  Ready();
+  const std::string a = TurnName(0), b = TurnName(1);
+  ASSERT_NE(Drop(a, 0), nullptr);
+  ASSERT_EQ(Tray(0)->Name_Object_In_Tray, a);
+  const Tray_Answer None = Tray_Answer::None, Accept = Tray_Answer::Accept, Refuse = Tray_Answer::Refuse;
+  struct Case {
+    const char* what;
+    std::string kind;
+    int tray;  // -1: over the floor in front of the pile
+    std::function<void()> setUp, tearDown;
+    Tray_Answer answer;
+  };
+  TrayItemCheck& claimed = *Tray(0);
+  TrayItemCheck& empty = *Tray(1);
+  const Case cases[] = {
+      {"its kind, with room", a, 0, nullptr, nullptr, Accept},
+      {"another kind", b, 0, nullptr, nullptr, Refuse},
+      {"full", a, 0, [&] { claimed.Number_Now_Object = claimed.Number_Object_To_Complete; },
+       [&] { claimed.Number_Now_Object = 1; }, Refuse},
+      {"an empty tray, a kind unclaimed", b, 1, nullptr, nullptr, Accept},
+      {"an empty tray, a kind another tray claimed", a, 1, nullptr, nullptr, Refuse},
+      {"closed", b, 1, [&] { empty._StartSort = false; }, [&] { empty._StartSort = true; }, Refuse},
+      {"no tray under it", b, -1, nullptr, nullptr, None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* item = Touchable(c.kind);
+    ASSERT_NE(item, nullptr);
+    rt->input.QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
+    Frames(1);
+    ASSERT_EQ(Play()._gamePlayConfig._TransNowSelect.Get(), item) << "the touch picked another item";
+    if (c.setUp) c.setUp();
+    const Vec3 over = c.tray >= 0 ? Tray(std::size_t(c.tray))->Owner().Position()
+                                  : Vec3{0, 0, Tray(0)->Owner().Position().z + TrayDepth * 1.5f};
+    for (int i = 0; i < 4; ++i) {
+      rt->input.QueueTouch(TouchPhase::Moved, CarryPointOver(over));
+      Frames(1);
+    }
+    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k)
+      EXPECT_EQ(Tray(k)->m_Hover_Answer, int(k) == c.tray ? c.answer : None) << "tray " << k;
+    if (c.tray >= 0) {
+      const Color frame = Tray(std::size_t(c.tray))->m_Outline->tint;
+      EXPECT_GT(c.answer == Accept ? frame.g : frame.r, 0.9f) << "green to accept, red to refuse";
+      EXPECT_LT(c.answer == Accept ? frame.r : frame.g, 0.5f);
+    }
+    if (c.tearDown) c.tearDown();
+    // Away from the row again before letting go, so nothing lands in a tray.
+    rt->input.QueueTouch(TouchPhase::Moved, CarryPointOver({0, 0, 2}));
+    Frames(3);
+    rt->input.QueueTouch(TouchPhase::Ended, CarryPointOver({0, 0, 2}));
+    Frames(1);
+    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
+      EXPECT_EQ(Tray(k)->m_Hover_Answer, None) << "let go: tray " << k;
+      EXPECT_EQ(Tray(k)->m_Outline->tint.a, 0.0f) << "let go: tray " << k;
+    }
+    Seconds(1);
+  }
 }
 
 TEST_F(PlayfieldTrays, ACompleteTrayClosesThenPaysAndPoolsItsItems) {

@@ -1,6 +1,9 @@
 // Tray lid, acceptance rules, claiming a turn, and completion with its coins.
 #include "game/playfield/TrayItemCheck.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
@@ -102,12 +105,65 @@ void TrayItemCheck::OnTriggerEnter(GameObject& other) {
   if (!other.CompareTag("3D")) return;
   auto* body = other.GetComponent<Engine::Rigidbody>();
   if (!body || body->IsKinematic()) return;
-  if (Check_InputTray(other) && _StartSort) {
+  if (Return_Would_Accept(other)) {
     Action_With_Object(other);
     return;
   }
-  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Refuse);
+  // An item that already rests in a tray is not knocked back, so nothing shows a refusal of it either.
+  auto* item = other.GetComponent<ItemMatch>();
+  if (!item || !item->isOnTray) {
+    if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Refuse);
+    Func_Shake_Refuse();
+  }
   other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
+}
+
+Tray_Answer TrayItemCheck::Return_Answer(GameObject* held) const {
+  if (!held || !Owner().ActiveInHierarchy()) return Tray_Answer::None;
+  auto* renderer = Owner().GetComponent<Engine::MeshRenderer>();
+  if (!renderer) return Tray_Answer::None;
+  Vec3 lo, hi;
+  renderer->Bounds(lo, hi);
+  // Let go here, the item falls straight into the tray: over its opening is where the tray answers.
+  const Vec3 p = held->Position();
+  if (p.x < lo.x || p.x > hi.x || p.z < lo.z || p.z > hi.z) return Tray_Answer::None;
+  return Return_Would_Accept(*held) ? Tray_Answer::Accept : Tray_Answer::Refuse;
+}
+
+void TrayItemCheck::Func_Shake_Refuse() { shakeLeft_ = Shake_Seconds; }
+
+void TrayItemCheck::Update() {
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  GamePlayMgr* play = game && game->isPlay ? game->_gamePlayMgr.Get() : nullptr;
+  GameObject* held =
+      play && play->_gamePlayConfig._isMove ? play->_gamePlayConfig._TransNowSelect.Get() : nullptr;
+  m_Hover_Answer = Return_Answer(held);
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - GetRuntime().time.deltaTime);
+  Show_Answer();
+}
+
+void TrayItemCheck::Show_Answer() {
+  // Lit colours past 1 read as glowing under the scene's light; the glow round the frame is see-through.
+  static constexpr Engine::Color Accept{0.12f, 0.95f, 0.3f, 1}, Refuse{1.3f, 0.22f, 0.2f, 1};
+  static constexpr Engine::Color Flush{1.0f, 0.55f, 0.55f, 1}, White{1, 1, 1, 1};
+  static constexpr float Glow_Alpha = 0.4f;
+  const float k = shakeLeft_ / Shake_Seconds;  // 1 as a refusal starts, 0 once it is over
+  if (Engine::MeshRenderer* body = m_Body.Get()) {
+    const float phase = (1.0f - k) * 3.0f * 2.0f * Engine::Pi;  // three swings, dying away
+    body->Owner().SetLocalPosition({Shake_Distance * k * std::sin(phase), 0, 0});
+    body->tint = {White.r + (Flush.r - White.r) * k, White.g + (Flush.g - White.g) * k,
+                  White.b + (Flush.b - White.b) * k, 1};
+  }
+  Engine::Color frame{0, 0, 0, 0};
+  if (m_Hover_Answer == Tray_Answer::Accept)
+    frame = Accept;
+  else if (m_Hover_Answer == Tray_Answer::Refuse)
+    frame = Refuse;
+  else if (k > 0)
+    frame = {Refuse.r, Refuse.g, Refuse.b, k};
+  if (Engine::MeshRenderer* outline = m_Outline.Get()) outline->tint = frame;
+  if (Engine::MeshRenderer* glow = m_Outline_Glow.Get())
+    glow->tint = {frame.r, frame.g, frame.b, frame.a * Glow_Alpha};
 }
 
 void TrayItemCheck::Action_With_Object(GameObject& objCheck) {

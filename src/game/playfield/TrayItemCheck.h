@@ -8,12 +8,17 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/WorldLabel.h"
 #include "foundation/BehaviourController.h"
 
 namespace Ostrel::Trivane {
 
 class TrayController;
+
+// What a tray would do with the item held over it: nothing (it is not over the tray), take it, or knock it
+// back.
+enum class Tray_Answer { None, Accept, Refuse };
 
 class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
  public:
@@ -35,6 +40,16 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   int Number_Now_Object = 0;
   int Number_Object_To_Complete = 0;
 
+  // The answer shown for the item held over the tray, as of this frame.
+  Tray_Answer m_Hover_Answer = Tray_Answer::None;
+  // The drawn tray (a child, so that shaking it leaves the colliders still) and the frame round its rim that
+  // shows the answer; the tray's own renderer keeps the tray's measured size and is not drawn.
+  Engine::Ref<Engine::MeshRenderer> m_Body;
+  Engine::Ref<Engine::MeshRenderer> m_Outline;
+  Engine::Ref<Engine::MeshRenderer> m_Outline_Glow;
+  static constexpr float Shake_Seconds = 0.4f;
+  static constexpr float Shake_Distance = 0.07f;  // world units either way along the row
+
   TrayItemCheck();
   const Engine::HandlerTable& Handlers() const override;
   void Awake() override;
@@ -44,6 +59,14 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   void Effect_Show();
   bool Func_Can_Input_To_Tray(const std::string& objName) const;
   bool Check_InputTray(Engine::GameObject& other) const;
+  // The rule a falling item meets: the tray is open and takes it.
+  bool Return_Would_Accept(Engine::GameObject& item) const { return _StartSort && Check_InputTray(item); }
+  // The answer for an item held at its position: none unless it lies over the tray's opening.
+  Tray_Answer Return_Answer(Engine::GameObject* held) const;
+  // A refusal is seen: the tray shakes and flushes red for Shake_Seconds.
+  void Func_Shake_Refuse();
+  float Return_Shake_Left() const { return shakeLeft_; }
+  void Update() override;
   void Action_With_Object(Engine::GameObject& objCheck);
   void Complete_Box();
   void Add_Object_To_Tray(const Engine::ObjectRef& objAdd);
@@ -53,7 +76,9 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   Engine::GameObject* Label() const;
   Engine::GameObject* Lid() const;
   void SetCounterText();
+  void Show_Answer();
 
+  float shakeLeft_ = 0;
   int32_t lidClosing_ = 0;  // the lid's close, whose end pays out the full tray
 };
 
