@@ -132,13 +132,20 @@ TEST(HudFreeze, TheFreezeEndRestartsOnlyAClockThatTheFreezeItselfStopped) {
     s.Hud().Hint_Time();
     EXPECT_FALSE(s.game->isCountTime);
     EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
+    // The freeze's own ring empties over its ten seconds.
+    EXPECT_TRUE(s.Hud().m_Freeze_Ring->ActiveSelf());
+    EXPECT_FLOAT_EQ(s.Hud().m_Image_Freeze_Ring->fillAmount, 1.0f);
     s.Seconds(2);
+    EXPECT_NEAR(s.Hud().m_Image_Freeze_Ring->fillAmount, 0.8f, 0.01f);
     c.during(s);
     s.Seconds(7.9);
     EXPECT_EQ(s.Hud().m_Time_Turn, left);
     EXPECT_EQ(s.Hud().m_Text_Time->text, "00:40");
+    EXPECT_TRUE(s.Hud().m_Freeze_Ring->ActiveSelf());
+    EXPECT_LT(s.Hud().m_Image_Freeze_Ring->fillAmount, 0.02f);
     s.Seconds(0.2);
     EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+    EXPECT_FALSE(s.Hud().m_Freeze_Ring->ActiveSelf()) << "the ring goes with the freeze";
     EXPECT_EQ(s.game->isCountTime, c.runsAfter);
     s.Seconds(1);
     if (c.runsAfter)
@@ -158,6 +165,7 @@ TEST(HudFreeze, ResumingFromThePauseDuringAFreezeEndsTheFreeze) {
   EXPECT_TRUE(s.game->isCountTime);
   s.Frames(1);
   EXPECT_FALSE(s.Hud().m_Image_Freeze_Time->Enabled());
+  EXPECT_FALSE(s.Hud().m_Freeze_Ring->ActiveSelf());
   EXPECT_FALSE(s.Hud().IsInvoking(Msg::Continue_Time));
 }
 

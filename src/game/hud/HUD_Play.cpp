@@ -160,6 +160,7 @@ void HUD_Play::Update() {
     CancelInvoke(Msg::Continue_Time);
     if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
   }
+  Show_Freeze_Ring();
   if (!game->isCountTime) return;
   const float dt = GetRuntime().time.deltaTime;
   const float before = m_Time_Turn;
@@ -565,6 +566,8 @@ void HUD_Play::Hint_Time() {
   SetActive(m_Btn_Hint_Time, false);
   game->isCountTime = false;
   freezeHoldsClock_ = true;
+  freezeStart_ = GetRuntime().time.time;
+  Show_Freeze_Ring();
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Freeze);
   Invoke(Msg::Continue_Time, GameConfigMgr::_Timefreeze);
 }
@@ -582,11 +585,21 @@ bool HUD_Play::Return_Clock_Held_Elsewhere() const {
   return false;
 }
 
+void HUD_Play::Show_Freeze_Ring() {
+  if (GameObject* badge = m_Freeze_Ring.Get(); badge && badge->ActiveSelf() != freezeHoldsClock_)
+    badge->SetActive(freezeHoldsClock_);
+  Engine::Image* ring = m_Image_Freeze_Ring.Get();
+  if (!ring || !freezeHoldsClock_) return;
+  const double gone = (GetRuntime().time.time - freezeStart_) / double(GameConfigMgr::_Timefreeze);
+  ring->fillAmount = float(std::clamp(1.0 - gone, 0.0, 1.0));
+}
+
 void HUD_Play::Continue_Time() {
   if (m_Image_Freeze_Time) m_Image_Freeze_Time->SetEnabled(false);
   // The freeze's end restarts only a clock that the freeze itself stopped and nothing else holds.
   const bool resume = freezeHoldsClock_ && !Return_Clock_Held_Elsewhere();
   freezeHoldsClock_ = false;
+  Show_Freeze_Ring();
   if (resume)
     if (GameMgr* game = GameMgr::Instance(GetWorld())) game->isCountTime = true;
 }
@@ -676,6 +689,8 @@ const Engine::NodeFields& HUD_Play::Fields() {
     f.Node("m_Coin_Flight", &HUD_Play::m_Coin_Flight);
     f.Node("m_Image_Time", &HUD_Play::m_Image_Time);
     f.Node("m_Image_Freeze_Time", &HUD_Play::m_Image_Freeze_Time);
+    f.Node("m_Freeze_Ring", &HUD_Play::m_Freeze_Ring);
+    f.Node("m_Image_Freeze_Ring", &HUD_Play::m_Image_Freeze_Ring);
     f.Node("m_rawImage_Bg", &HUD_Play::m_rawImage_Bg);
     f.Node("m_Play", &HUD_Play::m_Play);
     f.Node("m_Btn_Hint_Hand", &HUD_Play::m_Btn_Hint_Hand);

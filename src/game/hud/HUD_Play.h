@@ -33,6 +33,10 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   Engine::ObjectRef m_Coin_Flight;       // holds the small coins that fly from a closed tray to the balance
   Engine::Ref<Engine::Image> m_Image_Time;
   Engine::Ref<Engine::Image> m_Image_Freeze_Time;
+  // The freeze's own countdown by the clock: a ring that empties over the freeze, on a badge shown only while
+  // the freeze holds the clock.
+  Engine::ObjectRef m_Freeze_Ring;
+  Engine::Ref<Engine::Image> m_Image_Freeze_Ring;
   Engine::Ref<Engine::RawImage> m_rawImage_Bg;
   Engine::Ref<Engine::Button> m_Play;
   Engine::Ref<Engine::Button> m_Btn_Hint_Hand;
@@ -136,6 +140,8 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   bool bgSubscribed_ = false;
   bool hintSubscribed_ = false;
   bool freezeHoldsClock_ = false;
+  double freezeStart_ = 0;  // engine time the freeze began
+  void Show_Freeze_Ring();
   int32_t handTween_ = 0;  // the tutorial hand's current sweep
 
   void Show_Row();
