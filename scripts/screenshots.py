@@ -47,6 +47,28 @@ class Game:
         self.send(cmd="quit")
         self.p.wait()
 
+    def hold_over(self, item, point, frames=20):
+        """Lifts the item and carries it to the screen point with the finger kept down; the held item's name,
+        or None (the finger is lifted again) when the touch lifted another item."""
+        (sx, sy), (tx, ty) = item["screen"], point
+        self.send(cmd="touch", phase="began", x=sx, y=sy)
+        held = [i["name"] for i in self.state()["items"] if i["held"]]
+        if held != [item["name"]]:
+            self.send(cmd="touch", phase="ended", x=sx, y=sy)
+            self.step(30)
+            return None
+        for k in range(1, frames + 1):
+            self.send(cmd="touch", phase="moved", x=sx + (tx - sx) * k / frames, y=sy + (ty - sy) * k / frames)
+        for _ in range(2):
+            self.send(cmd="touch", phase="stationary", x=tx, y=ty)
+        return held[0]
+
+    def let_go_away(self, point):
+        """Carries the held item back over the pile and lets it go there."""
+        self.send(cmd="touch", phase="moved", x=point[0], y=point[1])
+        self.send(cmd="touch", phase="ended", x=point[0], y=point[1])
+        self.step(60)
+
     def play_some(self, moves):
         """Drags items to the trays that take them, like the bot does."""
         for _ in range(moves):
@@ -88,8 +110,41 @@ def screen_pictures():
     print("screen pictures done")
 
 
+def drag_pictures():
+    """A held item over a tray that would take it and over one that would knock it back, and the freeze's own
+    ring by the clock."""
+    out = lambda name: os.path.join(ROOT, "docs", name + ".png")
+    g = Game(SHAPES["9x16"], ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Data_Time_Number=3",
+                              "--set", "Key_Data_Magnet_Number=0", "--set", "Key_Data_Direction_Number=0",
+                              "--ads", "none"])
+    g.step(300)
+    g.press("Hud_Play/m_Play", 150)
+    g.play_some(1)
+    s = g.state()
+    tray = next(t for t in s["trays"] if t["active"] and t["kind"])
+    away = [tray["screen"][0], tray["screen"][1] + 400]
+    for name, fits in (("drag-accept", True), ("drag-refuse", False)):
+        for item in g.state()["items"]:
+            if item["onTray"] or (item["name"] == tray["kind"]) != fits or item["world"][1] > 1.6:
+                continue
+            if g.hold_over(item, tray["screen"]):
+                g.shot(out(name))
+                g.let_go_away(away)
+                break
+    for _ in range(200):
+        g.step(30)
+        if g.state()["hud"]["boosters"]["freeze"]:
+            g.step(20)
+            g.press("Hud_Play/m_Btn_Hint_Time", 240)
+            g.shot(out("freeze"))
+            break
+    g.quit()
+    print("drag and freeze pictures done")
+
+
 def main():
     screen_pictures()
+    drag_pictures()
     for shape, screen in SHAPES.items():
         out = lambda name: os.path.join(ROOT, "docs", "%s-%s.png" % (name, shape))
         g = Game(screen, ["--ads", "manual"])
