@@ -102,6 +102,10 @@ class Game:
             self.step(30)
 
 
+def closed_trays(g):
+    return sum(1 for t in g.state()["trays"] if t["complete"])
+
+
 def screen_pictures():
     """The unit tests' picture check, told to write its pictures instead of comparing them."""
     tests = os.path.join(ROOT, "build", "tests", "trivane_tests")
@@ -156,11 +160,19 @@ def main():
         g.press("Hud_Play/m_Play", 150)
         g.play_some(6)
         g.shot(out("play"))
+        # The coins of the next tray that closes, on their way to the balance.
+        closed = closed_trays(g)
+        for _ in range(40):
+            g.play_some(1)
+            if closed_trays(g) > closed:
+                g.step(24)
+                g.shot(out("coins"))
+                break
         g.press("Hud_Play/m_Btn_Pause", 30)
         g.shot(out("pause"))
         g.press("Popup_Pause/m_Btn_Play", 30)
         g.play_some(60)
-        g.step(60)
+        g.step(130)  # the stars have popped in and the coins counted up; the last confetti still falls
         if g.active("Popup_Complete"):
             g.shot(out("complete"))
         g.quit()

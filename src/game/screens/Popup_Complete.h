@@ -36,10 +36,10 @@ class Popup_Complete : public OstrelBase::Base::Controller::BehaviourController,
   static int Return_Stars(float timeLeftShare, bool clockRanOut);
 
   // The opening show: the stars pop in one after another, then the coins count up from 0 to the reward.
-  static constexpr float Star_First_Delay = 0.35f;
-  static constexpr float Star_Gap = 0.3f;
+  static constexpr float Star_First_Delay = 0.3f;
+  static constexpr float Star_Gap = 0.28f;
   static constexpr float Star_Pop_Seconds = 0.3f;
-  static constexpr float Coin_Count_Seconds = 0.8f;
+  static constexpr float Coin_Count_Seconds = 0.7f;
 
   void Init() override;
   void Awake() override;
