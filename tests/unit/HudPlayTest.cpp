@@ -456,6 +456,11 @@ TEST(HudSounds, BoostersPurchasesAndSwitchesStartTheirClips) {
   s.Tap("Hud_Store/bg3");
   EXPECT_EQ(Started(s, "purchase"), 1) << "no coins left";
   EXPECT_EQ(Started(s, "refuse"), refusals + 1);
+  const int coins = Started(s, "coin");
+  s.Tap("Hud_Store/m_Btn_Get_Coin");
+  s.Seconds(2.5);
+  EXPECT_EQ(s.Data().m_Number_Coin, 100);
+  EXPECT_EQ(Started(s, "coin"), coins + 1) << "the coins of a video land with a clink";
 }
 
 }  // namespace

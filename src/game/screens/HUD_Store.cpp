@@ -227,6 +227,7 @@ void HUD_Store::Effect_Earn_Coin() {
         if (GameDataMgr* data = Data(GetWorld())) {
           data->m_Number_Coin = ClampToInt(int64_t(data->m_Number_Coin) + Number_Coin_Add);
           data->Event_Coin_Change.Invoke(data->m_Number_Coin);
+          if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
         }
       });
     });
