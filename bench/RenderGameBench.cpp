@@ -146,15 +146,22 @@ void RenderGameFrame(benchmark::State& state) {
   state.counters["draw_calls"] = g.scene->DrawCalls();
   state.counters["samples"] = g.renderer->Samples();
 }
+// A falling frame's cost follows the wave from its first items in the air to the last settling: it is timed
+// over two whole waves.
 BENCHMARK(RenderGameFrame)
     ->ArgNames({"level", "motion", "keep"})
     ->Args({0, Falling, 1})
+    ->Args({30, Falling, 1})
+    ->Args({30, Falling, 0})
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderGameFrame)
+    ->ArgNames({"level", "motion", "keep"})
     ->Args({0, AtRest, 1})
     ->Args({0, Dragging, 1})
-    ->Args({30, Falling, 1})
     ->Args({30, AtRest, 1})
     ->Args({30, Dragging, 1})
-    ->Args({30, Falling, 0})
     ->Args({30, AtRest, 0})
     ->Args({30, Dragging, 0})
     ->Unit(benchmark::kMillisecond)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the game needs to build, test and run (with --package, also those that make
-# and check its Debian package); does nothing when all are present.
+# and check its Debian package; with --bench, when it can, the engine the bench script sets the game beside);
+# does nothing when all are present.
 # The browser build's packages come second: when they cannot be installed the desktop build goes on without
 # them (set TRIVANE_WEB=0 to leave them out, TRIVANE_WEB_REQUIRED=1 to make their failure an error).
 set -euo pipefail
@@ -19,6 +20,9 @@ PACKAGES=(
 )
 # scripts/package.sh also needs the tools that make and check the Debian package.
 [ "${1:-}" = "--package" ] && PACKAGES+=(lintian help2man)
+# scripts/bench.sh times a peer of the playfield in Godot 3 where it is installed, and goes on without it.
+BENCH_PACKAGES=()
+[ "${1:-}" = "--bench" ] && BENCH_PACKAGES+=(godot3)
 # The browser build: the compiler, the source packages' tools, the font cutter, the browser its tests drive.
 WEB_PACKAGES=(emscripten binaryen node-acorn dpkg-dev tcl fonttools chromium)
 # Node's own package manager fetches the browser tests' driver; a Node from elsewhere brings its own.
@@ -45,6 +49,11 @@ install() {
 
 mapfile -t missing < <(missing_of "${PACKAGES[@]}")
 [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+if [ ${#BENCH_PACKAGES[@]} -gt 0 ]; then
+  mapfile -t missing < <(missing_of "${BENCH_PACKAGES[@]}")
+  [ ${#missing[@]} -eq 0 ] || install "${missing[@]}" ||
+    echo "deps.sh: ${missing[*]} could not be installed; the bench goes on without its peer" >&2
+fi
 
 [ "${TRIVANE_WEB:-1}" = 0 ] && [ "${TRIVANE_WEB_REQUIRED:-0}" != 1 ] && exit 0
 mapfile -t missing < <(missing_of "${WEB_PACKAGES[@]}")

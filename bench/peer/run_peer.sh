@@ -4,6 +4,8 @@
 # Google Benchmark JSON file for scripts/bench_table.py. Without godot3 and xvfb-run it says so and writes
 # nothing.
 # usage: run_peer.sh OUT.json
+# BENCH_TWO_CORES names the two cores (default 0,1), BENCH_ALL_CORES the set "every core" means (default:
+# the process's own).
 set -euo pipefail
 out=${1:?usage: run_peer.sh OUT.json}
 if ! command -v godot3 >/dev/null || ! command -v xvfb-run >/dev/null; then
@@ -18,7 +20,8 @@ entries=()
 for cores in all 2; do
   for driver in GLES2 GLES3; do
     wrap=()
-    [ "$cores" = 2 ] && wrap=(env LP_NUM_THREADS=2 taskset -c 0,1)
+    [ -n "${BENCH_ALL_CORES:-}" ] && wrap=(taskset -c "$BENCH_ALL_CORES")
+    [ "$cores" = 2 ] && wrap=(env LP_NUM_THREADS=2 taskset -c "${BENCH_TWO_CORES:-0,1}")
     line=$(timeout 300 "${wrap[@]}" xvfb-run -a -s "-screen 0 540x960x24" godot3 --audio-driver Dummy \
       --video-driver "$driver" --path "$project" 2>/dev/null | grep '^peer_frame_ms' || true)
     ms=${line#peer_frame_ms }

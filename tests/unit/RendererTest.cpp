@@ -252,6 +252,28 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
   }
 }
 
+// Plain, part-filled and shadowed shapes are drawn by different shaders; painting order must hold across them.
+TEST_F(RendererTest, UiShapesOfDifferentShadersKeepTheirOrder) {
+  UiDraw under = RedSquare();
+  UiDraw half = RedSquare();
+  half.color = {0, 1, 0, 1};
+  half.fillAmount = 0.5f;  // the left half
+  UiDraw top = RedSquare();
+  top.w = 16;  // over the bar's left end, its shadow over the bar's middle
+  top.shadow = {0, 0, 1, 1};
+  top.shadowOffset = {24, 0};
+  top.shadowBlur = 1;
+  frame.ui = {under, half, top};
+  Draw();
+  const float y = under.y + under.h * 0.5f;
+  EXPECT_TRUE(Reddish(At(under.x + 8, y))) << "the last rect goes over the bar";
+  const Rgb bar = At(under.x + 20, y);
+  EXPECT_TRUE(bar.g > 150 && bar.r < 60) << "the bar goes over the first rect";
+  const Rgb shadow = At(under.x + 28, y);
+  EXPECT_TRUE(shadow.b > 150 && shadow.g < 60) << "the shadow goes over the bar";
+  EXPECT_TRUE(Reddish(At(under.x + 56, y))) << "the bar's unfilled half shows the rect below";
+}
+
 TEST_F(RendererTest, ClipBoxHidesWhatFallsOutsideIt) {
   UiDraw d = RedSquare();
   d.clip = true;

@@ -213,7 +213,6 @@ bool Renderer::Impl::Init(std::string& error) {
   std::vector<ProgramSource> programs;
   programs.push_back({&depthProgram, Shaders::DepthFragment, Shaders::DepthVertex, "shadow"});
   programs.push_back({&particleProgram, Shaders::ParticleFragment, Shaders::ParticleVertex, "particle"});
-  programs.push_back({&uiProgram, Shaders::UiFragment, Shaders::UiVertex, "ui"});
   programs.push_back({&smoothProgram, Shaders::SmoothFragment, Shaders::SmoothVertex, "edge smoothing"});
   for (const ProgramSource& s : programs) {
     std::string why;
@@ -230,12 +229,13 @@ bool Renderer::Impl::Init(std::string& error) {
     error = "the lit shader does not build: " + why;
     return false;
   }
+  if (!BuildUiProgram(0, why)) {
+    error = "the ui shader does not build: " + why;
+    return false;
+  }
   depthLightViewProj = Uniform(depthProgram, "u_lightViewProj");
   particleView = Uniform(particleProgram, "u_view");
   particleProj = Uniform(particleProgram, "u_proj");
-  uiScreen = Uniform(uiProgram, "u_screen");
-  uiImage = Uniform(uiProgram, "u_image");
-  uiFont = Uniform(uiProgram, "u_font");
   smoothTexel = Uniform(smoothProgram, "u_texel");
   smoothScene = Uniform(smoothProgram, "u_scene");
   smoothMax = Uniform(smoothProgram, "u_max");
@@ -342,6 +342,30 @@ bool Renderer::Impl::BuildLit(int v, std::string& error) {
   return true;
 }
 
+bool Renderer::Impl::BuildUiProgram(int v, std::string& error) {
+  uiTried[v] = true;
+  const std::string mode = "MODE " + std::to_string(v & 3);
+  std::vector<const char*> defines{mode.c_str()};
+  if (v & 4) defines.push_back("PARTIAL");
+  UiProgram& p = ui[v];
+  p.program =
+      BuildProgram(Shaders::UiVertex, Shaders::WithDefines(Shaders::UiFragment, defines).c_str(), error);
+  if (!p.program) return false;
+  p.screen = Uniform(p.program, "u_screen");
+  p.image = Uniform(p.program, "u_image");
+  p.font = Uniform(p.program, "u_font");
+  return true;
+}
+
+const UiProgram& Renderer::Impl::Ui(int v) {
+  if (!uiTried[v]) {
+    std::string why;
+    if (!BuildUiProgram(v, why))
+      Log::Error("a ui shader variant does not build; what it draws is left out: " + why);
+  }
+  return ui[v];
+}
+
 const LitProgram& Renderer::Impl::Lit(int v) {
   if (!litTried[v]) {
     std::string why;
@@ -378,7 +402,9 @@ void Renderer::Impl::Release() {
   textures.clear();
   for (LitProgram& p : lit)
     if (p.program) glDeleteProgram(p.program);
-  for (GLuint* p : {&depthProgram, &particleProgram, &uiProgram, &smoothProgram})
+  for (UiProgram& p : ui)
+    if (p.program) glDeleteProgram(p.program);
+  for (GLuint* p : {&depthProgram, &particleProgram, &smoothProgram})
     if (*p) glDeleteProgram(*p);
   for (GLuint* b : {&instanceVbo, &particleQuadVbo, &particleVbo, &uiVbo, &uiIbo, &smoothVbo})
     if (*b) glDeleteBuffers(1, b);

@@ -52,6 +52,12 @@ struct SceneView {
   Mat4 windowToWorld;  // orthographic views: (window x, y in pixels, depth 0..1, 1) to the world point
 };
 
+// One variant of the UI shader (see Renderer::Impl::Ui).
+struct UiProgram {
+  GLuint program = 0;
+  GLint screen = -1, image = -1, font = -1;
+};
+
 struct LitProgram {
   GLuint program = 0;
   GLint viewProj = -1, lightViewProj = -1, windowToShadow = -1, uvScale = -1, shadowMap = -1, texture = -1,
@@ -160,7 +166,13 @@ struct Renderer::Impl {
   const Render::LitProgram& Lit(int variant);
   bool BuildLit(int variant, std::string& error);
   int litVariant = 0;  // shadowed and perspective bits UseLit chose for the current pass
-  GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, smoothProgram = 0;
+  GLuint depthProgram = 0, particleProgram = 0, smoothProgram = 0;
+  // Indexed by the quad's mode (0 rect, 1 image, 2 text, 3 shadow) + 4 when its shape is filled in part;
+  // each built on first use, as the lit variants are.
+  Render::UiProgram ui[8];
+  bool uiTried[8] = {};
+  const Render::UiProgram& Ui(int variant);
+  bool BuildUiProgram(int variant, std::string& error);
   GLint smoothTexel = -1, smoothScene = -1, smoothMax = -1;
   GLuint smoothVao = 0, smoothVbo = 0;
   // Edge smoothing runs only over tiles of this many pixels a side that small instances cover: the edges of
@@ -171,7 +183,6 @@ struct Renderer::Impl {
   std::vector<float> smoothQuads;
   GLint depthLightViewProj = -1;
   GLint particleView = -1, particleProj = -1;
-  GLint uiScreen = -1, uiImage = -1, uiFont = -1;
 
   GLuint shadowFbo = 0, shadowTexture = 0;
   int shadowSize = 1024;

@@ -1,5 +1,5 @@
 // The UI pass: rounded rects, images with fills and distance-field text, batched into as few draws as
-// textures allow.
+// textures and shader variants allow.
 #include <algorithm>
 #include <cmath>
 
@@ -206,10 +206,6 @@ void Renderer::Impl::DrawUi(int width, int height, const PixelRect* only) {
     uiUploaded = true;
   }
 
-  glUseProgram(uiProgram);
-  glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(uiImage, 0);
-  glUniform1i(uiFont, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, fontTexture ? fontTexture : whiteTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -218,10 +214,40 @@ void Renderer::Impl::DrawUi(int width, int height, const PixelRect* only) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // The shader variant a quad needs: its mode, and whether its shape is filled only in part.
+  auto variantOf = [&](size_t quad) {
+    const UiVertex& v = uiVertices[quad * 4];
+    const int mode = static_cast<int>(v.params[1] + 0.5f);
+    return mode + (mode != TextMode && v.params[2] < 1 ? 4 : 0);
+  };
+  bool set[8] = {};
+  GLuint program = 0;
+  auto use = [&](int variant) {
+    const UiProgram& p = Ui(variant);
+    if (p.program == program) return p.program != 0;
+    program = p.program;
+    glUseProgram(program);
+    if (program && !set[variant]) {
+      set[variant] = true;
+      glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+      glUniform1i(p.image, 0);
+      glUniform1i(p.font, 1);
+    }
+    return program != 0;
+  };
+  // Runs of quads of one variant, drawn in order.
   auto draw = [&](size_t first, size_t count) {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(first * 6 * sizeof(uint32_t)));
-    ++drawCalls;
+    for (size_t k = first, end = first + count; k < end;) {
+      const int variant = variantOf(k);
+      size_t run = k + 1;
+      while (run < end && variantOf(run) == variant) ++run;
+      if (use(variant)) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((run - k) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(k * 6 * sizeof(uint32_t)));
+        ++drawCalls;
+      }
+      k = run;
+    }
   };
   if (only) {
     glEnable(GL_SCISSOR_TEST);

@@ -204,7 +204,10 @@ void main() {
 }
 )";
 
-// Modes: 0 rounded rect, 1 image, 2 text (distance-field glyph), 3 soft shadow of a rounded rect.
+// Built per mode, MODE being 0 rounded rect, 1 image, 2 text (distance-field glyph) or 3 soft shadow of a
+// rounded rect, and with PARTIAL defined for shapes filled only in part: a software rasteriser runs every
+// branch of a shader on every pixel, so one shader for all of them would pay for a glyph's and an image's
+// reads and a radial fill's arc tangent on each pixel of a plain panel.
 const char* const UiFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D u_image;
@@ -223,6 +226,7 @@ float RoundRect(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
+#ifdef PARTIAL
 float FillMask(vec2 p, vec2 halfSize) {
   float amount = v_params.z;
   if (amount >= 1.0) return 1.0;
@@ -235,40 +239,42 @@ float FillMask(vec2 p, vec2 halfSize) {
   if (turn < 0.0) turn += 1.0;
   return clamp((amount - turn) * 6.28318530718 * length(p) + 0.5, 0.0, 1.0);
 }
+#define FILL(p, halfSize) * FillMask(p, halfSize)
+#else
+#define FILL(p, halfSize)
+#endif
 
 void main() {
   if (gl_FragCoord.x < v_clip.x || gl_FragCoord.y < v_clip.y || gl_FragCoord.x > v_clip.z || gl_FragCoord.y > v_clip.w)
     discard;
-  int mode = int(v_params.y + 0.5);
   vec2 p = v_shape.xy;
   vec2 halfSize = v_shape.zw;
   float radius = v_params.x;
   vec4 tint = vec4(v_color.rgb * v_color.a, v_color.a);
-  if (mode == 2) {
-    float pxPerTexel = v_params2.x;
-    float d = (texture(u_font, v_uv).r - 0.50196) * 15.9375 * pxPerTexel;
-    float fill = clamp(d + 0.5, 0.0, 1.0);
-    float width = v_params2.y;
-    vec4 outline = vec4(v_color2.rgb * v_color2.a, v_color2.a);
-    float edge = width > 0.0 ? clamp(d + width + 0.5, 0.0, 1.0) : 0.0;
-    o_color = tint * fill + outline * edge * (1.0 - fill * tint.a);
-    return;
-  }
+#if MODE == 2
+  float pxPerTexel = v_params2.x;
+  float d = (texture(u_font, v_uv).r - 0.50196) * 15.9375 * pxPerTexel;
+  float fill = clamp(d + 0.5, 0.0, 1.0);
+  float width = v_params2.y;
+  vec4 outline = vec4(v_color2.rgb * v_color2.a, v_color2.a);
+  float edge = width > 0.0 ? clamp(d + width + 0.5, 0.0, 1.0) : 0.0;
+  o_color = tint * fill + outline * edge * (1.0 - fill * tint.a);
+#elif MODE == 3
   float d = RoundRect(p, halfSize, radius);
-  if (mode == 3) {
-    float blur = max(v_params2.x, 0.5);
-    float a = 1.0 - smoothstep(-blur, blur, d);
-    o_color = tint * a * FillMask(p, halfSize);
-    return;
-  }
-  float cover = clamp(0.5 - d, 0.0, 1.0) * FillMask(p, halfSize);
+  float blur = max(v_params2.x, 0.5);
+  float a = 1.0 - smoothstep(-blur, blur, d);
+  o_color = tint * a FILL(p, halfSize);
+#else
+  float d = RoundRect(p, halfSize, radius);
+  float cover = clamp(0.5 - d, 0.0, 1.0) FILL(p, halfSize);
   vec4 c = tint;
-  if (mode == 1) {
-    vec4 t = texture(u_image, v_uv);
-    if (v_params2.z < 0.5) t.rgb *= t.a;
-    c = t * tint;
-  }
+#if MODE == 1
+  vec4 t = texture(u_image, v_uv);
+  if (v_params2.z < 0.5) t.rgb *= t.a;
+  c = t * tint;
+#endif
   o_color = c * cover;
+#endif
 }
 )";
 
