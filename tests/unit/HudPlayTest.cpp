@@ -590,6 +590,7 @@ TEST(HudCoins, TheBalanceCountsInTheCoinsOfAClosedTrayWhenTheyLand) {
   s.Seconds(1);
   EXPECT_EQ(ActiveCount(s, "Hud_Play/m_Coin_Flight/Flying_Coin"), 0);
   EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Coin_Now"), "$122");
+  EXPECT_EQ(Started(s, "coin"), 1) << "one clink as a tray's coins land";
   EXPECT_EQ(s.Data().m_Number_Coin, 120) << "earned coins are paid when the level ends, as before";
 
   // Spending shows at once, with the level's earnings still on top.

@@ -258,8 +258,16 @@ std::string HUD_Play::Row_Text(Row_Count row) {
 void HUD_Play::Show_Row() {
   const Row_Count row = Return_Row_Now();
   if (row.now == rowShown_.now && row.total == rowShown_.total) return;
+  const bool next = row.total == rowShown_.total && row.now > rowShown_.now;
   rowShown_ = row;
-  if (m_Text_Row) m_Text_Row->SetText(Row_Text(row));
+  if (!m_Text_Row) return;
+  m_Text_Row->SetText(Row_Text(row));
+  if (next && m_Text_Row->Owner().ActiveInHierarchy()) {
+    // The next row comes in: the counter swells and settles.
+    GameObject& text = m_Text_Row->Owner();
+    text.SetLocalScale({1.35f, 1.35f, 1});
+    Engine::ObjectTweens::Scale(*this, text, {1, 1, 1}, 0.35f, Engine::Ease::OutBack, nullptr);
+  }
 }
 
 float HUD_Play::Return_Time_Left_Share() const {
