@@ -87,6 +87,11 @@
     script.async = true;
     script.onerror = function () { fail('cannot load trivane.js'); };
     document.body.appendChild(script);
+    // A software rasteriser takes a good part of a second to make a WebGL context: it is made now, while the
+    // game downloads, with the attributes the game asks for, and the game's own request gets this one.
+    try {
+      canvas.getContext('webgl2', { alpha: false, depth: false, stencil: false, antialias: false });
+    } catch (e) {}
   }
 
   // One tab per save slot: a second tab would keep its own copy and overwrite the first one's progress.

@@ -1,6 +1,6 @@
 // Measures the browser build in the system's headless Chromium (software WebGL): the first download gzipped,
 // the time to the first picture and to the start screen, and the frame rate at level indexes 30 and 0.
-//   scripts/web.sh --build-only && (cd tests/web && npm ci) && node bench/web/measure.js
+//   scripts/web.sh --build-only && (cd tests/web && npm ci) && node bench/web/measure.js [--start-only]
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -8,17 +8,28 @@ const zlib = require('node:zlib');
 const h = require('../../tests/web/harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const startOnly = process.argv.includes('--start-only');
 
 async function frameRate(browser, url, level) {
   const page = await h.openGame(browser, url, `seed=7&data=fps${level}&set=Key_Data_Game_Level=${level}&set=Key_Setting_Tutorial=0`);
-  await h.waitForState(page, (s) => s.hud.panel === 'start', 'the start panel');
+  await h.waitForState(page, (s) => s.screens.some((x) => x.key === 'Hud_Play' && x.active), 'the start panel');
   await sleep(1500);
   await h.command(page, { cmd: 'press', path: 'Hud_Play/m_Play' });
+  // Frames drawn per second, and what each animation frame cost the page's thread on average: the game's
+  // steps, its drawing calls, and how many steps it ran.
   const count = async (ms) => {
-    const a = await page.evaluate(() => [window.trivane.framesDrawn, performance.now()]);
+    const read = () =>
+      page.evaluate(() => [window.trivane.framesDrawn, performance.now(), { ...(window.Module.frameCost || {}) }]);
+    const a = await read();
     await sleep(ms);
-    const b = await page.evaluate(() => [window.trivane.framesDrawn, performance.now()]);
-    return (b[0] - a[0]) / ((b[1] - a[1]) / 1000);
+    const b = await read();
+    const frames = b[2].frames - a[2].frames || 1;
+    return {
+      fps: (b[0] - a[0]) / ((b[1] - a[1]) / 1000),
+      stepMs: (b[2].step - a[2].step) / frames,
+      drawMs: (b[2].draw - a[2].draw) / frames,
+      steps: (b[2].steps - a[2].steps) / frames,
+    };
   };
   const falling = await count(3000);  // the first wave comes down
   await sleep(3000);
@@ -26,6 +37,10 @@ async function frameRate(browser, url, level) {
   await page.close();
   return { falling, resting };
 }
+
+const describe = (c) =>
+  `${c.fps.toFixed(1)} frames/s (per animation frame: ${c.steps.toFixed(2)} steps in ${c.stepMs.toFixed(1)} ms, ` +
+  `drawing calls ${c.drawMs.toFixed(1)} ms)`;
 
 (async () => {
   const files = ['index.html', 'trivane-page.js', 'trivane.js', 'trivane.wasm', 'trivane.data'];
@@ -47,17 +62,21 @@ async function frameRate(browser, url, level) {
       const page = await h.openGame(browser, server.url, `seed=7&data=start${i}`);
       await page.waitForFunction(() => window.trivane.framesDrawn > 0);
       const first = await page.evaluate(() => window.trivane.firstFrameAt);
-      await page.waitForFunction(
-        () => JSON.parse(window.trivane.command('{"cmd":"state"}')).hud.panel === 'start', { polling: 'raf' });
+      // The splash gives way to the play screen's start panel once a rewarded video has loaded (0.5 s of game
+      // time); polled on every animation frame, right after the game's own.
+      await page.waitForFunction(() => {
+        const s = JSON.parse(window.trivane.command('{"cmd":"state"}'));
+        return s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
+      }, { polling: 'raf' });
       const panel = await page.evaluate(() => performance.now());
       starts.push([first, panel]);
       await page.close();
     }
     for (const [first, panel] of starts)
       console.log(`start: first picture ${first.toFixed(0)} ms, start panel shown ${panel.toFixed(0)} ms after the page began loading`);
-    for (const level of [30, 0]) {
+    for (const level of startOnly ? [] : [30, 0]) {
       const { falling, resting } = await frameRate(browser, server.url, level);
-      console.log(`level index ${level}: ${falling.toFixed(1)} frames/s while the first wave falls, ${resting.toFixed(1)} at rest`);
+      console.log(`level index ${level}: while the first wave falls ${describe(falling)}; at rest ${describe(resting)}`);
     }
   } finally {
     await browser.close();

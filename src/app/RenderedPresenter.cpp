@@ -46,12 +46,16 @@ class WindowPresenter : public IPresenter {
       : session_(s), window_(std::move(w)), renderer_(std::move(r)), scene_(*renderer_) {}
 
   void SceneReady() override {
-    scene_.Prepare(session_.Rt());
 #ifdef __EMSCRIPTEN__
-    // Making the clips takes a while, and a page holds its sound until the first tap anyway: the sound starts
-    // once the first picture is on the screen.
-    audioAfterPictures_ = 2;
+    // The first pictures of a page are what its player waits for: the item icons (which neither the splash
+    // nor the start panel shows) and the sound (whose clips take a while to make, and which a page holds
+    // until the first tap anyway) wait until the splash's half second has passed and the start panel is up,
+    // rather than holding up the frames that count down to it.
+    scene_.Prepare(session_.Rt(), true);
+    iconsAfterPictures_ = 40;
+    audioAfterPictures_ = 41;
 #else
+    scene_.Prepare(session_.Rt());
     OpenAudio();
 #endif
   }
@@ -71,6 +75,7 @@ class WindowPresenter : public IPresenter {
   bool Present() override {
     scene_.Render(session_.Rt());
     window_->Swap();
+    if (iconsAfterPictures_ > 0 && --iconsAfterPictures_ == 0) scene_.PrepareIcons();
     if (audioAfterPictures_ > 0 && --audioAfterPictures_ == 0) OpenAudio();
     return true;
   }
@@ -120,6 +125,7 @@ class WindowPresenter : public IPresenter {
   std::unique_ptr<Engine::Window> window_;
   std::unique_ptr<Engine::Renderer> renderer_;
   Engine::SceneRenderer scene_;
+  int iconsAfterPictures_ = 0;  // pictures to show before the item icons are made (0: no wait)
   int audioAfterPictures_ = 0;  // pictures to show before the sound device opens (0: no wait)
 };
 

@@ -27,6 +27,16 @@ EM_JS(void, trivane_frame_drawn, (), {
   Module["framesDrawn"] = (Module["framesDrawn"] | 0) + 1;
 });
 
+// What the frames cost so far, in milliseconds of the page's thread: the game's steps and the drawing calls
+// (the browser's own drawing of them comes after), and how many steps ran; the page's measurements read them.
+EM_JS(void, trivane_frame_cost, (double stepMs, double drawMs, int steps), {
+  var c = Module["frameCost"] || (Module["frameCost"] = {step : 0, draw : 0, steps : 0, frames : 0});
+  c.step += stepMs;
+  c.draw += drawMs;
+  c.steps += steps;
+  c.frames++;
+});
+
 EM_JS(void, trivane_page_stopped, (), {
   if (Module["onGameStopped"]) Module["onGameStopped"]();
 });
@@ -93,12 +103,15 @@ struct BrowserLoop {
     const double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
     lastSeconds = now;
     s.PollPresenter();
+    int steps = 0;
     if (!s.options_.drive && !s.quitRequested) {
-      const int steps = clock->Advance(elapsed);
+      steps = clock->Advance(elapsed);
       for (int i = 0; i < steps && !s.quitRequested; ++i) s.AdvanceFrame();
       if (steps > 0) s.presenter_->Present();
     }
+    const double stepped = emscripten_get_now();
     presenter->Draw();
+    trivane_frame_cost(stepped - now * 1000.0, emscripten_get_now() - stepped, steps);
     if (s.quitRequested) {
       emscripten_cancel_main_loop();
       trivane_page_stopped();

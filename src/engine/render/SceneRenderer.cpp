@@ -45,12 +45,24 @@ std::string IconRecipe(const std::vector<std::shared_ptr<const Mesh>>& meshes, c
 
 }  // namespace
 
-void SceneRenderer::Prepare(Runtime& rt) {
-  auto meshes = rt.resources.LoadAll<const Mesh>("Mesh");
+void SceneRenderer::Prepare(Runtime& rt, bool iconsLater) {
+  iconMeshes_ = rt.resources.LoadAll<const Mesh>("Mesh");
+  for (auto& m : iconMeshes_)
+    if (!m->gpuId) m->gpuId = renderer_.UploadMesh(m->data);
+  if (UiSystem* ui = UiSystem::Of(rt))
+    ui->measureText = [this](std::string_view text, float px, bool bold) {
+      return renderer_.MeasureText(text, px, bold);
+    };
+  if (!iconsLater) PrepareIcons();
+}
+
+void SceneRenderer::PrepareIcons() {
+  if (iconMeshes_.empty()) return;
+  const auto meshes = std::move(iconMeshes_);
+  iconMeshes_.clear();
   std::vector<MeshId> ids;
   std::vector<std::string> names;
   for (auto& m : meshes) {
-    if (!m->gpuId) m->gpuId = renderer_.UploadMesh(m->data);
     if (m->gpuId) {
       ids.push_back(m->gpuId);
       names.push_back(m->name);
@@ -73,10 +85,6 @@ void SceneRenderer::Prepare(Runtime& rt) {
     if (!iconAtlas_ && !rendered) iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv);
     for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];
   }
-  if (UiSystem* ui = UiSystem::Of(rt))
-    ui->measureText = [this](std::string_view text, float px, bool bold) {
-      return renderer_.MeasureText(text, px, bold);
-    };
 }
 
 TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
@@ -108,14 +116,15 @@ void SceneRenderer::AddUi(const UiDrawCommand& c) {
   if (c.kind == UiDrawKind::Image) {
     if (c.texture) {
       d.texture = TextureOf(c.texture);
-    } else if (auto it = iconUv_.find(c.spriteName); it != iconUv_.end()) {
+    } else {
+      PrepareIcons();  // icons left for later are made for the first picture that shows one
+      auto it = iconUv_.find(c.spriteName);
+      if (it == iconUv_.end()) return;  // an icon of nothing known: draw nothing rather than a white box
       // The command's uv (0..1, trimmed by clipping) maps into the icon's cell of the atlas.
       Vec2 a = it->second.first, b = it->second.second;
       d.texture = iconAtlas_;
       d.uvMin = {a.x + (b.x - a.x) * c.uvMin.x, a.y + (b.y - a.y) * c.uvMin.y};
       d.uvMax = {a.x + (b.x - a.x) * c.uvMax.x, a.y + (b.y - a.y) * c.uvMax.y};
-    } else {
-      return;  // an icon of nothing known: draw nothing rather than a white box
     }
   }
   d.fillAmount = c.fillAmount;

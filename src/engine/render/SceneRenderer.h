@@ -21,8 +21,10 @@ struct Mesh;
 class SceneRenderer {
  public:
   explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
-  // Uploads every mesh under "Mesh/" and builds their icons (item kinds are named after their mesh).
-  void Prepare(Runtime& rt);
+  // Uploads every mesh under "Mesh/" and builds their icons (item kinds are named after their mesh). With
+  // `iconsLater` the icons wait for PrepareIcons, or for the first picture that shows one.
+  void Prepare(Runtime& rt, bool iconsLater = false);
+  void PrepareIcons();
   void Render(Runtime& rt);
   int DrawCalls() const { return renderer_.DrawCallsLastFrame(); }
 
@@ -35,6 +37,7 @@ class SceneRenderer {
   FrameDesc frame_;
   std::vector<UiDrawCommand> uiScratch_;
   TextureId iconAtlas_ = 0;
+  std::vector<std::shared_ptr<const Mesh>> iconMeshes_;  // meshes whose icons are still to be made
   std::map<std::string, std::pair<Vec2, Vec2>> iconUv_;
   std::map<const Texture*, TextureId> textures_;
   std::vector<std::shared_ptr<const Texture>> keepAlive_;
