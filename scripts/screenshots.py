@@ -165,7 +165,7 @@ def main():
         for _ in range(40):
             g.play_some(1)
             if closed_trays(g) > closed:
-                g.step(24)
+                g.step(34)
                 g.shot(out("coins"))
                 break
         g.press("Hud_Play/m_Btn_Pause", 30)
