@@ -636,3 +636,26 @@ TEST(CompletePopupShow, EarnedStarsPopInWithRisingNotesAndTheCoinsCountUpToTheRe
 }
 
 }  // namespace
+
+namespace {
+
+// The level's clock account behind the stars: a time-out marks the level, a revive does not clear it, and the
+// next level starts afresh.
+TEST(HudLevelClock, ATimeOutMarksTheLevelUntilTheNextOneStarts) {
+  ScreensScene s(SceneOptions().Ads(RewardedVideoMode::None));
+  s.ToPlaying();
+  EXPECT_FALSE(s.Hud().Return_Clock_Ran_Out());
+  EXPECT_GT(s.Hud().Return_Time_Left_Share(), 0.95f);
+  s.Hud().m_Time_Turn = 0.05f;
+  s.Frames(5);
+  EXPECT_TRUE(s.Hud().Return_Clock_Ran_Out());
+  s.Hud().Revive_Level();
+  s.Frames(5);
+  EXPECT_TRUE(s.Hud().Return_Clock_Ran_Out()) << "a revive keeps the mark";
+  s.game->Play_Start();
+  s.Frames(1);
+  EXPECT_FALSE(s.Hud().Return_Clock_Ran_Out());
+  EXPECT_GT(s.Hud().Return_Time_Left_Share(), 0.95f);
+}
+
+}  // namespace
