@@ -252,7 +252,8 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
   }
 }
 
-// Plain, part-filled and shadowed shapes are drawn by different shaders; painting order must hold across them.
+// Plain, part-filled and shadowed shapes are drawn by different shaders; painting order must hold across
+// them.
 TEST_F(RendererTest, UiShapesOfDifferentShadersKeepTheirOrder) {
   UiDraw under = RedSquare();
   UiDraw half = RedSquare();
