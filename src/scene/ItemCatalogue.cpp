@@ -1,5 +1,5 @@
 // Reads the item kinds from the assets (items/kinds.json), builds their models from recipes or .glb files,
-// and gives each its collider and label colours.
+// and gives each its collider and label colours. A recipe's model and collider are kept in the disk cache.
 #include "scene/ItemCatalogue.h"
 
 #include <cctype>
@@ -11,12 +11,14 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/render/GltfLoader.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/ModelRecipe.h"
+#include "engine/store/DiskCache.h"
 
 namespace Ostrel::Trivane {
 
@@ -71,6 +73,53 @@ Color IconBackground(Color main) {
   if (luma > 0.8f) return Color::Hex(0xCFE8FF);
   if (luma < 0.25f) return Color::Hex(0xD5EEF7);
   return Color::Lerp(main, Color(1, 1, 1, 1), 0.62f);
+}
+
+// A recipe model as built, recentred, with its hull's points: raw vertex, index and point arrays after their
+// counts. Built again when absent or unreadable.
+static_assert(std::is_trivially_copyable_v<Engine::MeshVertex> && std::is_trivially_copyable_v<Vec3>);
+
+std::vector<uint8_t> PackedModel(const MeshData& mesh, const std::vector<Vec3>& hull) {
+  const uint32_t counts[3] = {static_cast<uint32_t>(mesh.vertices.size()),
+                              static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(hull.size())};
+  std::vector<uint8_t> out(sizeof counts + counts[0] * sizeof(Engine::MeshVertex) +
+                           counts[1] * sizeof(uint32_t) + counts[2] * sizeof(Vec3));
+  uint8_t* at = out.data();
+  auto put = [&](const void* data, size_t bytes) {
+    if (bytes) std::memcpy(at, data, bytes);
+    at += bytes;
+  };
+  put(counts, sizeof counts);
+  put(mesh.vertices.data(), counts[0] * sizeof(Engine::MeshVertex));
+  put(mesh.indices.data(), counts[1] * sizeof(uint32_t));
+  put(hull.data(), counts[2] * sizeof(Vec3));
+  return out;
+}
+
+bool UnpackModel(const std::vector<uint8_t>& bytes, MeshData& mesh, std::vector<Vec3>& hull) {
+  uint32_t counts[3];
+  if (bytes.size() < sizeof counts) return false;
+  std::memcpy(counts, bytes.data(), sizeof counts);
+  const uint64_t size = sizeof counts + uint64_t{counts[0]} * sizeof(Engine::MeshVertex) +
+                        uint64_t{counts[1]} * sizeof(uint32_t) + uint64_t{counts[2]} * sizeof(Vec3);
+  if (size != bytes.size() || counts[0] == 0 || counts[1] == 0 || counts[1] % 3 != 0) return false;
+  MeshData m;
+  std::vector<Vec3> h(counts[2]);
+  m.vertices.resize(counts[0]);
+  m.indices.resize(counts[1]);
+  const uint8_t* at = bytes.data() + sizeof counts;
+  auto get = [&](void* data, size_t n) {
+    if (n) std::memcpy(data, at, n);
+    at += n;
+  };
+  get(m.vertices.data(), counts[0] * sizeof(Engine::MeshVertex));
+  get(m.indices.data(), counts[1] * sizeof(uint32_t));
+  get(h.data(), counts[2] * sizeof(Vec3));
+  for (uint32_t i : m.indices)
+    if (i >= counts[0]) return false;
+  mesh = std::move(m);
+  hull = std::move(h);
+  return true;
 }
 
 // A kind's name is a path segment of its template and is shown in messages.
@@ -129,9 +178,10 @@ bool LoadFileModel(JsonFields& f, const std::string& assetsDir, MeshData& mesh) 
   return true;
 }
 
+// recipeBase: the text of what every recipe model is built with besides its own recipe (palette, tolerance).
 bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palette, float tolerance,
-              const std::string& assetsDir, const std::vector<ItemKind>& before, ItemKind& kind,
-              std::string& error) {
+              const std::string& recipeBase, const std::string& assetsDir,
+              const std::vector<ItemKind>& before, ItemKind& kind, std::string& error) {
   // Faults name the kind once it has a usable name, else its place in the list.
   std::string where = "kinds[" + std::to_string(index) + "]";
   if (auto it = entry.is_object() ? entry.find("name") : entry.end(); it != entry.end() && it->is_string())
@@ -171,7 +221,15 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
   }
 
   MeshData mesh;
-  if (model->is_object() && model->contains("file")) {
+  const bool fromFile = model->is_object() && model->contains("file");
+  const std::string cacheKey = "item-model-" + kind.name;
+  const std::string recipe = fromFile ? std::string() : recipeBase + collider + "\n" + model->dump();
+  std::vector<uint8_t> kept;
+  std::vector<Vec3> hull;
+  if (!fromFile && Engine::DiskCache::Shared().Read(cacheKey, recipe, kept) &&
+      UnpackModel(kept, mesh, hull)) {
+    kind.mesh = std::move(mesh);
+  } else if (fromFile) {
     JsonFields m(*model, where + ".model");
     if (!LoadFileModel(m, assetsDir, mesh)) {
       error = m.Error();
@@ -184,19 +242,22 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
     error = where + ".model" + (field ? "." : ": ") + why;
     return false;
   }
-  if (mesh.indices.empty()) {
-    error = where + ".model: builds no triangles";
-    return false;
+  if (kind.mesh.vertices.empty()) {
+    if (mesh.indices.empty()) {
+      error = where + ".model: builds no triangles";
+      return false;
+    }
+    if (MeshBuilder::TriangleCount(mesh) > MaxTriangles) {
+      error = where + ".model: " + std::to_string(MeshBuilder::TriangleCount(mesh)) +
+              " triangles, more than " + std::to_string(MaxTriangles);
+      return false;
+    }
+    kind.mesh = std::move(mesh);
+    MeshBuilder::Recenter(kind.mesh);
+    if (collider == "hull") hull = MeshBuilder::ConvexHullPoints(kind.mesh, HullPoints);
+    if (!fromFile) Engine::DiskCache::Shared().Write(cacheKey, recipe, PackedModel(kind.mesh, hull));
   }
-  if (MeshBuilder::TriangleCount(mesh) > MaxTriangles) {
-    error = where + ".model: " + std::to_string(MeshBuilder::TriangleCount(mesh)) + " triangles, more than " +
-            std::to_string(MaxTriangles);
-    return false;
-  }
-
-  kind.mesh = std::move(mesh);
   kind.mesh.name = kind.name;
-  MeshBuilder::Recenter(kind.mesh);
   if (!mainGiven) kind.mainColor = DominantColor(kind.mesh);
   if (!iconGiven) kind.iconBackground = IconBackground(kind.mainColor);
   ShapeDesc shape;
@@ -207,7 +268,7 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
     shape.radius = r;
   } else {
     shape.kind = ShapeKind::ConvexHull;
-    shape.points = MeshBuilder::ConvexHullPoints(kind.mesh, HullPoints);
+    shape.points = std::move(hull);
   }
   kind.collider.push_back(std::move(shape));
   return true;
@@ -242,11 +303,14 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
     error = path + ": " + top.Error();
     return false;
   }
+  // Everything a recipe model is built from besides its own recipe, for the cache's key.
+  const std::string recipeBase = "item model 1\n" + std::to_string(tolerance) + "\n" +
+                                 (doc.contains("palette") ? doc["palette"].dump() : std::string()) + "\n";
   auto kinds = std::make_shared<ItemKinds>();
   kinds->reserve(list->size());
   for (std::size_t i = 0; i < list->size(); ++i) {
     ItemKind kind;
-    if (!ReadKind((*list)[i], i, palette, tolerance, assetsDir, *kinds, kind, why)) {
+    if (!ReadKind((*list)[i], i, palette, tolerance, recipeBase, assetsDir, *kinds, kind, why)) {
       error = path + ": " + why;
       return false;
     }

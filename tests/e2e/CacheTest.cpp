@@ -1,5 +1,5 @@
-// What the game keeps in its cache folder: nothing from a run that shows nothing, and pictures that look the
-// same whether they were painted, read back, or painted again over a damaged copy.
+// What the game keeps in its cache folder: no picture from a run that shows nothing, and pictures and plays
+// that come out the same whether what they need was made, read back, or made again over a damaged copy.
 #include <filesystem>
 
 #include "E2eSupport.h"
@@ -14,14 +14,31 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-TEST(Cache, HeadlessRunPaintsAndKeepsNothing) {
+// Headless needs the items' models for their colliders, but no picture.
+TEST(Cache, HeadlessRunPaintsNothingAndPlaysTheSameFromItsKeptModels) {
   TempDir dir;
-  Launch run;
-  run.args = {"--headless", "--frames", "30", "--data-dir", dir.File("data")};
-  run.env = {"XDG_CACHE_HOME=" + dir.File("cache")};
-  RunResult r = RunGame(run);
-  ASSERT_EQ(r.exitCode, 0) << r.Describe();
-  EXPECT_TRUE(Entries(dir.File("cache/trivane")).empty());
+  auto play = [&](const std::string& name) {
+    Launch run;
+    run.args = {"--headless", "--bot", "--levels", "1", "--seed", "11", "--data-dir", dir.File(name)};
+    run.env = {"XDG_CACHE_HOME=" + dir.File("cache")};
+    RunResult r = RunGame(run);
+    EXPECT_EQ(r.exitCode, 0) << r.Describe();
+    return r.out;
+  };
+  const std::string cold = play("cold");
+  ASSERT_NE(cold.find("\"result\""), std::string::npos) << cold;
+  const std::vector<std::string> kept = Entries(dir.File("cache/trivane"));
+  ASSERT_FALSE(kept.empty());
+  for (const std::string& path : kept)
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("item-model-", 0), 0u) << path;
+  EXPECT_EQ(play("warm"), cold);
+
+  for (const std::string& path : kept) {
+    std::string bytes = ReadFile(path);
+    bytes[bytes.size() / 2] ^= 0x5A;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  EXPECT_EQ(play("damaged"), cold);
 }
 
 TEST(Cache, OffscreenPictureIsTheSameFromAColdAWarmAndADamagedCache) {
