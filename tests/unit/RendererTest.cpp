@@ -468,7 +468,8 @@ TEST_F(RendererTest, ParticlesAppearAtTheirProjectedPoint) {
 }
 
 // A frame that keeps what did not change must show exactly what the same frame drawn whole shows, whatever
-// changed since the last one, with edge smoothing, multisampling or neither.
+// changed since the last one, with edge smoothing, multisampling or neither, and with the scene drawn smaller
+// than the frame (under a UI that stays where it is).
 TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChanged) {
   constexpr int Width = 256, Height = 320;
   std::string error;
@@ -504,9 +505,14 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
   bar.x = 120, bar.w = 120;
   bar.fillAmount = 0.7f;
 
-  for (const int quality : {0, 1, 2}) {
-    SCOPED_TRACE(quality == 0 ? "plain" : quality == 1 ? "edge smoothing" : "multisampling");
-    for (Renderer* r : {kept.get(), whole.get()}) r->SetQuality(quality == 2 ? 4 : 1, 1024, quality == 1);
+  ImageData plainFirst;
+  for (const int quality : {0, 1, 2, 3}) {
+    SCOPED_TRACE(quality == 0   ? "plain"
+                 : quality == 1 ? "edge smoothing"
+                 : quality == 2 ? "multisampling"
+                                : "the scene at three quarters");
+    for (Renderer* r : {kept.get(), whole.get()})
+      r->SetQuality(quality == 2 ? 4 : 1, 1024, quality == 1, quality == 3 ? 3 : 4);
     MeshId box = kept->UploadMesh(PlainBox(0.5f, Color(0.9f, 0.3f, 0.2f)));
     MeshId box2 = whole->UploadMesh(PlainBox(0.5f, Color(0.9f, 0.3f, 0.2f)));
     ASSERT_EQ(box, box2) << "both renderers must name the mesh alike";
@@ -571,6 +577,14 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
       for (size_t i = 0; i < a.rgba.size(); i += 4)
         differing += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
       EXPECT_EQ(differing, 0u) << "pixels differ from the whole frame";
+      if (quality == 0 && plainFirst.rgba.empty()) plainFirst = b;
+      if (quality == 3 && &step == &steps[0]) {
+        // Inside the far corner of the opaque button (UI y runs up, picture rows down): the UI is drawn on
+        // the frame's pixels, not the scene's.
+        const size_t at = (size_t(Height - 1 - 50) * Width + 70) * 4;
+        EXPECT_EQ(std::memcmp(&b.rgba[at], &plainFirst.rgba[at], 4), 0)
+            << "the UI moved with the scene's size";
+      }
       EXPECT_GE(kept->RedrawnShareLastFrame(), step.minShare);
       EXPECT_LE(kept->RedrawnShareLastFrame(), step.maxShare);
     }

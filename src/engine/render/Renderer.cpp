@@ -133,15 +133,22 @@ bool Targets::Create(int w, int h, int wantSamples, bool smoothing, std::string&
       drawFbo = drawColor = drawDepth = 0;
     }
   }
+  sceneWidth = w;
+  sceneHeight = h;
   if (samples == 1 && !smoothed) {
+    const int q = std::clamp(sceneQuarters, 1, 4), step = q % 2 ? 4 : q == 2 ? 2 : 1;
+    if (w % step == 0 && h % step == 0 && DirtyCells::Cell % step == 0) {
+      sceneWidth = w * q / 4;
+      sceneHeight = h * q / 4;
+    }
     // A target of its own all the same: the scene stays there, untouched by the UI, for the next frame to
     // keep what did not change.
     glGenRenderbuffers(1, &drawColor);
     glBindRenderbuffer(GL_RENDERBUFFER, drawColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth, sceneHeight);
     glGenRenderbuffers(1, &drawDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, drawDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth, sceneHeight);
     glGenFramebuffers(1, &drawFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor);
@@ -161,6 +168,13 @@ bool Targets::Create(int w, int h, int wantSamples, bool smoothing, std::string&
     Destroy();
   }
   return ok;
+}
+
+PixelRect Targets::ScenePixels(const PixelRect& box) const {
+  if (sceneWidth == width && sceneHeight == height) return box;
+  auto x = [&](int v) { return v == width ? sceneWidth : v * sceneWidth / width; };
+  auto y = [&](int v) { return v == height ? sceneHeight : v * sceneHeight / height; };
+  return {x(box.x0), y(box.y0), x(box.x1), y(box.y1)};
 }
 
 void Targets::Destroy() {
@@ -387,9 +401,17 @@ void Renderer::Impl::ChooseQuality() {
   wantSamples = software ? 1 : 4;
   wantSmoothing = software && manyCores;
   floorsFirst = !software || manyCores;
+#ifdef __EMSCRIPTEN__
+  // A page's software rasteriser shares the processor with the browser drawing the page, and its pixels are
+  // what a falling wave's frames wait for: the scene is drawn at three quarters of the frame's size and
+  // stretched onto it (the UI on top stays sharp).
+  targets.sceneQuarters = software ? 3 : 4;
+#endif
   std::string quality = wantSamples > 1 ? std::to_string(wantSamples) + "x multisampling"
                         : wantSmoothing ? "edge smoothing"
                                         : "no edge smoothing";
+  if (targets.sceneQuarters < 4)
+    quality += ", the scene at " + std::to_string(targets.sceneQuarters) + "/4 size";
   Log::Info("Renderer: " + (renderer.empty() ? std::string("unknown") : renderer) + ", " + quality);
 }
 
@@ -642,15 +664,18 @@ void Renderer::Resize(int width, int height) {
 
 int Renderer::Width() const { return impl_->targets.width; }
 int Renderer::Height() const { return impl_->targets.height; }
-void Renderer::SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing) {
+void Renderer::SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing, int sceneQuarters) {
   Impl& r = *impl_;
   r.context->MakeCurrent();
   msaaSamples = std::clamp(msaaSamples, 1, 4);
   shadowMapSize = std::clamp(shadowMapSize, 256, 4096);
+  sceneQuarters = std::clamp(sceneQuarters, 1, 4);
   std::string error;
-  if (msaaSamples != r.wantSamples || edgeSmoothing != r.wantSmoothing) {
+  if (msaaSamples != r.wantSamples || edgeSmoothing != r.wantSmoothing ||
+      sceneQuarters != r.targets.sceneQuarters) {
     r.wantSamples = msaaSamples;
     r.wantSmoothing = edgeSmoothing;
+    r.targets.sceneQuarters = sceneQuarters;
     if (!r.targets.Create(r.targets.width, r.targets.height, r.wantSamples, r.wantSmoothing, error))
       Log::Error("renderer quality: " + error);
     r.hasFrame = false;

@@ -145,8 +145,9 @@ class Renderer {
 
   // Multisampling (1 = off, at most 4 and what the driver offers), the shadow map's edge in texels
   // (256..4096), and, without multisampling, a screen-space pass that smooths the scene's jagged edges.
-  // Defaults: 1, 1024, smoothing on.
-  void SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing = true);
+  // With neither, the scene may be drawn at sceneQuarters (1..4) of the frame's size and stretched onto it,
+  // under a UI drawn at full size. Defaults: 1, 1024, smoothing on, full size.
+  void SetQuality(int msaaSamples, int shadowMapSize, bool edgeSmoothing = true, int sceneQuarters = 4);
 
   // Frames that keep what did not change (on by default): a frame whose camera, lights and floors are the
   // last one's draws again only the parts of the picture that its moved instances, their shadows, its

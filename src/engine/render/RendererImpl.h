@@ -35,13 +35,28 @@ struct GpuTexture {
 // UI goes on top: multisampled when samples > 1 (resolved by a blit), else, when smoothed, into a texture
 // that an edge-smoothing pass copies into resolve; else copied by a blit. Draw keeps the scene untouched by
 // the UI.
+// A box of whole pixels, origin at the bottom-left of the frame; x1 and y1 are one past its last column and
+// row.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  bool Overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
 struct Targets {
   int width = 0, height = 0, samples = 1;
+  // The scene may be drawn smaller than the frame and stretched onto it: sceneQuarters of its size where that
+  // keeps the frame's grid of cells on whole pixels and neither multisampling nor smoothing is on.
+  int sceneQuarters = 4;
+  int sceneWidth = 0, sceneHeight = 0;
   bool smoothed = false;
   GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;  // drawColor is a texture when smoothed
   GLuint resolveFbo = 0, resolveColor = 0;           // resolveColor is a texture
   bool Create(int w, int h, int wantSamples, bool smoothing, std::string& error);
   void Destroy();
+  // A box of the frame's pixels in the scene target's (exact: the box's sides lie on the grid of cells or on
+  // the frame's edges).
+  PixelRect ScenePixels(const PixelRect& box) const;
 };
 
 // One view of the 3D scene: matrices plus what the lit shader needs about the eye.
@@ -103,14 +118,6 @@ struct UiVertex {
   float params[4];
   float params2[4];
   float clip[4];  // x0, y0, x1, y1 in frame pixels
-};
-
-// A box of whole pixels, origin at the bottom-left of the frame; x1 and y1 are one past its last column and
-// row.
-struct PixelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x1 <= x0 || y1 <= y0; }
-  bool Overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
 // The cells of a frame that must be drawn again, on a grid of Cell pixels a side that starts at the frame's

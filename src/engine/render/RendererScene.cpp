@@ -538,10 +538,11 @@ void Renderer::Impl::MarkSmoothTiles(const SceneView& view, Vec3 worldMin, Vec3 
 void Renderer::Impl::ResolveScene(const PixelRect* only) {
   const PixelRect all{0, 0, targets.width, targets.height};
   const PixelRect& box = only ? *only : all;
+  const PixelRect from = targets.ScenePixels(box);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.drawFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.resolveFbo);
-  glBlitFramebuffer(box.x0, box.y0, box.x1, box.y1, box.x0, box.y0, box.x1, box.y1, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  glBlitFramebuffer(from.x0, from.y0, from.x1, from.y1, box.x0, box.y0, box.x1, box.y1, GL_COLOR_BUFFER_BIT,
+                    targets.sceneWidth == targets.width ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, targets.resolveFbo);
   if (!targets.smoothed) return;
   // One quad per run of marked tiles along each row of tiles.
@@ -657,18 +658,22 @@ void Renderer::Render(const FrameDesc& frame) {
   light.ambient = frame.ambientColor;
   light.fill = frame.fillColor;
   light.shadowStrength = frame.shadowStrength;
+  // The scene's own target may be smaller than the frame: the same view, on its pixels. Boxes stay in the
+  // frame's pixels (where the instances' reach is), scaled only where the scene's pixels are addressed.
+  const int sw = r.targets.sceneWidth, sh = r.targets.sceneHeight;
+  const SceneView sceneView = sw == w && sh == h ? view : Impl::MakeView(frame.camera, sw, sh);
   auto drawPass = [&](const PixelRect* box) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!r.mainGroups.empty()) {
-      r.UseLit(view, light, r.shadowsOn);
+      r.UseLit(sceneView, light, r.shadowsOn);
       r.DrawGroups(r.mainGroups, false, box);
     }
-    r.DrawParticles(frame, view);
+    r.DrawParticles(frame, sceneView);
   };
   if (!sameScene) {
     glBindFramebuffer(GL_FRAMEBUFFER, r.targets.drawFbo);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, sw, sh);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
     if (whole) {
@@ -676,8 +681,9 @@ void Renderer::Render(const FrameDesc& frame) {
     } else {
       r.dirtyScene.Boxes(r.sceneBoxes);
       for (const PixelRect& box : r.sceneBoxes) {
+        const PixelRect s = r.targets.ScenePixels(box);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        glScissor(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
         drawPass(&box);
       }
       glDisable(GL_SCISSOR_TEST);
@@ -685,6 +691,7 @@ void Renderer::Render(const FrameDesc& frame) {
   }
 
   r.BuildUi(frame.ui);
+  glViewport(0, 0, w, h);  // the UI covers the frame, whatever size the scene was drawn at
   if (whole) {
     r.ResolveScene();
     r.DrawUi(w, h);
