@@ -297,7 +297,15 @@ struct PhysicsWorld::Impl {
     bool hitTriggers;
   };
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools hold 4096 contact manifolds and as many collision algorithms, every page of them written
+  // at start; a playfield's hundred bodies touch a few hundred pairs, and any past a pool come from the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   PairFilter filter;
   btDbvtBroadphase broadphase;
