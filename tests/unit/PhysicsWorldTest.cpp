@@ -534,19 +534,28 @@ TEST(PhysicsWorld, ReplaysAreBitIdentical) {
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }
 
+// Hulls of one point set are shared between bodies of the same size: each size must keep its own.
 TEST(PhysicsWorld, ScaleResizesTheBody) {
-  PhysicsWorld world;
-  AddPlayfield(world);
-  BodyDesc d = Solid(Box({0.25f, 0.25f, 0.25f}), {0, 0.25f, 0}, 1, 7, LayerItems);
-  BodyId item = world.CreateBody(d);
-  Vec3 lo, hi;
-  world.GetBounds(item, lo, hi);
-  EXPECT_NEAR(hi.x - lo.x, 0.5f, 1e-3f);
-  world.SetScale(item, {2, 2, 2});
-  world.GetBounds(item, lo, hi);
-  EXPECT_NEAR(hi.x - lo.x, 1.0f, 1e-3f);
-  StepFor(world, 150);
-  EXPECT_NEAR(Position(world, item).y, 0.5f, 0.02f);
+  for (const ShapeDesc& shape : {Box({0.25f, 0.25f, 0.25f}), CubeHull(0.25f)}) {
+    SCOPED_TRACE(shape.kind == ShapeKind::Box ? "box" : "hull");
+    PhysicsWorld world;
+    AddPlayfield(world);
+    BodyId item = world.CreateBody(Solid(shape, {0, 0.25f, 0}, 1, 7, LayerItems));
+    BodyId twin = world.CreateBody(Solid(shape, {2, 0.25f, 0}, 1, 8, LayerItems));
+    auto width = [&](BodyId id) {
+      Vec3 lo, hi;
+      world.GetBounds(id, lo, hi);
+      return hi.x - lo.x;  // a hull's bounds carry its margin besides
+    };
+    const float before = width(item);
+    EXPECT_NEAR(before, 0.5f, 0.1f);
+    world.SetScale(item, {2, 2, 2});
+    EXPECT_NEAR(width(item) - before, 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(width(twin), before) << "the twin keeps its size";
+    StepFor(world, 150);
+    EXPECT_NEAR(Position(world, item).y, 0.5f, 0.02f);
+    EXPECT_NEAR(Position(world, twin).y, 0.25f, 0.02f);
+  }
 }
 
 TEST(PhysicsWorld, BadCallsAreRefusedWithoutHarm) {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -62,18 +64,41 @@ struct Part {
   float volume;
 };
 
+// The faces of a point set shrunk by a margin, as btConvexHullComputer finds them: the same few dozen kinds
+// are spawned wave after wave, so each set's result is kept (per thread, a bounded number of sets).
+struct ShrunkHull {
+  std::vector<btVector3> vertices;
+  float margin = 0;  // what the faces were shrunk by; 0 when the set is flat or degenerate
+};
+
+const ShrunkHull& ShrinkHull(const std::vector<btVector3>& points, float margin) {
+  thread_local std::map<std::vector<float>, ShrunkHull> kept;
+  std::vector<float> key;
+  key.reserve(points.size() * 3 + 1);
+  key.push_back(margin);
+  for (const btVector3& p : points) key.insert(key.end(), {p.x(), p.y(), p.z()});
+  if (auto it = kept.find(key); it != kept.end()) return it->second;
+  if (kept.size() >= 512) kept.clear();
+  btConvexHullComputer computer;
+  const float shrunk =
+      computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()), margin, 0.25f);
+  ShrunkHull hull;
+  if (shrunk > 0 && computer.vertices.size() >= 4) {
+    hull.margin = shrunk;
+    for (int i = 0; i < computer.vertices.size(); ++i) hull.vertices.push_back(computer.vertices[i]);
+  }
+  return kept.emplace(std::move(key), std::move(hull)).first->second;
+}
+
 std::unique_ptr<btCollisionShape> MakeHull(const std::vector<btVector3>& points, btVector3 extent) {
   float smallest = std::max(MinSize, std::min({extent.x(), extent.y(), extent.z()}));
   // Bullet puts a hull's margin outside its points; shrinking the faces by the same amount first keeps the
   // surface where the points say (only the corners come out rounded).
-  float margin = Margin(smallest);
-  btConvexHullComputer computer;
-  float shrunk =
-      computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()), margin, 0.25f);
+  const ShrunkHull& shrunk = ShrinkHull(points, Margin(smallest));
   auto hull = std::make_unique<btConvexHullShape>();
-  if (shrunk > 0 && computer.vertices.size() >= 4) {
-    for (int i = 0; i < computer.vertices.size(); ++i) hull->addPoint(computer.vertices[i], false);
-    hull->setMargin(shrunk);
+  if (shrunk.margin > 0) {
+    for (const btVector3& v : shrunk.vertices) hull->addPoint(v, false);
+    hull->setMargin(shrunk.margin);
   } else {
     // Flat or degenerate point sets: keep the raw points, thickened by a thin margin.
     for (const btVector3& p : points) hull->addPoint(p, false);
