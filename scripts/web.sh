@@ -122,13 +122,14 @@ prefix_for() {
 build_sdl2() {
   local src=$1 prefix=$2
   # The game uses SDL's window, GL context, events and audio; the rest (2D renderer, game controllers and
-  # their database, haptics, sensors, ...) would only add to the download.
+  # their database, haptics, sensors, ...) would only add to the download. So would the C library's iconv,
+  # whose tables of Asian character sets SDL's text formatting links: SDL's own converter does for UTF-8.
   emcmake cmake -S "$src" -B "$prefix.build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS_MINSIZEREL="$size_cflags" -DCMAKE_CROSSCOMPILING_EMULATOR="$node_bin" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_ASSERTIONS=disabled \
     -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
-    -DSDL_DUMMYAUDIO=OFF -DSDL_DISKAUDIO=OFF
+    -DSDL_DUMMYAUDIO=OFF -DSDL_DISKAUDIO=OFF -DSDL_SYSTEM_ICONV=OFF
   cmake --build "$prefix.build" -j"$jobs"
   cmake --install "$prefix.build"
 }
