@@ -76,6 +76,10 @@ target_link_options(trivane PRIVATE
   "SHELL:--preload-file ${web_stage}/assets@/assets"
   "SHELL:--preload-file ${web_stage}/fonts@${font_dir}")
 set_property(TARGET trivane APPEND PROPERTY LINK_DEPENDS ${web_storage_js} ${web_fonts} ${web_asset_copies})
+# The page's name for its build (the kept pictures of another build are not used): the program file's hash.
+add_custom_command(TARGET trivane POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DJS=${web_out}/trivane.js -DWASM=${web_out}/trivane.wasm
+          -P ${PROJECT_SOURCE_DIR}/cmake/WebBuildHash.cmake VERBATIM)
 set_target_properties(trivane PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${web_out})
 
 # The page itself, without its comments and indentation (every byte of the first download counts).

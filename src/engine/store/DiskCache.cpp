@@ -137,7 +137,11 @@ std::string DiskCache::DefaultPath() {
 }
 
 std::string DiskCache::BuildStamp() {
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__)
+  // The page names its build: a hash of its program file, written in when it is linked.
+  const char* build = std::getenv("TRIVANE_BUILD");
+  if (build && *build) return std::string("build ") + build;
+#elif defined(__linux__)
   std::string id = GnuBuildId();
   if (!id.empty()) return "build-id " + id;
   struct stat st {};

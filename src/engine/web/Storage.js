@@ -49,6 +49,8 @@ Module['preRun'].push(function () {
   FS.mkdirTree(dir);
   FS.mount(IDBFS, {}, dir);
   ENV['XDG_CACHE_HOME'] = '/cache';
+  // Kept pictures are valid for this build only: the link writes the hash of its program file here.
+  ENV['TRIVANE_BUILD'] = 'TRIVANE_BUILD_HASH_TO_BE_WRITTEN_BY_THE_LINK';
   FS.mkdirTree('/cache/trivane');
   FS.mount(IDBFS, {}, '/cache/trivane');
   addRunDependency('trivane-storage');
