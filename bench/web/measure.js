@@ -57,9 +57,10 @@ const describe = (c) =>
   const server = await h.serve();
   const browser = await h.launch();
   try {
-    const starts = [];
-    for (let i = 0; i < 3; i++) {
-      const page = await h.openGame(browser, server.url, `seed=7&data=start${i}`);
+    // A first visit in a browser context of its own (nothing kept from an earlier one), then the same page
+    // again once the pictures painted at its first start are in the browser's storage.
+    const start = async (context, slot) => {
+      const page = await h.openGame(context, server.url, `seed=7&data=${slot}`);
       await page.waitForFunction(() => window.trivane.framesDrawn > 0);
       const first = await page.evaluate(() => window.trivane.firstFrameAt);
       // The splash gives way to the play screen's start panel once a rewarded video has loaded (0.5 s of game
@@ -69,11 +70,25 @@ const describe = (c) =>
         return s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
       }, { polling: 'raf' });
       const panel = await page.evaluate(() => performance.now());
-      starts.push([first, panel]);
-      await page.close();
+      return { page, first, panel };
+    };
+    const report = (what, { first, panel }) =>
+      console.log(`${what}: first picture ${first.toFixed(0)} ms, start panel shown ${panel.toFixed(0)} ms after the page began loading`);
+    for (let i = 0; i < 3; i++) {
+      const context = await browser.createBrowserContext();
+      const visit = await start(context, `start${i}`);
+      report('first visit', visit);
+      if (i === 2) {
+        await sleep(6500);  // the painted pictures are copied to the browser's storage 5 s after the start
+        await visit.page.close();
+        for (let k = 0; k < 2; k++) {
+          const again = await start(context, `start${i}`);
+          report('later visit', again);
+          await again.page.close();
+        }
+      }
+      await context.close();
     }
-    for (const [first, panel] of starts)
-      console.log(`start: first picture ${first.toFixed(0)} ms, start panel shown ${panel.toFixed(0)} ms after the page began loading`);
     for (const level of startOnly ? [] : [30, 0]) {
       const { falling, resting } = await frameRate(browser, server.url, level);
       console.log(`level index ${level}: while the first wave falls ${describe(falling)}; at rest ${describe(resting)}`);

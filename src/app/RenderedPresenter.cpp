@@ -52,6 +52,8 @@ class WindowPresenter : public IPresenter {
     // until the first tap anyway) wait until the splash's half second has passed and the start panel is up,
     // rather than holding up the frames that count down to it.
     scene_.Prepare(session_.Rt(), true);
+    // The splash covers the first picture whole: the floor's painted background waits for the next one.
+    scene_.LeaveFloorsOut(1);
     iconsAfterPictures_ = 40;
     audioAfterPictures_ = 41;
 #else

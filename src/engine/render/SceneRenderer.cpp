@@ -237,8 +237,11 @@ void SceneRenderer::Render(Runtime& rt) {
     frame_.camera.farZ = cam->farClip;
   }
 
+  const bool floorsOut = floorsOutFor_ > 0;
+  if (floorsOut) --floorsOutFor_;
   for (MeshRenderer* mr : rt.world.Active<MeshRenderer>()) {
     if (mr->material && mr->material->mainTexture) {
+      if (floorsOut) continue;
       // A textured surface is the playfield's floor: its top face shows the background.
       Vec3 mn, mx;
       mr->Bounds(mn, mx);

@@ -25,6 +25,9 @@ class SceneRenderer {
   // `iconsLater` the icons wait for PrepareIcons, or for the first picture that shows one.
   void Prepare(Runtime& rt, bool iconsLater = false);
   void PrepareIcons();
+  // The next `pictures` pictures leave the floors out, and so do not wait for their textures to be painted
+  // (for a first picture that a full-screen panel covers).
+  void LeaveFloorsOut(int pictures) { floorsOutFor_ = pictures; }
   void Render(Runtime& rt);
   int DrawCalls() const { return renderer_.DrawCallsLastFrame(); }
 
@@ -36,6 +39,7 @@ class SceneRenderer {
   Renderer& renderer_;
   FrameDesc frame_;
   std::vector<UiDrawCommand> uiScratch_;
+  int floorsOutFor_ = 0;
   TextureId iconAtlas_ = 0;
   std::vector<std::shared_ptr<const Mesh>> iconMeshes_;  // meshes whose icons are still to be made
   std::map<std::string, std::pair<Vec2, Vec2>> iconUv_;
