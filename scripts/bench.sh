@@ -18,6 +18,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 wrap=()
 [ -n "${BENCH_CORES:-}" ] && wrap=(taskset -c "$BENCH_CORES")
+BENCH_CORE_COUNT=$("${wrap[@]}" nproc)
+export BENCH_CORE_COUNT
 [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && wrap+=(xvfb-run -a -s "-screen 0 1280x1024x24")
 # Benchmarks of one long single-threaded game run (the soak-like memory figures) go alongside the others, so
 # the whole set stays within a few minutes; they measure memory, not time, and so stay off BENCH_CORES.

@@ -44,8 +44,12 @@ def figures_of(path):
     return data.get("context", {}), out
 
 
-def judge(entry, figures):
-    """The row of a figure: its goal as text, anchor, ratio to the anchor and whether the goal is met."""
+def judge(entry, figures, cores):
+    """The row of a figure: its goal as text, anchor, ratio to the anchor and whether the goal is met. A goal
+    may differ with the cores the benchmarks ran on: "max_on_N_cores" stands for "max" on N cores."""
+    entry = dict(entry)
+    if "max_on_%d_cores" % cores in entry:
+        entry["max"] = entry["max_on_%d_cores" % cores]
     value = figures.get(entry["figure"], {}).get("value")
     anchor = entry.get("anchor")
     if isinstance(anchor, str):  # another figure of the same run
@@ -79,7 +83,9 @@ def main():
         context = context or c
         figures.update(f)
 
-    rows = [judge(g, figures) for g in goals]
+    # The cores the benchmarks ran on: scripts/bench.sh says so when it pins them to some.
+    cores = int(os.environ.get("BENCH_CORE_COUNT") or os.cpu_count())
+    rows = [judge(g, figures, cores) for g in goals]
     listed = {g["figure"] for g in goals}
     for name in sorted(figures):
         if name not in listed:
@@ -93,7 +99,6 @@ def main():
         mark = {True: "  met", False: "  MISSED", None: ""}[r["met"]] if r["goal"] else ""
         print("%-*s  %10s  %-6s  %-14s  %10s  %7s%s" % (width, r["figure"], number(r["value"]), r["unit"],
                                                        r["goal"], number(r["anchor"]), number(r["ratio"]), mark))
-    cores = os.cpu_count()
     print("%d cores, load average %s" % (cores, " ".join("%.1f" % x for x in context.get("load_avg", []))))
 
     with open(results_path, "w") as f:
