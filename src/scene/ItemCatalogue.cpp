@@ -75,49 +75,69 @@ Color IconBackground(Color main) {
   return Color::Lerp(main, Color(1, 1, 1, 1), 0.62f);
 }
 
-// A recipe model as built, recentred, with its hull's points: raw vertex, index and point arrays after their
-// counts. Built again when absent or unreadable.
+// A recipe model as built and as drawn, both recentred alike, with its hull's points: each mesh's vertex and
+// index arrays after their counts, then the points after theirs. Built again when absent or unreadable.
 static_assert(std::is_trivially_copyable_v<Engine::MeshVertex> && std::is_trivially_copyable_v<Vec3>);
 
-std::vector<uint8_t> PackedModel(const MeshData& mesh, const std::vector<Vec3>& hull) {
-  const uint32_t counts[3] = {static_cast<uint32_t>(mesh.vertices.size()),
-                              static_cast<uint32_t>(mesh.indices.size()), static_cast<uint32_t>(hull.size())};
-  std::vector<uint8_t> out(sizeof counts + counts[0] * sizeof(Engine::MeshVertex) +
-                           counts[1] * sizeof(uint32_t) + counts[2] * sizeof(Vec3));
-  uint8_t* at = out.data();
-  auto put = [&](const void* data, size_t bytes) {
-    if (bytes) std::memcpy(at, data, bytes);
-    at += bytes;
-  };
-  put(counts, sizeof counts);
-  put(mesh.vertices.data(), counts[0] * sizeof(Engine::MeshVertex));
-  put(mesh.indices.data(), counts[1] * sizeof(uint32_t));
-  put(hull.data(), counts[2] * sizeof(Vec3));
+void PutMesh(std::vector<uint8_t>& out, const MeshData& mesh) {
+  const uint32_t counts[2] = {static_cast<uint32_t>(mesh.vertices.size()),
+                              static_cast<uint32_t>(mesh.indices.size())};
+  const size_t start = out.size();
+  out.resize(start + sizeof counts + counts[0] * sizeof(Engine::MeshVertex) + counts[1] * sizeof(uint32_t));
+  uint8_t* at = out.data() + start;
+  std::memcpy(at, counts, sizeof counts);
+  at += sizeof counts;
+  if (counts[0]) std::memcpy(at, mesh.vertices.data(), counts[0] * sizeof(Engine::MeshVertex));
+  at += counts[0] * sizeof(Engine::MeshVertex);
+  if (counts[1]) std::memcpy(at, mesh.indices.data(), counts[1] * sizeof(uint32_t));
+}
+
+// Reads a mesh that PutMesh wrote at offset `at`, moving `at` past it; false on a short or broken record.
+bool GetMesh(const std::vector<uint8_t>& bytes, size_t& at, MeshData& mesh) {
+  uint32_t counts[2];
+  if (bytes.size() - at < sizeof counts) return false;
+  std::memcpy(counts, bytes.data() + at, sizeof counts);
+  const uint64_t size = sizeof counts + uint64_t{counts[0]} * sizeof(Engine::MeshVertex) +
+                        uint64_t{counts[1]} * sizeof(uint32_t);
+  if (size > bytes.size() - at || counts[0] == 0 || counts[1] == 0 || counts[1] % 3 != 0) return false;
+  MeshData m;
+  m.vertices.resize(counts[0]);
+  m.indices.resize(counts[1]);
+  const uint8_t* from = bytes.data() + at + sizeof counts;
+  std::memcpy(m.vertices.data(), from, counts[0] * sizeof(Engine::MeshVertex));
+  std::memcpy(m.indices.data(), from + counts[0] * sizeof(Engine::MeshVertex), counts[1] * sizeof(uint32_t));
+  for (uint32_t i : m.indices)
+    if (i >= counts[0]) return false;
+  at += size;
+  mesh = std::move(m);
+  return true;
+}
+
+std::vector<uint8_t> PackedModel(const MeshData& mesh, const MeshData& drawn, const std::vector<Vec3>& hull) {
+  std::vector<uint8_t> out;
+  PutMesh(out, mesh);
+  PutMesh(out, drawn);
+  const auto points = static_cast<uint32_t>(hull.size());
+  const size_t start = out.size();
+  out.resize(start + sizeof points + points * sizeof(Vec3));
+  std::memcpy(out.data() + start, &points, sizeof points);
+  if (points) std::memcpy(out.data() + start + sizeof points, hull.data(), points * sizeof(Vec3));
   return out;
 }
 
-bool UnpackModel(const std::vector<uint8_t>& bytes, MeshData& mesh, std::vector<Vec3>& hull) {
-  uint32_t counts[3];
-  if (bytes.size() < sizeof counts) return false;
-  std::memcpy(counts, bytes.data(), sizeof counts);
-  const uint64_t size = sizeof counts + uint64_t{counts[0]} * sizeof(Engine::MeshVertex) +
-                        uint64_t{counts[1]} * sizeof(uint32_t) + uint64_t{counts[2]} * sizeof(Vec3);
-  if (size != bytes.size() || counts[0] == 0 || counts[1] == 0 || counts[1] % 3 != 0) return false;
-  MeshData m;
-  std::vector<Vec3> h(counts[2]);
-  m.vertices.resize(counts[0]);
-  m.indices.resize(counts[1]);
-  const uint8_t* at = bytes.data() + sizeof counts;
-  auto get = [&](void* data, size_t n) {
-    if (n) std::memcpy(data, at, n);
-    at += n;
-  };
-  get(m.vertices.data(), counts[0] * sizeof(Engine::MeshVertex));
-  get(m.indices.data(), counts[1] * sizeof(uint32_t));
-  get(h.data(), counts[2] * sizeof(Vec3));
-  for (uint32_t i : m.indices)
-    if (i >= counts[0]) return false;
+bool UnpackModel(const std::vector<uint8_t>& bytes, MeshData& mesh, MeshData& drawn,
+                 std::vector<Vec3>& hull) {
+  size_t at = 0;
+  MeshData m, d;
+  uint32_t points = 0;
+  if (!GetMesh(bytes, at, m) || !GetMesh(bytes, at, d) || bytes.size() - at < sizeof points) return false;
+  std::memcpy(&points, bytes.data() + at, sizeof points);
+  at += sizeof points;
+  if (uint64_t{points} * sizeof(Vec3) != bytes.size() - at) return false;
+  std::vector<Vec3> h(points);
+  if (points) std::memcpy(h.data(), bytes.data() + at, points * sizeof(Vec3));
   mesh = std::move(m);
+  drawn = std::move(d);
   hull = std::move(h);
   return true;
 }
@@ -178,9 +198,21 @@ bool LoadFileModel(JsonFields& f, const std::string& assetsDir, MeshData& mesh) 
   return true;
 }
 
-// recipeBase: the text of what every recipe model is built with besides its own recipe (palette, tolerance).
+// A recipe's model drawn with its curves no finer than `tolerance`: the recipe's own tolerance when coarser.
+bool BuildDrawnModel(const json& model, const Engine::Palette& palette, float tolerance, MeshData& out) {
+  std::string why;
+  if (const auto own = model.find("curveTolerance"); own != model.end() && own->is_number()) {
+    json coarser = model;
+    coarser["curveTolerance"] = std::max(own->get<float>(), tolerance);
+    return Engine::BuildModelRecipe(coarser, palette, tolerance, out, why);
+  }
+  return Engine::BuildModelRecipe(model, palette, tolerance, out, why);
+}
+
+// recipeBase: the text of what every recipe model is built with besides its own recipe (palette, tolerances).
+// drawnTolerance: the coarser curve tolerance of the model as drawn; its collider comes from the finer one.
 bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palette, float tolerance,
-              const std::string& recipeBase, const std::string& assetsDir,
+              float drawnTolerance, const std::string& recipeBase, const std::string& assetsDir,
               const std::vector<ItemKind>& before, ItemKind& kind, std::string& error) {
   // Faults name the kind once it has a usable name, else its place in the list.
   std::string where = "kinds[" + std::to_string(index) + "]";
@@ -227,7 +259,7 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
   std::vector<uint8_t> kept;
   std::vector<Vec3> hull;
   if (!fromFile && Engine::DiskCache::Shared().Read(cacheKey, recipe, kept) &&
-      UnpackModel(kept, mesh, hull)) {
+      UnpackModel(kept, mesh, kind.drawnMesh, hull)) {
     kind.mesh = std::move(mesh);
   } else if (fromFile) {
     JsonFields m(*model, where + ".model");
@@ -253,11 +285,20 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
       return false;
     }
     kind.mesh = std::move(mesh);
-    MeshBuilder::Recenter(kind.mesh);
+    const Vec3 offset = MeshBuilder::Recenter(kind.mesh);
     if (collider == "hull") hull = MeshBuilder::ConvexHullPoints(kind.mesh, HullPoints);
-    if (!fromFile) Engine::DiskCache::Shared().Write(cacheKey, recipe, PackedModel(kind.mesh, hull));
+    // The drawn model moves by the fine one's offset, so that both sit alike on the collider.
+    if (fromFile || drawnTolerance <= tolerance ||
+        !BuildDrawnModel(*model, palette, drawnTolerance, kind.drawnMesh)) {
+      kind.drawnMesh = kind.mesh;
+    } else {
+      for (auto& v : kind.drawnMesh.vertices) v.position += offset;
+    }
+    if (!fromFile)
+      Engine::DiskCache::Shared().Write(cacheKey, recipe, PackedModel(kind.mesh, kind.drawnMesh, hull));
   }
   kind.mesh.name = kind.name;
+  kind.drawnMesh.name = kind.name;
   if (!mainGiven) kind.mainColor = DominantColor(kind.mesh);
   if (!iconGiven) kind.iconBackground = IconBackground(kind.mainColor);
   ShapeDesc shape;
@@ -292,9 +333,10 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
     return false;
   }
   JsonFields top(doc, "");
-  float tolerance = 0;
+  float tolerance = 0, drawnTolerance = -1;
   Engine::Palette palette;
   top.Float("curveTolerance", tolerance, 0, 1, false);
+  top.Float("drawnCurveTolerance", drawnTolerance, 0, 1, false);
   if (const json* p = top.Get("palette"); p && top.Ok() && !Engine::ReadPalette(*p, palette, why))
     top.Fail(why, "palette");
   const json* list = top.Get("kinds");
@@ -304,13 +346,16 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
     return false;
   }
   // Everything a recipe model is built from besides its own recipe, for the cache's key.
-  const std::string recipeBase = "item model 1\n" + std::to_string(tolerance) + "\n" +
+  if (drawnTolerance < tolerance) drawnTolerance = tolerance;
+  const std::string recipeBase = "item model 2\n" + std::to_string(tolerance) + "\n" +
+                                 std::to_string(drawnTolerance) + "\n" +
                                  (doc.contains("palette") ? doc["palette"].dump() : std::string()) + "\n";
   auto kinds = std::make_shared<ItemKinds>();
   kinds->reserve(list->size());
   for (std::size_t i = 0; i < list->size(); ++i) {
     ItemKind kind;
-    if (!ReadKind((*list)[i], i, palette, tolerance, recipeBase, assetsDir, *kinds, kind, why)) {
+    if (!ReadKind((*list)[i], i, palette, tolerance, drawnTolerance, recipeBase, assetsDir, *kinds, kind,
+                  why)) {
       error = path + ": " + why;
       return false;
     }

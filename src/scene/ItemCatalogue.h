@@ -19,6 +19,9 @@ struct ItemKind {
   std::string name;  // unique, e.g. "Apple"; also the mesh's name
   ItemCategory category = ItemCategory::Fruit;
   Ostrel::Engine::MeshData mesh;                    // model units, centred on its bounds
+  // The same model as drawn: its curves coarser where a pixel cannot tell, placed exactly like `mesh`, whose
+  // finer outline the collider, the bounds and the colours come from.
+  Ostrel::Engine::MeshData drawnMesh;
   std::vector<Ostrel::Engine::ShapeDesc> collider;  // a sphere for balls, a convex hull otherwise
   Ostrel::Engine::Color iconBackground;             // soft colour behind the kind's icon on a tray label
   Ostrel::Engine::Color mainColor;                  // the colour covering most of the model's surface

@@ -63,11 +63,13 @@ GameObject& MakeObject(World& w, const std::string& name, GameObject* parent) {
   return o;
 }
 
-std::shared_ptr<const Mesh> MakeMesh(MeshData data, const std::string& name) {
+// boundsOf: the model whose bounds the mesh reports, when not its own data.
+std::shared_ptr<const Mesh> MakeMesh(MeshData data, const std::string& name,
+                                     const MeshData* boundsOf = nullptr) {
   auto mesh = std::make_shared<Mesh>();
   mesh->name = name;
   data.name = name;
-  data.Bounds(mesh->boundsMin, mesh->boundsMax);
+  (boundsOf ? *boundsOf : data).Bounds(mesh->boundsMin, mesh->boundsMax);
   mesh->data = std::move(data);
   return mesh;
 }
@@ -135,7 +137,8 @@ void RegisterPlayfieldAssets(Resources& resources) {
       resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue->front().name))
     return;
   for (const ItemKind& kind : *catalogue) {
-    auto mesh = MakeMesh(kind.mesh, kind.name);
+    // Drawn coarse, bounded by the fine model so that whatever measures the mesh sees the collider's size.
+    auto mesh = MakeMesh(kind.drawnMesh, kind.name, &kind.mesh);
     resources.Add<Mesh>("Mesh/" + kind.name, std::const_pointer_cast<Mesh>(mesh));
     auto prefab = std::make_shared<Prefab>();
     prefab->name = kind.name;

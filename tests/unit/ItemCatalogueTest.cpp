@@ -209,12 +209,43 @@ TEST_F(ItemKindsFile, ReadsKindsFromRecipesAndGlbFiles) {
   EXPECT_EQ((*kinds)[0].iconBackground, Color::Hex(0xE8453C));
 }
 
+TEST_F(ItemKindsFile, DrawsCoarserCurvesWhileTheColliderKeepsTheFineOutline) {
+  doc["kinds"][0]["collider"] = "hull";
+  doc["kinds"][0]["model"]["parts"][0]["position"] = {0.05, 0, 0};  // recentring moves both alike
+  std::shared_ptr<const ItemKinds> fine, coarse, kept;
+  std::string error;
+  ASSERT_TRUE(Load(fine, error)) << error;
+  doc["drawnCurveTolerance"] = 0.03;
+  ASSERT_TRUE(Load(coarse, error)) << error;
+  ASSERT_TRUE(Load(kept, error)) << error;  // the second time from the disk cache when there is one
+  const ItemKind& f = (*fine)[0];
+  EXPECT_EQ(MeshBuilder::TriangleCount(f.drawnMesh), MeshBuilder::TriangleCount(f.mesh));
+  for (const auto* kinds : {coarse.get(), kept.get()}) {
+    const ItemKind& c = (*kinds)[0];
+    EXPECT_LT(MeshBuilder::TriangleCount(c.drawnMesh), MeshBuilder::TriangleCount(f.mesh) / 2);
+    EXPECT_EQ(MeshBuilder::TriangleCount(c.mesh), MeshBuilder::TriangleCount(f.mesh));
+    ASSERT_EQ(c.collider[0].points.size(), f.collider[0].points.size());
+    for (std::size_t i = 0; i < f.collider[0].points.size(); ++i)
+      EXPECT_EQ(c.collider[0].points[i], f.collider[0].points[i]) << i;
+    Vec3 lo, hi, dlo, dhi;
+    c.mesh.Bounds(lo, hi);
+    c.drawnMesh.Bounds(dlo, dhi);
+    EXPECT_LT((lo - dlo).Length() + (hi - dhi).Length(), 0.06f);
+    EXPECT_LT(((dlo + dhi) * 0.5f).Length(), 0.03f);
+    EXPECT_EQ(c.drawnMesh.name, "Ball");
+    // A model from a file is drawn as it is.
+    EXPECT_EQ(MeshBuilder::TriangleCount((*kinds)[1].drawnMesh),
+              MeshBuilder::TriangleCount((*kinds)[1].mesh));
+  }
+}
+
 TEST_F(ItemKindsFile, RefusesAnyFaultWithOneLineNamingTheFileTheKindAndTheField) {
   using Edit = std::function<void(nlohmann::json&)>;
   const std::pair<Edit, std::string> cases[] = {
       {[](auto& d) { d["colours"] = 1; }, "colours: unknown key"},
       {[](auto& d) { d["kinds"] = nlohmann::json::array(); }, "kinds: must list at least one kind"},
       {[](auto& d) { d["curveTolerance"] = -1; }, "curveTolerance: -1 is out of range"},
+      {[](auto& d) { d["drawnCurveTolerance"] = "coarse"; }, "drawnCurveTolerance: "},
       {[](auto& d) { d["palette"]["Blue"] = "blue"; }, "palette: Blue: must be a colour"},
       {[](auto& d) { d["kinds"][0]["size"] = 1; }, "kind \"Ball\".size: unknown key"},
       {[](auto& d) { d["kinds"][0]["category"] = "Animal"; },
