@@ -86,8 +86,7 @@ float ShadowLight() {
   // Two comparison taps half a texel apart across the diagonal, each filtered over 2x2 texels by the
   // hardware: a soft edge without the staircase of one.
   vec2 o = u_shadowTexel * 0.6;
-  return 0.5 * (textureLod(u_shadowMap, vec3(p.xy - o, z), 0.0) +
-                textureLod(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), z), 0.0));
+  return 0.5 * (texture(u_shadowMap, vec3(p.xy - o, z)) + texture(u_shadowMap, vec3(p.xy + vec2(o.x, -o.y), z)));
 }
 #endif
 
@@ -108,9 +107,7 @@ void main() {
 #endif
   float ndl = max(dot(n, u_toLight), 0.0);
 #ifdef SHADOWS
-  // A face turned from the light takes neither its light nor its highlight: its shadow is not looked up.
-  float lit = 1.0;
-  if (dot(n, u_toLight) >= 0.0) lit = mix(1.0, ShadowLight(), u_shadowStrength);
+  float lit = mix(1.0, ShadowLight(), u_shadowStrength);
 #else
   float lit = 1.0;
 #endif
