@@ -18,7 +18,7 @@ enum class ItemCategory { Fruit, Food, Toy, Tool, Sport, Household };
 struct ItemKind {
   std::string name;  // unique, e.g. "Apple"; also the mesh's name
   ItemCategory category = ItemCategory::Fruit;
-  Ostrel::Engine::MeshData mesh;                    // model units, centred on its bounds
+  Ostrel::Engine::MeshData mesh;  // model units, centred on its bounds
   // The same model as drawn: its curves coarser where a pixel cannot tell, placed exactly like `mesh`, whose
   // finer outline the collider, the bounds and the colours come from.
   Ostrel::Engine::MeshData drawnMesh;
