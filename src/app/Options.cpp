@@ -99,7 +99,7 @@ struct Given {
 const char* const About = "Trivane: drag falling items into trays before the clock runs out.";
 
 // One option of the command line: a flag, a value, or a value that may be given again.
-struct OptionSpec {
+struct OptionDef {
   enum Kind { Flag, Value, Repeated } kind;
   const char* names;  // "-h,--help" or "--seed"
   const char* valueName;
@@ -110,8 +110,8 @@ struct OptionSpec {
   std::vector<std::string>* many;
 };
 
-std::vector<OptionSpec> Specs(Options& out, Given& g) {
-  using K = OptionSpec;
+std::vector<OptionDef> Definitions(Options& out, Given& g) {
+  using K = OptionDef;
   return {
       {K::Flag, "-h,--help", "", "print the options and exit", &g.help, nullptr, nullptr, nullptr},
       {K::Flag, "--headless", "", "no window, no renderer, no audio device", &out.headless, nullptr, nullptr,
@@ -148,8 +148,8 @@ std::vector<OptionSpec> Specs(Options& out, Given& g) {
   };
 }
 
-bool HasName(const OptionSpec& spec, std::string_view name) {
-  std::string_view names = spec.names;
+bool HasName(const OptionDef& def, std::string_view name) {
+  std::string_view names = def.names;
   while (!names.empty()) {
     auto comma = names.find(',');
     if (names.substr(0, comma) == name) return true;
@@ -158,36 +158,36 @@ bool HasName(const OptionSpec& spec, std::string_view name) {
   return false;
 }
 
-std::string PlainHelp(const std::vector<OptionSpec>& specs) {
+std::string PlainHelp(const std::vector<OptionDef>& defs) {
   std::string text = std::string(About) + "\nUsage: trivane [OPTIONS]\n\nOptions:\n";
-  for (const OptionSpec& spec : specs) {
+  for (const OptionDef& def : defs) {
     std::string left =
-        std::string("  ") + spec.names + (*spec.valueName ? std::string(" ") + spec.valueName : "");
+        std::string("  ") + def.names + (*def.valueName ? std::string(" ") + def.valueName : "");
     left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
-    text += left + spec.about + "\n";
+    text += left + def.about + "\n";
   }
   return text;
 }
 
 // "--name", "--name=value" or "--name value"; help wins over every other complaint, as with CLI11.
 ParseResult ReadPlain(int argc, char** argv, Options& out, Given& g, std::string& error, std::string& help) {
-  std::vector<OptionSpec> specs = Specs(out, g);
+  std::vector<OptionDef> defs = Definitions(out, g);
   std::string problem;
   for (int i = 1; i < argc && problem.empty(); ++i) {
     std::string_view arg = argv[i];
     auto eq = arg.find('=');
     std::string_view name = arg.substr(0, eq);
-    const OptionSpec* spec = nullptr;
+    const OptionDef* def = nullptr;
     if (name.size() > 1 && name[0] == '-')
-      for (const OptionSpec& s : specs)
-        if (HasName(s, name)) spec = &s;
-    if (!spec) {
+      for (const OptionDef& s : defs)
+        if (HasName(s, name)) def = &s;
+    if (!def) {
       problem = "The following argument was not expected: " + std::string(arg);
       break;
     }
-    if (spec->kind == OptionSpec::Flag) {
+    if (def->kind == OptionDef::Flag) {
       if (eq != std::string_view::npos) problem = std::string(name) + ": takes no value";
-      *spec->flag = true;
+      *def->flag = true;
       continue;
     }
     std::string value;
@@ -196,22 +196,22 @@ ParseResult ReadPlain(int argc, char** argv, Options& out, Given& g, std::string
     else if (i + 1 < argc)
       value = argv[++i];
     else {
-      problem = std::string(name) + ": 1 required " + spec->valueName + " missing";
+      problem = std::string(name) + ": 1 required " + def->valueName + " missing";
       break;
     }
-    if (spec->kind == OptionSpec::Repeated) {
-      spec->many->push_back(std::move(value));
+    if (def->kind == OptionDef::Repeated) {
+      def->many->push_back(std::move(value));
       continue;
     }
-    if (spec->given && *spec->given) {
+    if (def->given && *def->given) {
       problem = std::string(name) + ": given more than once";
       break;
     }
-    *spec->text = std::move(value);
-    if (spec->given) *spec->given = true;
+    *def->text = std::move(value);
+    if (def->given) *def->given = true;
   }
   if (g.help) {
-    help = PlainHelp(specs);
+    help = PlainHelp(defs);
     return ParseResult::ExitOk;
   }
   if (!problem.empty()) {
@@ -226,16 +226,16 @@ ParseResult ReadWithCli(int argc, char** argv, Options& out, Given& g, std::stri
                         std::string& help) {
   CLI::App app{About, "trivane"};
   app.set_help_flag();  // handled below, so that --help always exits 0 even with other options
-  std::vector<OptionSpec> specs = Specs(out, g);
-  for (const OptionSpec& spec : specs) {
+  std::vector<OptionDef> defs = Definitions(out, g);
+  for (const OptionDef& def : defs) {
     CLI::Option* option = nullptr;
-    if (spec.kind == OptionSpec::Flag)
-      option = app.add_flag(spec.names, *spec.flag, spec.about);
-    else if (spec.kind == OptionSpec::Repeated)
-      option = app.add_option(spec.names, *spec.many, spec.about);
+    if (def.kind == OptionDef::Flag)
+      option = app.add_flag(def.names, *def.flag, def.about);
+    else if (def.kind == OptionDef::Repeated)
+      option = app.add_option(def.names, *def.many, def.about);
     else
-      option = app.add_option(spec.names, *spec.text, spec.about);
-    if (*spec.valueName) option->type_name(spec.valueName);
+      option = app.add_option(def.names, *def.text, def.about);
+    if (*def.valueName) option->type_name(def.valueName);
   }
   bool parsed = true;
   try {
@@ -244,8 +244,8 @@ ParseResult ReadWithCli(int argc, char** argv, Options& out, Given& g, std::stri
     error = e.what();
     parsed = false;
   }
-  for (const OptionSpec& spec : specs)
-    if (spec.given) *spec.given = app.count(std::string(spec.names)) > 0;
+  for (const OptionDef& def : defs)
+    if (def.given) *def.given = app.count(std::string(def.names)) > 0;
   if (g.help) {
     help = app.help();
     return ParseResult::ExitOk;

@@ -22,7 +22,7 @@ using Engine::LayoutBuilder;
 using Engine::LayoutNode;
 using Engine::LayoutProps;
 using Engine::Place;
-using Engine::PropSpec;
+using Engine::PropRule;
 using Engine::PropType;
 using Engine::Vec2;
 using Engine::World;
@@ -51,13 +51,13 @@ std::shared_ptr<const Engine::Texture> AppIconTexture(World& w) {
 namespace {
 
 // A raised button face minus the corner radius, which the pill and round buttons take from their size.
-std::vector<PropSpec> RaisedSpecs(std::initializer_list<PropSpec> more) {
-  std::vector<PropSpec> specs;
-  for (auto& s : Engine::ButtonSpecs())
-    if (s.key != "cornerRadius") specs.push_back(s);
-  specs.push_back({"rounding", PropType::Number, 0, 1});  // corner radius in heights (pill) or widths (round)
-  specs.insert(specs.end(), more);
-  return specs;
+std::vector<PropRule> RaisedRules(std::initializer_list<PropRule> more) {
+  std::vector<PropRule> rules;
+  for (auto& s : Engine::ButtonRules())
+    if (s.key != "cornerRadius") rules.push_back(s);
+  rules.push_back({"rounding", PropType::Number, 0, 1});  // corner radius in heights (pill) or widths (round)
+  rules.insert(rules.end(), more);
+  return rules;
 }
 
 // An icon image that lets touches through.
@@ -142,9 +142,9 @@ Built Coin(LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
 
 std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog() {
   auto c = std::make_shared<Engine::LayoutCatalog>(Engine::LayoutCatalog::Basic());
-  const PropSpec font{"font", PropType::Font}, text{"text", PropType::Text}, icon{"icon", PropType::Icon};
+  const PropRule font{"font", PropType::Font}, text{"text", PropType::Text}, icon{"icon", PropType::Icon};
   c->AddKind("pillButton",
-             RaisedSpecs({{"gloss", PropType::Color},
+             RaisedRules({{"gloss", PropType::Color},
                           {"glossInset", PropType::Number, -1000, 1000},
                           {"glossSides", PropType::Number, -1000, 1000},
                           {"glossHeight", PropType::Number, 0, 1},
@@ -160,7 +160,7 @@ std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog() {
                           {"labelMargins", PropType::Margins, -1000, 1000}}),
              PillButton);
   c->AddKind("roundButton",
-             RaisedSpecs({icon, {"iconInset", PropType::Number, 0, 0.5}, {"iconColor", PropType::Color}}),
+             RaisedRules({icon, {"iconInset", PropType::Number, 0, 0.5}, {"iconColor", PropType::Color}}),
              RoundButton);
   c->AddKind("coin",
              {{"color", PropType::Color},

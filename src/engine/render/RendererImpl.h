@@ -151,7 +151,7 @@ PixelRect CoverOfBox(const SceneView& view, Vec3 mn, Vec3 mx, int width, int hei
 // Fills mip levels 1 and down of the bound 2D texture from its level 0 pixels (RGBA8, in upload order), each
 // texel the mean of the 2x2 above it. Made here rather than by glGenerateMipmap because a software rasteriser
 // compiles a shader for that, which costs more at start-up than the whole chain does on the processor.
-// allocated: the texture's levels were made by glTexStorage2D, else each level is specified here.
+// allocated: the texture's levels were made by glTexStorage2D, else each level is given here.
 void UploadMipChain(const std::vector<uint8_t>& level0, int width, int height, bool allocated);
 
 }  // namespace Render

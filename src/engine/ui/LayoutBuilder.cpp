@@ -29,7 +29,7 @@ ButtonStyle ButtonLook(const LayoutProps& p, float cornerRadius) {
   return style;
 }
 
-std::vector<PropSpec> PanelSpecs() {
+std::vector<PropRule> PanelRules() {
   return {{"color", PropType::Color},
           {"cornerRadius", PropType::Number, 0, 10000},
           {"shadow", PropType::Color},
@@ -38,19 +38,19 @@ std::vector<PropSpec> PanelSpecs() {
           {"raycast", PropType::Flag}};
 }
 
-std::vector<PropSpec> ButtonSpecs() {
-  std::vector<PropSpec> specs = PanelSpecs();
-  specs.pop_back();  // a button's face always takes touches
-  specs.push_back({"raised", PropType::Number, 0, 1000});
-  specs.push_back({"edgeShade", PropType::Triple, 0, 2});
-  return specs;
+std::vector<PropRule> ButtonRules() {
+  std::vector<PropRule> rules = PanelRules();
+  rules.pop_back();  // a button's face always takes touches
+  rules.push_back({"raised", PropType::Number, 0, 1000});
+  rules.push_back({"edgeShade", PropType::Triple, 0, 2});
+  return rules;
 }
 
 namespace {
 
-std::vector<PropSpec> With(std::vector<PropSpec> specs, std::initializer_list<PropSpec> more) {
-  specs.insert(specs.end(), more);
-  return specs;
+std::vector<PropRule> With(std::vector<PropRule> rules, std::initializer_list<PropRule> more) {
+  rules.insert(rules.end(), more);
+  return rules;
 }
 
 using Built = LayoutCatalog::Built;
@@ -62,7 +62,7 @@ LayoutCatalog LayoutCatalog::Basic() {
   c.AddKind("node", {}, [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
     return Built{UiBuild::Node(b.GetWorld(), parent, n.name, n.place)};
   });
-  c.AddKind("panel", PanelSpecs(), [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
+  c.AddKind("panel", PanelRules(), [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
     return Built{UiBuild::Panel(b.GetWorld(), parent, n.name, n.place, PanelLook(n.props))};
   });
   c.AddKind("image",
@@ -81,7 +81,7 @@ LayoutCatalog LayoutCatalog::Basic() {
             });
   c.AddKind(
       "fillImage",
-      With(PanelSpecs(), {{"icon", PropType::Icon},
+      With(PanelRules(), {{"icon", PropType::Icon},
                           {"fillMethod", PropType::Choice, 0, 0, {"horizontal", "vertical", "radial360"}}}),
       [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
         const LayoutProps& p = n.props;
@@ -92,7 +92,7 @@ LayoutCatalog LayoutCatalog::Basic() {
         Sprite sprite = p.Has("icon") ? b.Catalog().MakeIcon(b.GetWorld(), p.Text("icon")) : Sprite{};
         return Built{UiBuild::FilledImage(b.GetWorld(), parent, n.name, n.place, fill, PanelLook(p), sprite)};
       });
-  c.AddKind("rawImage", With(PanelSpecs(), {{"texture", PropType::Texture}}),
+  c.AddKind("rawImage", With(PanelRules(), {{"texture", PropType::Texture}}),
             [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
               const LayoutProps& p = n.props;
               auto texture =
@@ -125,7 +125,7 @@ LayoutCatalog LayoutCatalog::Basic() {
                   p.Has("source") ? b.Catalog().MakeSource(b.GetWorld(), p.Text("source")) : p.Text("text");
               return Built{UiBuild::Text(b.GetWorld(), parent, n.name, n.place, std::move(text), look)};
             });
-  c.AddKind("button", ButtonSpecs(), [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
+  c.AddKind("button", ButtonRules(), [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
     return Built{UiBuild::Button(b.GetWorld(), parent, n.name, n.place, ButtonLook(n.props, 0))};
   });
   c.AddKind("scrollGrid",

@@ -58,8 +58,8 @@ PanelStyle PanelLook(const LayoutProps& props, PanelStyle base = {});
 // A button face: a panel look, or with "raised" a face standing on an edge of its own colour darkened by
 // "edgeShade", that many canvas units deep.
 ButtonStyle ButtonLook(const LayoutProps& props, float cornerRadius);
-// The property specs PanelLook and ButtonLook read.
-std::vector<PropSpec> PanelSpecs();
-std::vector<PropSpec> ButtonSpecs();
+// The property rules PanelLook and ButtonLook read.
+std::vector<PropRule> PanelRules();
+std::vector<PropRule> ButtonRules();
 
 }  // namespace Ostrel::Engine

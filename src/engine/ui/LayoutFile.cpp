@@ -68,14 +68,14 @@ TextStyle LayoutProps::TextLook(const std::string& key, float size, const std::s
   return t;
 }
 
-void LayoutCatalog::AddKind(std::string name, std::vector<PropSpec> props, KindBuild build) {
+void LayoutCatalog::AddKind(std::string name, std::vector<PropRule> props, KindBuild build) {
   kinds_[std::move(name)] = {std::move(props), std::move(build)};
 }
-void LayoutCatalog::AddBehaviour(std::string name, std::vector<PropSpec> props, BehaviourAttach attach,
+void LayoutCatalog::AddBehaviour(std::string name, std::vector<PropRule> props, BehaviourAttach attach,
                                  const NodeFields* fields) {
   behaviours_[std::move(name)] = {std::move(props), std::move(attach), fields};
 }
-void LayoutCatalog::AddSpriteKind(std::string name, std::vector<PropSpec> props, SpriteMake make) {
+void LayoutCatalog::AddSpriteKind(std::string name, std::vector<PropRule> props, SpriteMake make) {
   sprites_[std::move(name)] = {std::move(props), std::move(make)};
 }
 void LayoutCatalog::AddIcon(std::string name, std::function<Sprite(World&)> make) {
@@ -112,9 +112,9 @@ bool LayoutCatalog::HasName(PropType group, const std::string& name) const {
       return false;
   }
 }
-const PropSpec* LayoutCatalog::AnySpec(const std::string& key) const {
-  auto in = [&](const std::vector<PropSpec>& specs) -> const PropSpec* {
-    for (auto& s : specs)
+const PropRule* LayoutCatalog::AnyRule(const std::string& key) const {
+  auto in = [&](const std::vector<PropRule>& rules) -> const PropRule* {
+    for (auto& s : rules)
       if (s.key == key) return &s;
     return nullptr;
   };
@@ -158,7 +158,7 @@ std::string Flat(const std::string& text) {
 
 std::string Q(const std::string& s) { return "\"" + Flat(s) + "\""; }
 
-std::string TypeWords(const PropSpec& s) {
+std::string TypeWords(const PropRule& s) {
   auto range = [&] {
     std::ostringstream o;
     o << " from " << s.lo << " to " << s.hi;
@@ -198,16 +198,16 @@ std::string TypeWords(const PropSpec& s) {
   return "a value";
 }
 
-const PropSpec* SpecIn(const std::vector<PropSpec>& specs, const std::string& key) {
-  for (auto& s : specs)
+const PropRule* RuleIn(const std::vector<PropRule>& rules, const std::string& key) {
+  for (auto& s : rules)
     if (s.key == key) return &s;
   return nullptr;
 }
 
-bool InRange(const PropSpec& s, double v) { return std::isfinite(v) && v >= s.lo && v <= s.hi; }
+bool InRange(const PropRule& s, double v) { return std::isfinite(v) && v >= s.lo && v <= s.hi; }
 
-// Whether an already typed value (a style's) suits another spec of the same key.
-bool Fits(const PropSpec& s, const LayoutValue& v) {
+// Whether an already typed value (a style's) suits another rule of the same key.
+bool Fits(const PropRule& s, const LayoutValue& v) {
   if (s.type != v.type) return false;
   int count = 0;
   switch (s.type) {
@@ -280,7 +280,7 @@ class Reader {
     return true;
   }
 
-  bool ReadNumber(const json& v, const PropSpec& s, double& out) {
+  bool ReadNumber(const json& v, const PropRule& s, double& out) {
     if (!v.is_number()) return false;
     if (s.type == PropType::Count && !v.is_number_integer()) return false;
     out = v.get<double>();
@@ -319,15 +319,15 @@ class Reader {
     return true;
   }
 
-  bool ReadNumbers(const json& v, const PropSpec& s, int count, double* out) {
+  bool ReadNumbers(const json& v, const PropRule& s, int count, double* out) {
     if (!v.is_array() || int(v.size()) != count) return false;
     for (int i = 0; i < count; ++i)
       if (!ReadNumber(v[std::size_t(i)], s, out[i])) return false;
     return true;
   }
 
-  // One value of that spec; the reason names the key and what it takes.
-  bool ReadValue(const std::string& place, const PropSpec& s, const json& v, LayoutValue& out) {
+  // One value of that rule; the reason names the key and what it takes.
+  bool ReadValue(const std::string& place, const PropRule& s, const json& v, LayoutValue& out) {
     out.type = s.type;
     bool ok = false;
     switch (s.type) {
@@ -394,15 +394,15 @@ class Reader {
     return true;
   }
 
-  // Properties other than the structural keys, each one the specs know.
-  bool ReadProps(const std::string& place, const json& j, const std::vector<PropSpec>& specs,
+  // Properties other than the structural keys, each one the rules know.
+  bool ReadProps(const std::string& place, const json& j, const std::vector<PropRule>& rules,
                  const std::string& what, LayoutProps& out, const std::set<std::string>& skip) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (skip.count(it.key())) continue;
-      const PropSpec* spec = SpecIn(specs, it.key());
-      if (!spec) return Fail(place, "unknown key " + Q(it.key()) + " for " + what);
+      const PropRule* rule = RuleIn(rules, it.key());
+      if (!rule) return Fail(place, "unknown key " + Q(it.key()) + " for " + what);
       LayoutValue v;
-      if (!ReadValue(place, *spec, it.value(), v)) return false;
+      if (!ReadValue(place, *rule, it.value(), v)) return false;
       out.Set(it.key(), std::move(v));
     }
     return true;
@@ -410,7 +410,7 @@ class Reader {
 
   bool ReadPair(const std::string& where, const json& j, const char* key, double lo, double hi, Vec2& out) {
     if (!j.contains(key)) return true;
-    PropSpec s{key, PropType::Pair, lo, hi, {}};
+    PropRule s{key, PropType::Pair, lo, hi, {}};
     LayoutValue v;
     if (!ReadValue(At(where), s, j[key], v)) return false;
     out = {float(v.n[0]), float(v.n[1])};
@@ -424,7 +424,7 @@ class Reader {
         if (j.contains(k)) return Fail(At(where), "\"fill\" and " + Q(k) + " exclude each other");
       Edges e;
       if (!j["fill"].is_boolean()) {
-        PropSpec s{"fill", PropType::Margins, -1e5, 1e5, {}};
+        PropRule s{"fill", PropType::Margins, -1e5, 1e5, {}};
         LayoutValue v;
         if (!ReadValue(At(where), s, j["fill"], v)) return false;
         e = {float(v.n[0]), float(v.n[1]), float(v.n[2]), float(v.n[3])};
@@ -457,7 +457,7 @@ class Reader {
       if (a.is_string() && named.count(a.get<std::string>())) {
         out.anchors = named.at(a.get<std::string>());
       } else {
-        PropSpec s{"anchor", PropType::Margins, 0, 1, {}};
+        PropRule s{"anchor", PropType::Margins, 0, 1, {}};
         LayoutValue v;
         if (!a.is_array() || a.size() != 4 || !ReadNumbers(a, s, 4, v.n))
           return Fail(At(where),
@@ -480,7 +480,7 @@ class Reader {
   bool ReadCommon(const std::string& where, const json& j, LayoutNode& out) {
     if (!ReadFlag(where, j, "active", out.active) || !ReadFlag(where, j, "drawn", out.drawn)) return false;
     if (j.contains("scale")) {
-      PropSpec s{"scale", PropType::Triple, -100, 100, {}};
+      PropRule s{"scale", PropType::Triple, -100, 100, {}};
       LayoutValue v;
       if (j["scale"].is_number()) {
         if (!ReadNumber(j["scale"], s, v.n[0]))
@@ -565,12 +565,12 @@ class Reader {
       auto it = sheet_->styles.find(style);
       if (it == sheet_->styles.end()) return Fail(At(where), "unknown style " + Q(style));
       for (auto& [key, value] : it->second.Values()) {
-        const PropSpec* spec = SpecIn(kind->props, key);
-        if (!spec)
+        const PropRule* rule = RuleIn(kind->props, key);
+        if (!rule)
           return Fail(At(where),
                       "the style " + Q(style) + " has " + Q(key) + ", which " + what + " does not take");
-        if (!Fits(*spec, value))
-          return Fail(At(where), "the style " + Q(style) + ": " + Q(key) + " must be " + TypeWords(*spec) +
+        if (!Fits(*rule, value))
+          return Fail(At(where), "the style " + Q(style) + ": " + Q(key) + " must be " + TypeWords(*rule) +
                                      " for " + what);
         out.props.Set(key, value);
       }
@@ -597,7 +597,7 @@ class Reader {
       if (!c.is_object()) return Fail("", "\"canvas\" must be an object");
       for (auto it = c.begin(); it != c.end(); ++it) {
         if (it.key() == "sortOrder") {
-          PropSpec s{"sortOrder", PropType::Count, -100000, 100000, {}};
+          PropRule s{"sortOrder", PropType::Count, -100000, 100000, {}};
           double v = 0;
           if (!ReadNumber(it.value(), s, v)) return Fail("canvas", "\"sortOrder\" must be " + TypeWords(s));
           out.sortOrder = int(v);
@@ -675,8 +675,8 @@ class Reader {
         for (auto p = it.value().begin(); p != it.value().end(); ++p) {
           const std::string& k = p.key();
           const json& v = p.value();
-          PropSpec size{k, PropType::Number, 0, 1, {}};
-          PropSpec offset{k, PropType::Pair, -1, 1, {}};
+          PropRule size{k, PropType::Number, 0, 1, {}};
+          PropRule offset{k, PropType::Pair, -1, 1, {}};
           double n[2] = {0, 0};
           if (k == "color" || k == "outline" || k == "shadow") {
             Color c;
@@ -711,10 +711,10 @@ class Reader {
           if (p.key() == "note") continue;
           if (StructuralKeys().count(p.key()))
             return Fail(where, Q(p.key()) + " belongs on a node, not in a style");
-          const PropSpec* spec = catalog_.AnySpec(p.key());
-          if (!spec) return Fail(where, "unknown key " + Q(p.key()));
+          const PropRule* rule = catalog_.AnyRule(p.key());
+          if (!rule) return Fail(where, "unknown key " + Q(p.key()));
           LayoutValue v;
-          if (!ReadValue(where, *spec, p.value(), v)) return false;
+          if (!ReadValue(where, *rule, p.value(), v)) return false;
           props.Set(p.key(), std::move(v));
         }
         out.styles[it.key()] = std::move(props);

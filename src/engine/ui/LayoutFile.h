@@ -38,10 +38,10 @@ enum class PropType {
   Font,     // a font of the style sheet
 };
 
-struct PropSpec {
-  PropSpec() = default;
+struct PropRule {
+  PropRule() = default;
   // Written as {key, type}, {key, type, lo, hi} or with choices, in the tables of properties.
-  PropSpec(std::string k, PropType t, double l = -1e5, double h = 1e5, std::vector<std::string> c = {})
+  PropRule(std::string k, PropType t, double l = -1e5, double h = 1e5, std::vector<std::string> c = {})
       : key(std::move(k)), type(t), lo(l), hi(h), choices(std::move(c)) {}
   std::string key;
   PropType type = PropType::Number;
@@ -76,7 +76,7 @@ struct LayoutValue {
   LayoutFont font;
 };
 
-// A node's properties, its style's under its own, every one checked against the kind's specs.
+// A node's properties, its style's under its own, every one checked against the kind's rules.
 class LayoutProps {
  public:
   bool Has(const std::string& key) const { return values_.count(key) > 0; }
@@ -151,23 +151,23 @@ class LayoutCatalog {
   using SpriteMake = std::function<Sprite(World&, const LayoutProps&)>;
 
   struct Kind {
-    std::vector<PropSpec> props;
+    std::vector<PropRule> props;
     KindBuild build;
   };
   struct Behaviour {
-    std::vector<PropSpec> props;
+    std::vector<PropRule> props;
     BehaviourAttach attach;
     const NodeFields* fields = nullptr;  // bound to the nodes under the one it is attached to
   };
   struct SpriteKind {
-    std::vector<PropSpec> props;
+    std::vector<PropRule> props;
     SpriteMake make;
   };
 
-  void AddKind(std::string name, std::vector<PropSpec> props, KindBuild build);
-  void AddBehaviour(std::string name, std::vector<PropSpec> props, BehaviourAttach attach,
+  void AddKind(std::string name, std::vector<PropRule> props, KindBuild build);
+  void AddBehaviour(std::string name, std::vector<PropRule> props, BehaviourAttach attach,
                     const NodeFields* fields = nullptr);
-  void AddSpriteKind(std::string name, std::vector<PropSpec> props, SpriteMake make);
+  void AddSpriteKind(std::string name, std::vector<PropRule> props, SpriteMake make);
   void AddIcon(std::string name, std::function<Sprite(World&)> make);
   void AddTexture(std::string name, std::function<std::shared_ptr<const Texture>(World&)> make);
   void AddSource(std::string name, std::function<std::string(const World&)> make);
@@ -176,8 +176,8 @@ class LayoutCatalog {
   const Behaviour* FindBehaviour(const std::string& name) const;
   const SpriteKind* FindSpriteKind(const std::string& name) const;
   bool HasName(PropType group, const std::string& name) const;
-  // The spec of that key in the first kind, behaviour or sprite kind that has it (styles are typed by it).
-  const PropSpec* AnySpec(const std::string& key) const;
+  // The rule of that key in the first kind, behaviour or sprite kind that has it (styles are typed by it).
+  const PropRule* AnyRule(const std::string& key) const;
 
   Sprite MakeIcon(World& w, const std::string& name) const;
   std::shared_ptr<const Texture> MakeTexture(World& w, const std::string& name) const;
