@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "game/state/GameConfigMgr.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/ItemCatalogue.h"
@@ -48,14 +49,8 @@ int main(int argc, char** argv) {
   }
   renderer->SetQuality(4, 2048);
 
-  // The playfield's light, as the scene renderer sets it.
   FrameDesc frame;
-  frame.clearColor = Color::Hex(0x2b3a55);
-  frame.lightDirection = Vec3{0.5f, -1.0f, -0.32f};
-  frame.lightColor = {0.9f, 0.8f, 0.66f, 1};
-  frame.ambientColor = {0.42f, 0.45f, 0.53f, 1};
-  frame.fillColor = {0.26f, 0.26f, 0.28f, 1};
-  frame.shadowStrength = 0.72f;
+  SceneRenderer::SetLight(frame);  // the playfield's light
   const Quat tilt = Quat::Euler({PlayfieldCameraPitch, 0, 0});
   const Vec3 forward = tilt * Vec3{0, 0, 1}, right = tilt * Vec3{1, 0, 0}, up = tilt * Vec3{0, 1, 0};
   frame.camera.rotation = tilt;

@@ -213,19 +213,23 @@ void SceneRenderer::AddLabels(Runtime& rt) {
   }
 }
 
+void SceneRenderer::SetLight(FrameDesc& frame) {
+  frame.clearColor = Color::Hex(0x2b3a55);
+  // A warm key light from the upper left of the screen (over the far left of the playfield), so shadows fall
+  // towards the lower right where the pile in front shows them; cool, soft fill from the sky.
+  frame.lightDirection = Vec3{0.5f, -1.0f, -0.32f};
+  frame.lightColor = {0.9f, 0.8f, 0.66f, 1};
+  frame.ambientColor = {0.42f, 0.45f, 0.53f, 1};
+  frame.fillColor = {0.26f, 0.26f, 0.28f, 1};
+  frame.shadowStrength = 0.72f;
+}
+
 void SceneRenderer::Render(Runtime& rt) {
   frame_.instances.clear();
   frame_.floors.clear();
   frame_.particles.clear();
   frame_.ui.clear();
-  frame_.clearColor = Color::Hex(0x2b3a55);
-  // A warm key light from the upper left of the screen (over the far left of the playfield), so shadows fall
-  // towards the lower right where the pile in front shows them; cool, soft fill from the sky.
-  frame_.lightDirection = Vec3{0.5f, -1.0f, -0.32f};
-  frame_.lightColor = {0.9f, 0.8f, 0.66f, 1};
-  frame_.ambientColor = {0.42f, 0.45f, 0.53f, 1};
-  frame_.fillColor = {0.26f, 0.26f, 0.28f, 1};
-  frame_.shadowStrength = 0.72f;
+  SetLight(frame_);
 
   if (Camera* cam = rt.world.FindComponent<Camera>()) {
     frame_.camera.position = cam->Owner().Position();

@@ -29,6 +29,8 @@ class SceneRenderer {
   // (for a first picture that a full-screen panel covers).
   void LeaveFloorsOut(int pictures) { floorsOutFor_ = pictures; }
   void Render(Runtime& rt);
+  // The scene's background colour and light, for anything that draws items as the game shows them.
+  static void SetLight(FrameDesc& frame);
   int DrawCalls() const { return renderer_.DrawCallsLastFrame(); }
 
  private:
