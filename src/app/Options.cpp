@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TrivaneVersion.h"
+
 namespace Ostrel::Trivane::App {
 
 const std::vector<PersistedKey>& PersistedKeys() {
@@ -32,6 +34,11 @@ const std::vector<PersistedKey>& PersistedKeys() {
       {"Key_Number_Played", true, INT_MIN, INT_MAX},
   };
   return keys;
+}
+
+std::string VersionLine() {
+  std::string commit = TRIVANE_COMMIT;
+  return std::string("trivane ") + TRIVANE_VERSION + (commit.empty() ? "" : " (commit " + commit + ")");
 }
 
 namespace {
@@ -89,7 +96,7 @@ namespace {
 // The command line as given, before its values are checked. Numbers are kept as text and read here: CLI11
 // would saturate, read exponents and take a leading 0 as octal.
 struct Given {
-  bool help = false;
+  bool help = false, version = false;
   std::string screen, ads = "ready", seed, levels, frames, dt;
   bool hasDataDir = false, hasAssets = false, hasSeed = false, hasScreen = false, hasDt = false,
        hasLevels = false, hasFrames = false;
@@ -145,6 +152,9 @@ std::vector<OptionDef> Definitions(Options& out, Given& g) {
        &g.hasAssets, nullptr},
       {K::Repeated, "--set", "KEY=VALUE", "write a persisted key before start-up (repeatable)", nullptr,
        nullptr, nullptr, &g.sets},
+      {K::Flag, "--verbose", "", "also write the debug lines (the touch handler's trace)", &out.verbose,
+       nullptr, nullptr, nullptr},
+      {K::Flag, "--version", "", "print the version and exit", &g.version, nullptr, nullptr, nullptr},
   };
 }
 
@@ -214,6 +224,10 @@ ParseResult ReadPlain(int argc, char** argv, Options& out, Given& g, std::string
     help = PlainHelp(defs);
     return ParseResult::ExitOk;
   }
+  if (g.version) {
+    help = VersionLine() + "\n";
+    return ParseResult::ExitOk;
+  }
   if (!problem.empty()) {
     error = problem;
     return ParseResult::ExitError;
@@ -248,6 +262,10 @@ ParseResult ReadWithCli(int argc, char** argv, Options& out, Given& g, std::stri
     if (def.given) *def.given = app.count(std::string(def.names)) > 0;
   if (g.help) {
     help = app.help();
+    return ParseResult::ExitOk;
+  }
+  if (g.version) {
+    help = VersionLine() + "\n";
     return ParseResult::ExitOk;
   }
   return parsed ? ParseResult::Run : ParseResult::ExitError;

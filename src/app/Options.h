@@ -36,7 +36,8 @@ struct Options {
   int levels = 1;
   int64_t frames = -1;  // -1: not given
   std::vector<SetValue> sets;
-  std::string assets;  // empty: the installed or source-tree copy
+  std::string assets;    // empty: the installed or source-tree copy
+  bool verbose = false;  // debug lines too
 
   bool Windowed() const { return !headless && !offscreen; }
   // Frames are stepped, not timed by the clock.
@@ -45,7 +46,11 @@ struct Options {
 
 enum class ParseResult { Run, ExitOk, ExitError };
 
-// Fills `out`; on --help prints the options and returns ExitOk; on a bad option writes one line to `error`.
+// "trivane 0.1.0 (commit 0123456789ab)": the version, and the commit where the build knows it.
+std::string VersionLine();
+
+// Fills `out`; on --help puts the options in `help` (on --version the version line) and returns ExitOk; on a
+// bad option writes one line to `error`.
 ParseResult ParseOptions(int argc, char** argv, Options& out, std::string& error, std::string& help);
 // The same with the small reader the browser build uses in place of CLI11: "--name", "--name=value" or
 // "--name value", each option once but --set; the checks of the values are the same.

@@ -40,6 +40,7 @@ bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, 
 }
 
 bool Session::Start(std::string& error) {
+  Engine::Log::SetVerbose(options_.verbose);
   assets_ = AssetsFolder(options_);
   std::string dir = options_.dataDir.empty() ? Engine::DataFolder::DefaultPath() : options_.dataDir;
   folder_ = std::make_unique<Engine::DataFolder>();

@@ -1,5 +1,6 @@
 // Playing the game through the driver: splash, levels won and lost, rewarded videos, store, settings, bot.
 // A test whose screens do not work fails at once, saying why.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -639,6 +640,23 @@ TEST(Bot, PlaysTheAskedLevelsAndReportsEach) {
     EXPECT_TRUE(j["earned"].is_number_integer() && j["earned"] >= 0) << line;
     EXPECT_TRUE(j["seconds"].is_number() && j["seconds"] > 0) << line;
   }
+  // The log keeps to what matters: the touch handler's per-frame trace is written only with --verbose.
+  auto trace = [](const std::string& l) {
+    return l == "b" || l == "Move" || l == "Stationary" || l == "End";
+  };
+  const auto said = r.ErrLines();
+  EXPECT_LT(said.size(), 50u) << r.Describe();
+  EXPECT_EQ(std::count_if(said.begin(), said.end(), trace), 0) << r.Describe();
+  {
+    TempDir verboseData;
+    Launch verbose = launch;
+    verbose.args = {"--headless", "--bot", "--seed", "5", "--verbose", "--data-dir", verboseData.Path()};
+    RunResult v = RunGame(verbose);
+    ASSERT_EQ(v.exitCode, 0) << v.Describe();
+    const auto traced = v.ErrLines();
+    EXPECT_GT(std::count_if(traced.begin(), traced.end(), trace), 10) << v.Describe();
+  }
+
   // A good player wins the first level, and the next report is of the level after it.
   json first = json::parse(lines[0]), second = json::parse(lines[1]);
   EXPECT_EQ(first.value("result", ""), "won") << lines[0];

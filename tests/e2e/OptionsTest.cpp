@@ -1,6 +1,7 @@
 // Command-line options and data folders as seen from outside: exit status, the one-line reasons, recovery.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "E2eSupport.h"
 
@@ -33,10 +34,19 @@ RunResult RunArgs(std::vector<std::string> args, double timeout = 30) {
 TEST(Options, HelpExitsZeroAndListsEveryOption) {
   RunResult r = RunArgs({"--help"});
   ASSERT_EQ(r.exitCode, 0) << r.Describe();
-  for (const char* option :
-       {"--headless", "--offscreen", "--screenshot", "--record", "--data-dir", "--seed", "--screen", "--dt",
-        "--ads", "--drive", "--script", "--bot", "--levels", "--frames", "--set", "--assets", "--help"})
+  for (const char* option : {"--headless", "--offscreen", "--screenshot", "--record", "--data-dir", "--seed",
+                             "--screen", "--dt", "--ads", "--drive", "--script", "--bot", "--levels",
+                             "--frames", "--set", "--assets", "--verbose", "--version", "--help"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from --help:\n" << r.out;
+}
+
+TEST(Options, VersionIsOneLineWithTheProjectVersionAndExitsZero) {
+  RunResult r = RunArgs({"--version"});
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  EXPECT_TRUE(
+      std::regex_match(r.out, std::regex("trivane [0-9]+\\.[0-9]+\\.[0-9]+( \\(commit [0-9a-f]{12}\\))?\n")))
+      << r.out;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Options, HelpWinsOverOtherOptions) {

@@ -49,6 +49,20 @@ TEST_F(LogTest, FormatsEachLevelAndCountsOnlyWarningsAndErrors) {
   EXPECT_EQ(Log::ErrorCount(), errors + 1);
 }
 
+TEST_F(LogTest, DebugLinesAreWrittenOnlyWhileVerbose) {
+  std::string path = folder / "trivane.log";
+  std::string error;
+  ASSERT_TRUE(Log::OpenFile(path, error)) << error;
+  Log::Debug("Move");
+  Log::Info("Continue");
+  Log::SetVerbose(true);
+  Log::Debug("Stationary");
+  Log::SetVerbose(false);
+  Log::Debug("End");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Continue", "Stationary"}));
+  EXPECT_EQ(ReadFile(path), "Continue\nStationary\n");
+}
+
 TEST_F(LogTest, FileGetsEachLineAtOnceAndIsAppendedToOnReopen) {
   std::string path = folder / "trivane.log";
   std::string error;

@@ -79,8 +79,10 @@ class PlayfieldFixture : public ::testing::Test {
   void SetUp() override {
     Log::SetEcho(false);
     Log::SetCapture(&log);
+    Log::SetVerbose(true);  // the touch handler's trace lines show what each frame saw
   }
   void TearDown() override {
+    Log::SetVerbose(false);
     Log::SetCapture(nullptr);
     Log::SetEcho(true);
     rt.reset();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,7 @@ struct LogState {
   std::size_t fileBytes = 0;
   std::size_t fileLimit = 0;
   bool echo = true;
+  std::atomic<bool> verbose{false};
   int warnings = 0;
   int errors = 0;
   std::vector<std::string>* capture = nullptr;
@@ -95,6 +97,9 @@ void Write(Level level, std::string_view text) {
 }  // namespace
 
 void Log::Info(std::string_view line) { Write(Level::Info, line); }
+void Log::Debug(std::string_view line) {
+  if (State().verbose.load(std::memory_order_relaxed)) Write(Level::Info, line);
+}
 void Log::Warning(std::string_view text) { Write(Level::Warning, text); }
 void Log::Error(std::string_view text) { Write(Level::Error, text); }
 
@@ -144,6 +149,8 @@ void Log::SetEcho(bool toStderr) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.echo = toStderr;
 }
+
+void Log::SetVerbose(bool verbose) { State().verbose.store(verbose, std::memory_order_relaxed); }
 
 int Log::WarningCount() {
   LogState& s = State();

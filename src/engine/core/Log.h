@@ -12,6 +12,8 @@ class Log {
  public:
   // Written as given, for example "Continue".
   static void Info(std::string_view line);
+  // Written as given, but only while verbose: lines that trace each frame's input, say.
+  static void Debug(std::string_view line);
   // Written as "warning: <text>".
   static void Warning(std::string_view text);
   // Written as "error: <text>".
@@ -24,6 +26,8 @@ class Log {
   static void CloseFile();
   // Whether lines also go to standard error (on by default).
   static void SetEcho(bool toStderr);
+  // Whether Debug lines are written (off by default).
+  static void SetVerbose(bool verbose);
 
   // Warnings and errors logged since the process started.
   static int WarningCount();

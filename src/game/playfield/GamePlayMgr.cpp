@@ -99,24 +99,24 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
 }
 
 void GamePlayMgr::Move_Mobile() {
-  Engine::Log::Info("b");
+  Engine::Log::Debug("b");
   auto& input = GetRuntime().input;
   if (input.TouchCount() == 0) return;
   const Engine::Touch& touch = input.GetTouch(0);
   switch (touch.phase) {
     case TouchPhase::Moved:
-      Engine::Log::Info("Move");
+      Engine::Log::Debug("Move");
       Move_Transform({touch.position.x, touch.position.y, 0});
       break;
     case TouchPhase::Stationary:
-      Engine::Log::Info("Stationary");
+      Engine::Log::Debug("Stationary");
       Move_Transform({touch.position.x, touch.position.y, 0});
       break;
     case TouchPhase::Began:
       break;
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
-      Engine::Log::Info("End");
+      Engine::Log::Debug("End");
       if (_gamePlayConfig._TransNowSelect)
         if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Drop);
       Event_End_Move(touch.deltaPosition);
