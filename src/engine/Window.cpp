@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
@@ -36,6 +38,14 @@ struct Window::Impl {
   }
 };
 
+namespace {
+const char* const NoDisplay =
+    "no display: neither X11 nor Wayland is reachable (DISPLAY, WAYLAND_DISPLAY); use --headless or "
+    "--offscreen "
+    "to run without one";
+bool Set(const char* value) { return value && *value; }
+}  // namespace
+
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 Window::~Window() = default;
 
@@ -52,11 +62,29 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // Where Wayland cannot be reached its client library would complain on standard error: X11 alone is tried.
+  const bool chosen = Set(std::getenv("SDL_VIDEODRIVER"));
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool waylandPossible = (wayland && wayland[0] == '/') || Set(std::getenv("XDG_RUNTIME_DIR"));
+  if (!chosen && !waylandPossible) {
+    if (!Set(std::getenv("DISPLAY"))) {
+      error = NoDisplay;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start video: ") + SDL_GetError();
+    error = !chosen && !waylandPossible ? NoDisplay : std::string("cannot start video: ") + SDL_GetError();
     return false;
   }
   impl_->videoStarted = true;
+  // With no display SDL falls back to its offscreen driver: a window nobody sees, in a run that never ends.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    error = NoDisplay;
+    impl_ = std::make_unique<Impl>();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

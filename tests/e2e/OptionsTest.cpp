@@ -49,6 +49,20 @@ TEST(Options, VersionIsOneLineWithTheProjectVersionAndExitsZero) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(Options, AWindowRunWithNoDisplayEndsAtOnceNamingTheWaysWithoutOne) {
+  TempDir data;
+  Launch launch;
+  launch.drive = false;
+  launch.args = {"--data-dir", data.Path()};
+  launch.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="};
+  launch.timeoutSeconds = 10;
+  RunResult r = RunGame(launch);
+  EXPECT_EQ(r.exitCode, 1) << r.Describe();
+  ASSERT_EQ(r.ErrLines().size(), 1u) << r.Describe();
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--offscreen"), std::string::npos) << r.err;
+}
+
 TEST(Options, HelpWinsOverOtherOptions) {
   TempDir data;
   RunResult r = RunArgs({"--headless", "--frames", "10", "--data-dir", data.File("d"), "--help"});
