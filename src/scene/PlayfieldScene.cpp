@@ -128,7 +128,8 @@ GameObject& BuildItem(World& w, GameObject* parent, const ItemKind& kind,
 float PlayfieldOrthographicSize(int screenWidth, int screenHeight) {
   float aspect =
       screenWidth > 0 && screenHeight > 0 ? float(screenWidth) / float(screenHeight) : 9.0f / 16.0f;
-  return PlayfieldViewWidth * 0.5f / aspect;
+  // Wider than the playfield's column, the screen shows floor beside it rather than a shallower field.
+  return PlayfieldViewWidth * 0.5f / std::min(aspect, ReScaleSize::Max_Aspect);
 }
 
 void RegisterPlayfieldAssets(Resources& resources) {
@@ -412,6 +413,8 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   layout._layerCheck = LayerBit(LayerFloor);
   layout._trayController = &row;
   layout._DefaultWidth = 1.0f;
+  layout.m_Camera = &camera;
+  layout.m_CameraSize = PlayfieldOrthographicSize;
   refs.reScaleSize = &layout;
 
   auto& play = managerObj.AddComponent<GamePlayMgr>();

@@ -38,7 +38,8 @@ struct PlayfieldRefs {
   std::shared_ptr<Engine::Material> background;  // drawn on the floor
 };
 
-// Half the view height that shows PlayfieldViewWidth across a screen of that size.
+// Half the view height that shows PlayfieldViewWidth across a screen of that size (across its centred
+// column, on a screen wider than the playfield may be).
 float PlayfieldOrthographicSize(int screenWidth, int screenHeight);
 
 // One mesh "Mesh/<kind>" and one item template "MatchObject/<kind>" per kind of the catalogue; a second call

@@ -122,6 +122,89 @@ INSTANTIATE_TEST_SUITE_P(Aspects, PlayfieldLayout,
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// A phone turned or a window resized mid-level, with an item held: the playfield is laid out again as a start
+// at the new size lays it out, and nothing of the level is left off the screen.
+struct Turn {
+  Screen from, to;
+};
+
+class PlayfieldTurned : public PlayfieldFixture, public ::testing::WithParamInterface<Turn> {
+ public:
+  // The screen pixels of the field's corners and of the four tray slots.
+  std::vector<Vec2> Picture() {
+    std::vector<Vec2> out{ScreenOf(Layout().bottom_Left), ScreenOf(Layout().top_Right)};
+    for (Vec3 slot : Row().Return_Pos_Move_To(4)) out.push_back(ScreenOf(slot));
+    return out;
+  }
+  void Start(Screen s) {
+    Build({.seed = 11, .width = s.width, .height = s.height, .level = 4, .tutorial = false});
+    StartLevel();
+    ASSERT_TRUE(WaitWaveOpen());
+  }
+  bool OnScreen(Vec3 world, Screen s) {
+    Vec2 p = ScreenOf(world);
+    return p.x >= -0.5f && p.x <= s.width + 0.5f && p.y >= 0 && p.y <= s.height;
+  }
+};
+
+TEST_P(PlayfieldTurned, LaysOutAsAFreshStartAndKeepsEveryItemAndTrayOnScreen) {
+  const Turn t = GetParam();
+  Start(t.to);
+  const std::vector<Vec2> fresh = Picture();
+
+  Start(t.from);
+  Seconds(1.5f);  // the wave has fallen
+  GameObject* item = LiveItems().front();
+  rt->input.QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
+  Frames(1);
+  ASSERT_TRUE(Play()._gamePlayConfig._isMove);
+  rt->SetScreenSize(t.to.width, t.to.height);
+  // Carried towards the far top corner of the new screen, and let go there.
+  for (int i = 0; i < 20; ++i) {
+    rt->input.QueueTouch(TouchPhase::Moved, {float(t.to.width) - 1, float(t.to.height) - 1});
+    Frames(1);
+  }
+  rt->input.QueueTouch(TouchPhase::Ended, {float(t.to.width) - 1, float(t.to.height) - 1});
+  Seconds(2);
+
+  const std::vector<Vec2> turned = Picture();
+  ASSERT_EQ(turned.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_NEAR(turned[i].x, fresh[i].x, 1.0f) << "point " << i;
+    EXPECT_NEAR(turned[i].y, fresh[i].y, 1.0f) << "point " << i;
+  }
+  EXPECT_NEAR(Cam().orthographicSize, PlayfieldOrthographicSize(t.to.width, t.to.height), 1e-4f);
+  for (auto& record : Row().m_List_Tray_Content_Now) {
+    GameObject* tray = record.Tray_Now.Get();
+    if (!tray || !tray->ActiveInHierarchy()) continue;
+    const Vec3 p = tray->Position();
+    for (Vec3 corner : {p + Vec3{-TrayWidth / 2, -TrayHeight / 2, -TrayDepth / 2},
+                        p + Vec3{TrayWidth / 2, TrayHeight / 2, TrayDepth / 2}})
+      EXPECT_TRUE(OnScreen(corner, t.to)) << tray->Name();
+  }
+  const ReScaleSize& l = Layout();
+  std::vector<GameObject*> items = LiveItems();
+  ASSERT_FALSE(items.empty());
+  for (GameObject* o : items) {
+    const Vec3 p = o->Position();
+    EXPECT_TRUE(OnScreen(p, t.to)) << o->Name() << " at " << p.x << ", " << p.y << ", " << p.z;
+    EXPECT_TRUE(p.x >= l.bottom_Left.x && p.x <= l.top_Right.x && p.z <= l.top_Right.z)
+        << o->Name() << " outside the walls at " << p.x << ", " << p.z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PlayfieldTurned,
+    ::testing::Values(Turn{{1170, 1560}, {1170, 2532}},  // a page opened in landscape, then turned upright
+                      Turn{{2532, 1170}, {1170, 2532}}, Turn{{1170, 2532}, {2532, 1170}},
+                      Turn{{540, 960}, {960, 540}}, Turn{{1080, 1920}, {1080, 1440}},
+                      Turn{{1280, 720}, {720, 1280}}, Turn{{800, 800}, {1080, 2520}}),
+    [](const ::testing::TestParamInfo<Turn>& info) {
+      const Turn& t = info.param;
+      return std::to_string(t.from.width) + "x" + std::to_string(t.from.height) + "_to_" +
+             std::to_string(t.to.width) + "x" + std::to_string(t.to.height);
+    });
+
 TEST_F(PlayfieldFixture, ATallerScreenGivesADeeperPlayfield) {
   Build({.width = 1080, .height = 1440});
   StartLevel();

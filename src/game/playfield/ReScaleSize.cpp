@@ -61,37 +61,90 @@ float HeightMove(const Engine::World& world) {
 
 }  // namespace
 
+void ReScaleSize::Update() {
+  const auto& t = GetRuntime().time;
+  if (t.screenWidth == fittedWidth_ && t.screenHeight == fittedHeight_) return;
+  if (!fitted_) {
+    Fit_Camera();  // the start panel: the playfield is fitted when the first level starts
+    return;
+  }
+  // A turned phone or a resized window: laid out as a start at this size would be. Items the far side no
+  // longer holds are dropped back in by the spawner's check for lost items, which a new fit sets off.
+  Func_Init(m_Camera.Get(), banner_);
+}
+
+void ReScaleSize::Return_Column(int screenWidth, int screenHeight, float& left, float& width) {
+  const float w = float(std::max(1, screenWidth)), h = float(std::max(1, screenHeight));
+  width = std::min(w, h * Max_Aspect);
+  left = (w - width) / 2;
+}
+
+bool ReScaleSize::Floor_Point(Engine::Vec2 screen, Vec3& out) const {
+  Engine::Camera* camera = m_Camera.Get();
+  if (!camera) return false;
+  Engine::RaycastResult hit;
+  if (!GetRuntime().physics->Raycast(camera->ScreenPointToRay(screen), 100.0f, _layerCheck, hit))
+    return false;
+  out = hit.point;
+  return true;
+}
+
+void ReScaleSize::Fit_Camera() {
+  Engine::Camera* camera = m_Camera.Get();
+  if (!camera) return;
+  const auto& t = GetRuntime().time;
+  fittedWidth_ = t.screenWidth;
+  fittedHeight_ = t.screenHeight;
+  if (m_CameraSize) camera->orthographicSize = m_CameraSize(t.screenWidth, t.screenHeight);
+  Engine::GameObject& eye = camera->Owner();
+  if (!homeKnown_) {
+    cameraHome_ = eye.Position();
+    homeKnown_ = true;
+  }
+  eye.SetPosition(cameraHome_);
+  if (!fitted_) return;
+  float left = 0, width = 0;
+  Return_Column(t.screenWidth, t.screenHeight, left, width);
+  Vec3 nearEdge;
+  if (Floor_Point({left, banner_}, nearEdge)) eye.SetPosition(cameraHome_ + Vec3{0, 0, nearZ_ - nearEdge.z});
+}
+
 void ReScaleSize::Func_Init(Engine::Camera* _mainCamera, float heightBanner) {
-  Func_Get_Position(_mainCamera, heightBanner);
+  if (_mainCamera) m_Camera = _mainCamera;
+  banner_ = heightBanner;
+  Fit_Camera();
+  Func_Get_Position(m_Camera.Get(), heightBanner);
+  if (!fitted_) nearZ_ = bottom_Left.z;
   Func_Change_Pos();
-  float pitch = _mainCamera ? _mainCamera->Owner().EulerAngles().x : 90.0f;
+  fitted_ = true;
+  Engine::Camera* camera = m_Camera.Get();
+  float pitch = camera ? camera->Owner().EulerAngles().x : 90.0f;
   _distance = std::tan((90.0f - pitch) * Engine::Pi / 180.0f) * HeightMove(GetWorld()) + 0.5f;
 }
 
 void ReScaleSize::Func_Get_Position(Engine::Camera* _mainCamera, float heightBanner) {
   if (!_mainCamera) return;
-  auto& rt = GetRuntime();
-  Engine::RaycastResult hit;
-  float topMargin = m_TopMargin ? std::max(0.0f, m_TopMargin()) : 0.0f;
-  Engine::Ray top = _mainCamera->ScreenPointToRay(
-      {float(_mainCamera->ScreenWidth()), float(_mainCamera->ScreenHeight()) - topMargin});
-  if (rt.physics->Raycast(top, 100.0f, _layerCheck, hit)) top_Right = hit.point;
-  Engine::Ray bottom = _mainCamera->ScreenPointToRay({0.0f, heightBanner});
-  if (rt.physics->Raycast(bottom, 100.0f, _layerCheck, hit)) bottom_Left = hit.point;
+  const float topMargin = m_TopMargin ? std::max(0.0f, m_TopMargin()) : 0.0f;
+  float left = 0, width = 0;
+  Return_Column(_mainCamera->ScreenWidth(), _mainCamera->ScreenHeight(), left, width);
+  Vec3 p;
+  if (Floor_Point({left + width, float(_mainCamera->ScreenHeight()) - topMargin}, p)) top_Right = p;
+  if (Floor_Point({left, heightBanner}, p)) bottom_Left = p;
 }
 
 void ReScaleSize::Func_Change_Pos() {
   const Vec3 L = bottom_Left, R = top_Right;
   const float w = _DefaultWidth;
+  const float raise = fitted_ ? 0.0f : 2.0f;  // the walls are lifted onto the floor at the first fitting only
 
   if (Engine::GameObject* top = m_Col_Top.Get()) {
     Vec3 size = SizeOf(top), p = top->Position();
-    top->SetPosition({(R.x + L.x) / 2, p.y + 2, R.z + size.z / 2 - w / 2});
+    top->SetPosition({(R.x + L.x) / 2, p.y + raise, R.z + size.z / 2 - w / 2});
   }
   Engine::GameObject* bot = m_Col_Bot.Get();
   if (bot) {
     Vec3 size = SizeOf(bot), p = bot->Position();
-    bot->SetPosition({(R.x + L.x) / 2, p.y + 2, L.z - size.z / 2});
+    bot->SetPosition({(R.x + L.x) / 2, p.y + raise, L.z - size.z / 2});
   }
   if (Engine::GameObject* lid = m_Col_Height.Get()) {
     lid->SetLocalScale({R.x - L.x, 1, R.z - L.z});
@@ -106,13 +159,19 @@ void ReScaleSize::Func_Change_Pos() {
     }
     lid->SetPosition({(R.x + L.x) / 2, wallY + wallHeight / 2, (R.z + L.z) / 2});
   }
-  if (Engine::GameObject* right = m_Col_Right.Get()) {
-    Vec3 size = SizeOf(right), p = right->Position();
-    right->SetPosition({R.x + size.x / 2, p.y + 2, (R.z + L.z) / 2});
+  // Beside a column narrower than the screen, the side walls reach the screen's edges and frame it.
+  float sideWidth = 1.0f;
+  if (Engine::Camera* camera = m_Camera.Get()) {
+    const float halfView =
+        camera->orthographicSize * float(camera->ScreenWidth()) / float(camera->ScreenHeight());
+    sideWidth = std::max(1.0f, halfView - (R.x - L.x) / 2 + 0.5f);
   }
-  if (Engine::GameObject* left = m_Col_Left.Get()) {
-    Vec3 size = SizeOf(left), p = left->Position();
-    left->SetPosition({L.x - size.x / 2, p.y + 2, (R.z + L.z) / 2});
+  for (Engine::GameObject* side : {m_Col_Right.Get(), m_Col_Left.Get()}) {
+    if (!side) continue;
+    const float base = SizeOf(side).x / std::max(1e-6f, std::fabs(side->LocalScale().x));
+    side->SetLocalScale({sideWidth / std::max(1e-6f, base), 1, 1});
+    const float x = side == m_Col_Right.Get() ? R.x + sideWidth / 2 : L.x - sideWidth / 2;
+    side->SetPosition({x, side->Position().y + raise, (R.z + L.z) / 2});
   }
 
   Vec3 botPos = bot ? bot->Position() : Vec3{(R.x + L.x) / 2, 0, L.z};
@@ -152,11 +211,11 @@ bool ReScaleSize::Return_Is_Fitted() const {
   return top_Right.x > bottom_Left.x && top_Right.z > bottom_Left.z;
 }
 
-bool ReScaleSize::Return_Is_In_Playfield(Vec3 pos) const {
+bool ReScaleSize::Return_Is_In_Playfield(Vec3 pos, float margin) const {
   if (!Return_Is_Fitted()) return true;
   if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return false;
-  return pos.y >= Lost_Height && pos.x >= bottom_Left.x - Lost_Margin && pos.x <= top_Right.x + Lost_Margin &&
-         pos.z >= bottom_Left.z - Lost_Margin && pos.z <= top_Right.z + Lost_Margin;
+  return pos.y >= Lost_Height && pos.x >= bottom_Left.x - margin && pos.x <= top_Right.x + margin &&
+         pos.z >= bottom_Left.z - margin && pos.z <= top_Right.z + margin;
 }
 
 }  // namespace Ostrel::Trivane

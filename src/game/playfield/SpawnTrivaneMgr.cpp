@@ -207,12 +207,14 @@ void SpawnTrivaneMgr::Func_Return_Lost_Object() {
   // step moves it): with no body moved this frame and the same fit, every item is where it was last seen.
   const bool sameFit = layout->bottom_Left == checkedBottomLeft_ && layout->top_Right == checkedTopRight_;
   if (sameFit && !GetRuntime().physics->MovedThisFrame()) return;
+  // Just after a new fit (a turned or resized screen), an item the moved walls left outside is outside.
+  const float margin = sameFit ? ReScaleSize::Lost_Margin : 0.0f;
   checkedBottomLeft_ = layout->bottom_Left;
   checkedTopRight_ = layout->top_Right;
   for (auto& ref : m_listNowMatch) {
     GameObject* item = ref.Get();
     if (!item || !item->ActiveInHierarchy()) continue;
-    if (layout->Return_Is_In_Playfield(item->Position())) continue;
+    if (layout->Return_Is_In_Playfield(item->Position(), margin)) continue;
     auto* body = item->GetComponent<Engine::Rigidbody>();
     if (body && body->IsKinematic()) continue;  // held: the drag area keeps it in
     // An item lost off the playfield would leave its turn unfinishable; drop it back in from above.
