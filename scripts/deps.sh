@@ -35,10 +35,27 @@ missing_of() {
   done
 }
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# As root apt-get runs itself, otherwise through sudo where this user may use it (asked only once something
+# is missing); without either nothing can be installed, and the command to run as root is printed instead.
+SUDO=unknown
+can_install() {
+  if [ "$SUDO" = unknown ]; then
+    SUDO=none
+    if [ "$(id -u)" -eq 0 ]; then
+      SUDO=""
+    elif command -v sudo >/dev/null && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+      SUDO=sudo
+    fi
+  fi
+  [ "$SUDO" != none ]
+}
+as_root() { echo "as root, run: apt-get install --no-install-recommends $*"; }
 updated=0
 install() {
+  if ! can_install; then
+    echo "deps.sh: missing Debian packages: $*; $(as_root "$@")" >&2
+    return 1
+  fi
   echo "Installing: $*" >&2
   if [ "$updated" -eq 0 ]; then
     $SUDO apt-get update -qq || return 1
@@ -48,7 +65,7 @@ install() {
 }
 
 mapfile -t missing < <(missing_of "${PACKAGES[@]}")
-[ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || install "${missing[@]}" || exit 1
 if [ ${#BENCH_PACKAGES[@]} -gt 0 ]; then
   mapfile -t missing < <(missing_of "${BENCH_PACKAGES[@]}")
   [ ${#missing[@]} -eq 0 ] || install "${missing[@]}" ||
@@ -58,6 +75,10 @@ fi
 [ "${TRIVANE_WEB:-1}" = 0 ] && [ "${TRIVANE_WEB_REQUIRED:-0}" != 1 ] && exit 0
 mapfile -t missing < <(missing_of "${WEB_PACKAGES[@]}")
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ "${TRIVANE_WEB_REQUIRED:-0}" != 1 ] && ! can_install; then
+  echo "deps.sh: the browser build goes without ${missing[*]}; $(as_root "${missing[@]}")" >&2
+  exit 0
+fi
 if ! install "${missing[@]}"; then
   if [ "${TRIVANE_WEB_REQUIRED:-0}" = 1 ]; then
     echo "deps.sh: the browser build's packages could not be installed" >&2
