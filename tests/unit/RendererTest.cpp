@@ -2,6 +2,8 @@
 // output.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -588,6 +590,37 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
       EXPECT_GE(kept->RedrawnShareLastFrame(), step.minShare);
       EXPECT_LE(kept->RedrawnShareLastFrame(), step.maxShare);
     }
+  }
+}
+
+int RunningThreads() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  return n;
+}
+
+// The driver's threads end with the last renderer: none is left for the leak checker to stop at exit.
+TEST(RendererThreadsTest, NoneOutliveTheLastRenderer) {
+  const int before = RunningThreads();
+  for (int round = 0; round < 2; ++round) {
+    std::string error;
+    auto first = Renderer::CreateOffscreen(W, H, error);
+    if (!first) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
+    auto second = Renderer::CreateOffscreen(W, H, error);
+    ASSERT_NE(second, nullptr) << error;
+    FrameDesc frame;
+    first->Render(frame);
+    first.reset();
+    // The display stays usable for the renderer still alive.
+    ImageData pixels;
+    second->Render(frame);
+    EXPECT_TRUE(second->ReadPixels(pixels));
+    EXPECT_EQ(pixels.width, W);
+    second.reset();
+    EXPECT_EQ(RunningThreads(), before) << "in round " << round;
   }
 }
 

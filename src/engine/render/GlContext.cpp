@@ -5,10 +5,13 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <sched.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "engine/Window.h"
@@ -30,14 +33,38 @@ std::string EglErrorText(const char* what) {
   return buf;
 }
 
+// Offscreen contexts alive on the shared display. The software rasteriser keeps a pool of threads per
+// display until it is terminated; ending it with its last context leaves no driver thread running at exit,
+// where the leak checker would otherwise have to stop and scan each one of them.
+int displayUsers = 0;
+
+// Keeps the loaded drivers loaded once their display ends: a later renderer need not load them again, and
+// what they keep for the whole process stays reachable instead of reading as leaked once unmapped.
+void KeepDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() > 7 && name.substr(name.size() - 7) == "_dri.so")
+          (void)::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // never closed
+        return 0;
+      },
+      nullptr);
+}
+
 class EglContext final : public GlContext {
  public:
-  EglContext(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
-  // The display is shared by every context of the process, so it is never terminated here.
+  EglContext(EGLDisplay display, EGLContext context) : display_(display), context_(context) {
+    ++displayUsers;
+  }
   ~EglContext() override {
     if (eglGetCurrentContext() == context_)
       eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
+    if (--displayUsers == 0) {
+      KeepDriversLoaded();
+      eglTerminate(display_);
+      eglReleaseThread();
+    }
   }
   void MakeCurrent() override {
     if (eglGetCurrentContext() != context_)
