@@ -473,6 +473,7 @@ TEST(HudClock, TurnsAmberThenRedAndItsDigitsBeatInTheLastFiveSeconds) {
   ScreensScene s;
   s.ToPlaying();
   HUD_Play& hud = s.Hud();
+  const WaveClock& clock = hud.Clock();
   Image* bar = s.Get("Hud_Play/m_Image_Time")->GetComponent<Image>();
   GameObject* digits = s.Get("Hud_Play/m_Text_Time");
   struct Case {
@@ -481,9 +482,9 @@ TEST(HudClock, TurnsAmberThenRedAndItsDigitsBeatInTheLastFiveSeconds) {
     bool beats;
   };
   for (const Case& c :
-       {Case{40.0f, hud.m_Color_Time, false}, Case{15.5f, hud.m_Color_Time, false},
-        Case{14.5f, hud.m_Color_Time_Low, false}, Case{9.5f, hud.m_Color_Time_Critical, false},
-        Case{4.99f, hud.m_Color_Time_Critical, true}}) {
+       {Case{40.0f, clock.m_Color_Time, false}, Case{15.5f, clock.m_Color_Time, false},
+        Case{14.5f, clock.m_Color_Time_Low, false}, Case{9.5f, clock.m_Color_Time_Critical, false},
+        Case{4.99f, clock.m_Color_Time_Critical, true}}) {
     SCOPED_TRACE(c.left);
     hud.m_Time_Turn = c.left + 1.0f / 60;
     s.Frames(1);

@@ -1,6 +1,7 @@
 // The in-level screen: start panel with the play button, the play panel with level number, row counter, wave
-// clock, coin balance, earned coins and the booster, pause and store buttons; it owns the wave clock and the
-// boosters.
+// clock, coin balance, earned coins and the booster, pause and store buttons. It owns the wave clock, the
+// boosters and the coin flights, each in a class of its own; its methods are the entry points that hand on to
+// them.
 #pragma once
 
 #include <string>
@@ -13,11 +14,16 @@
 #include "engine/ui/NodeFields.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/BehaviourController.h"
+#include "game/hud/Boosters.h"
+#include "game/hud/CoinFlights.h"
+#include "game/hud/WaveClock.h"
 #include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
 
 class GameMgr;
+class PopupMgr;
+class TrayController;
 
 class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
  public:
@@ -49,13 +55,6 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   Engine::Ref<Engine::RectTransform> m_Rect_Hand_Hint_Tray;
   Engine::ObjectRef m_Image_HandHelp;
   bool isShowTimeOut = true;
-  // The clock bar's colour by the time left: the normal one, amber from 15 s, red from 10 s.
-  Engine::Color m_Color_Time = Engine::Color::Hex(0x34C27A);
-  Engine::Color m_Color_Time_Low = Engine::Color::Hex(0xF5A524);
-  Engine::Color m_Color_Time_Critical = Engine::Color::Hex(0xE5484D);
-  static constexpr float Time_Low = 15.0f, Time_Critical = 10.0f, Time_Pulse = 5.0f;
-  // Colours the bar and, in the last five seconds, beats the digits once a second.
-  void Show_Clock();
   bool isUseMagnet = false;
   float m_Time_Turn = 60.0f;
   float m_TimeNext_ShowHint = 0;
@@ -96,14 +95,12 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   // Sends the coins of the tray that just closed flying from it to the balance, which counts them in as they
   // land. Only a picture: the coins are already earned.
   void Fly_Coin_Reward(const Engine::ObjectRef& tray);
-  static constexpr float Coin_Flight_Seconds = 0.55f;
-  static constexpr float Coin_Flight_Gap = 0.09f;  // between the coins of one tray
 
   // The share of the level's clock still unused (0 to 1): the seconds the clock counted in this level against
   // a minute for each of its rows.
   float Return_Time_Left_Share() const;
   // The clock ran out at least once in this level (a revive kept it going).
-  bool Return_Clock_Ran_Out() const { return levelRanOut_; }
+  bool Return_Clock_Ran_Out() const { return clock_.Return_Clock_Ran_Out(); }
 
   // Boosters.
   void Click_Hint_Hand();
@@ -121,49 +118,39 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   void Hand_Event_Move(Engine::Vec3 posMoveTo, Engine::Vec3 posStart);
 
   // The freeze stopped the clock and nothing else has taken it over since.
-  bool Is_Freeze_Holding_Clock() const { return freezeHoldsClock_; }
-  // Whether a booster can be offered now: it has stock, or a rewarded video is ready to pay for it.
-  static bool Return_Booster_Available(const Engine::World& world, int stock);
+  bool Is_Freeze_Holding_Clock() const { return clock_.Is_Freeze_Holding_Clock(); }
+
+  // The parts it owns.
+  WaveClock& Clock() { return clock_; }
+  Boosters& Booster_Panel() { return boosters_; }
+  CoinFlights& Coins() { return coins_; }
 
  private:
-  using Stock = int;
-  void Use_Booster(Stock stock, Engine::Delegate<int>& change, const Engine::Ref<Engine::Button>& button,
-                   void (HUD_Play::*effect)());
-  // Something other than the freeze keeps the clock stopped now: a popup over the play screen, the start
-  // panel, the end of the wave or of the level.
-  bool Return_Clock_Held_Elsewhere() const;
-  Engine::GameObject* Hint_Overlay() const;
+  friend class WaveClock;
+  friend class Boosters;
+  friend class CoinFlights;
+  // Shared by the parts.
+  static bool Tutorial_On(const GameMgr* game);
+  // The tray row in play, the game's own or the playfield's.
+  static TrayController* Tray_Row(GameMgr* game);
+  static void Show_Button(const Engine::Ref<Engine::Button>& button, bool active);
+  void Open_Popup(Engine::ObjectRef PopupMgr::*slot, const char* key) const;
   bool Screen_Point_Of(const Engine::GameObject& object, Engine::Vec3& out) const;
+
+  WaveClock clock_{*this};
+  Boosters boosters_{*this};
+  CoinFlights coins_{*this};
 
   Engine::Ref<GameMgr> gameMgr_;
   bool tutorialSubscribed_ = false;
   bool bgSubscribed_ = false;
-  bool hintSubscribed_ = false;
-  bool freezeHoldsClock_ = false;
-  double freezeStart_ = 0;  // engine time the freeze began
-  void Show_Freeze_Ring();
-  int32_t handTween_ = 0;  // the tutorial hand's current sweep
 
   void Show_Row();
-  void Show_Coin_Now();
-  void Tick_Coin_Now(float dt);
   // A new level started since the last look: its clock account and the coin counter start afresh.
   void Follow_Level_Start();
-  void Event_Coin(int balance);
-  void Cancel_Coin_Flights();
-  bool Coin_Target(Engine::Vec2& out) const;
 
   Row_Count rowShown_{0, 0};
-  int coinShown_ = 0;   // the number the balance shows
-  int coinAim_ = 0;     // what it counts up to
-  int coinFlying_ = 0;  // coins in the air, not yet counted in
-  float coinTick_ = 0;  // fraction of a coin counted so far
-  bool coinResync_ = false;
-  bool coinSubscribed_ = false;
   int levelSeen_ = -1;  // GameMgr's count of level starts when this level's account began
-  float levelClockUsed_ = 0;
-  bool levelRanOut_ = false;
-  std::vector<int32_t> coinTweens_;
 };
 
 }  // namespace Ostrel::Trivane
