@@ -117,7 +117,6 @@ TEST(AudioDevice, PlaysThroughTheDummyDriver) {
   EXPECT_FLOAT_EQ(device.MasterVolume(), 1.0f);
   device.SetMasterVolume(-1.0f);
   EXPECT_FLOAT_EQ(device.MasterVolume(), 0.0f);
-  device.Vibrate(20);
   device.StopMusic();
   device.Close();
   EXPECT_FALSE(device.IsOpen());

@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/services/Haptics.h"
 #include "foundation/SingletonBehaviour.h"
 #include "game/Messages.h"
 #include "game/playfield/GamePlayMgr.h"
@@ -45,7 +46,6 @@ class RecordingAudio : public IAudio {
   void StopMusic() override {}
   void SetMasterVolume(float v) override { volume = v; }
   float MasterVolume() const override { return volume; }
-  void Vibrate(int) override {}
   int Count(const std::string& clip) const { return int(std::count(clips.begin(), clips.end(), clip)); }
   std::vector<std::string> clips;
   float volume = 1;
@@ -71,6 +71,7 @@ struct Options {
   int height = 1920;
   int level = 0;
   bool tutorial = true;
+  bool vibration = true;
   bool popups = true;  // a popup manager with a stand-in HUD and result screens
 };
 
@@ -97,6 +98,10 @@ class PlayfieldFixture : public ::testing::Test {
     rt->audio = std::move(recording);
     rt->store.SetInt(GameDataMgr::Key_Data_Game_Level, o.level);
     rt->store.SetInt(GameSettingMgr::Key_Seting_Tutorial, o.tutorial ? 1 : 0);
+    rt->store.SetInt(GameSettingMgr::Key_Seting_Vibration, o.vibration ? 1 : 0);
+    auto felt = std::make_shared<RecordingHaptics>();
+    haptics = felt.get();
+    rt->SetService<IHaptics>(felt);
 
     World& w = rt->world;
     GameObject& managers = w.CreateObject("Managers");
@@ -220,6 +225,7 @@ class PlayfieldFixture : public ::testing::Test {
   PopupMgr* popups = nullptr;
   FakeHud* hud = nullptr;
   RecordingAudio* audio = nullptr;
+  RecordingHaptics* haptics = nullptr;
   std::vector<std::string> log;
 };
 

@@ -158,6 +158,46 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
   EXPECT_TRUE(live);
 }
 
+// The hand feels each pick, accept, refusal, closing tray and the won level, and nothing while the player's
+// vibration setting is off.
+class PlayfieldVibration : public PlayfieldTrays, public ::testing::WithParamInterface<bool> {
+ public:
+  int Felt(std::vector<int> pattern) const {
+    return int(std::count(haptics->patterns.begin(), haptics->patterns.end(), pattern));
+  }
+};
+
+TEST_P(PlayfieldVibration, EachMomentOfALevelIsFeltOnlyWhileTheSettingIsOn) {
+  const bool on = GetParam();
+  Ready({.tutorial = false, .vibration = on});
+  int items = 0;
+  for (const TurnTray& turn : Play().m_Level_List_Items) items += turn.numberItem;
+  const std::string a = TurnName(0), b = TurnName(1);
+  ASSERT_NE(Drop(a, 0), nullptr);
+  ASSERT_NE(DragTo(FirstLive(b), Tray(0)->Owner().Position()), nullptr);
+  Seconds(1);
+  ASSERT_EQ(audio->Count("refuse"), 1);
+  Finger(*this).PlayLevel(60 * 60);
+  ASSERT_FALSE(game->isPlay) << "the level was not won";
+  ASSERT_EQ(audio->Count("win"), 1);
+
+  if (!on) {
+    EXPECT_TRUE(haptics->patterns.empty());
+    return;
+  }
+  EXPECT_EQ(Felt({10}), audio->Count("pick")) << "a pick";
+  EXPECT_GT(Felt({10}), items);
+  EXPECT_EQ(Felt({15}), items) << "an accept";
+  EXPECT_EQ(Felt({20, 60, 20}), audio->Count("refuse")) << "a refusal";
+  EXPECT_EQ(Felt({30}), int(Row().m_List_Tray_Content_Now.size())) << "a tray closing";
+  EXPECT_EQ(Felt({30, 60, 30, 60, 80}), 1) << "the won level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting, PlayfieldVibration, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "On" : "Off";
+                         });
+
 // While an item is held over a tray, the tray answers as the item would be met if let go there; elsewhere,
 // and once it is let go, no tray answers.
 TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {

@@ -1,4 +1,4 @@
-// Sound output as the game sees it: one-shot clips by name, the background loop, master volume, vibration.
+// Sound output as the game sees it: one-shot clips by name, the background loop, master volume.
 #pragma once
 
 #include <string>
@@ -15,7 +15,6 @@ class IAudio {
   virtual void StopMusic() = 0;
   virtual void SetMasterVolume(float volume) = 0;
   virtual float MasterVolume() const = 0;
-  virtual void Vibrate(int milliseconds) = 0;
 };
 
 // Headless and soundless machines: remembers the volume, plays nothing.
@@ -30,7 +29,6 @@ class NullAudio : public IAudio {
   void StopMusic() override { musicOn = false; }
   void SetMasterVolume(float v) override { volume = v; }
   float MasterVolume() const override { return volume; }
-  void Vibrate(int) override {}
   float volume = 1.0f;
   bool musicOn = false;
   int played = 0;

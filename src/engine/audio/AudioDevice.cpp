@@ -1,5 +1,4 @@
-// SDL_mixer playback of the synthesised clips, plus rumble through SDL's haptic
-// devices.
+// SDL_mixer playback of the synthesised clips.
 #include "engine/audio/AudioDevice.h"
 
 #include <unistd.h>
@@ -20,9 +19,6 @@
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
 #include "engine/store/DiskCache.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/web/Browser.h"
-#endif
 
 namespace Ostrel::Engine {
 
@@ -36,11 +32,6 @@ struct ChunkDeleter {
   void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
-
-struct HapticDeleter {
-  void operator()(SDL_Haptic* haptic) const { SDL_HapticClose(haptic); }
-};
-using HapticPtr = std::unique_ptr<SDL_Haptic, HapticDeleter>;
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -105,10 +96,6 @@ struct AudioDevice::Impl {
   ChunkPtr music;
   std::set<std::string, std::less<>> warnedClips;
 
-  bool hapticTried = false;
-  bool hapticSubsystem = false;
-  HapticPtr haptic;
-
   // Audio subsystem and mixer together; on failure nothing is left initialised.
   bool TryOpen(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -121,13 +108,6 @@ struct AudioDevice::Impl {
       return false;
     }
     return true;
-  }
-
-  void CloseHaptic() {
-    haptic.reset();
-    if (hapticSubsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
-    hapticSubsystem = false;
-    hapticTried = false;
   }
 };
 
@@ -194,7 +174,6 @@ bool AudioDevice::Open(std::string& message) {
 bool AudioDevice::IsOpen() const { return impl_->open; }
 
 void AudioDevice::Close() {
-  impl_->CloseHaptic();
   if (!impl_->open) return;
   Mix_HaltChannel(-1);
   impl_->clips.clear();
@@ -238,24 +217,5 @@ void AudioDevice::SetMasterVolume(float volume) {
 }
 
 float AudioDevice::MasterVolume() const { return impl_->masterVolume; }
-
-void AudioDevice::Vibrate(int milliseconds) {
-  if (milliseconds <= 0) return;
-#ifdef __EMSCRIPTEN__
-  Web::Vibrate(milliseconds);  // phones' browsers offer vibration; SDL's haptics are not built for the page
-  return;
-#endif
-  if (!impl_->hapticTried) {
-    impl_->hapticTried = true;
-    impl_->hapticSubsystem = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    if (impl_->hapticSubsystem && SDL_NumHaptics() > 0) {
-      impl_->haptic.reset(SDL_HapticOpen(0));
-      if (impl_->haptic && (SDL_HapticRumbleSupported(impl_->haptic.get()) != SDL_TRUE ||
-                            SDL_HapticRumbleInit(impl_->haptic.get()) != 0))
-        impl_->haptic.reset();
-    }
-  }
-  if (impl_->haptic) SDL_HapticRumblePlay(impl_->haptic.get(), 0.6f, static_cast<Uint32>(milliseconds));
-}
 
 }  // namespace Ostrel::Engine

@@ -29,8 +29,6 @@ class AudioDevice : public IAudio {
   // 0..1 over music and effects, including those already playing.
   void SetMasterVolume(float volume) override;
   float MasterVolume() const override;
-  // Rumbles the first haptic device SDL finds, if any.
-  void Vibrate(int milliseconds) override;
 
  private:
   struct Impl;

@@ -5,6 +5,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 #include "engine/services/RewardedVideoOverlay.h"
 #include "engine/services/UrlOpener.h"
 
@@ -18,6 +19,7 @@ void InstallLocalServices(Runtime& rt, const LocalServicesConfig& config) {
   rt.SetService<IAnalyticsService>(
       std::make_shared<LocalAnalyticsService>(folder + "/" + LocalAnalyticsService::FileName));
   rt.SetService<IUrlOpener>(std::make_shared<DesktopUrlOpener>(config.windowed));
+  rt.SetService<IHaptics>(std::make_shared<DeviceHaptics>());
 }
 
 }  // namespace Ostrel::Engine

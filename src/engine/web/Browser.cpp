@@ -37,10 +37,16 @@ EM_JS(int, trivane_notify, (const char* title, const char* text), {
   }
 });
 
-EM_JS(void, trivane_vibrate, (int ms), {
+EM_JS(void, trivane_vibrate, (const int* pattern, int count), {
   // Before the player's first touch the browser refuses, with a console message; so it is not asked then.
   var active = navigator.userActivation ? navigator.userActivation.hasBeenActive : true;
-  if (navigator.vibrate && active) navigator.vibrate(ms);
+  if (!navigator.vibrate || !active) return;
+  var ms = [];
+  for (var i = 0; i < count; i++) ms.push(HEAP32[(pattern >> 2) + i]);
+  try {
+    navigator.vibrate(ms);
+  } catch (e) {
+  }
 });
 
 // A VFS that forwards everything to the default one and reports each completed sync.
@@ -162,7 +168,7 @@ void PersistDurableWrites() {
 
 bool OpenInNewTab(const std::string& url) { return trivane_open_tab(url.c_str()) != 0; }
 
-void Vibrate(int milliseconds) { trivane_vibrate(milliseconds); }
+void Vibrate(std::span<const int> pattern) { trivane_vibrate(pattern.data(), int(pattern.size())); }
 
 bool ShowNotification(const std::string& title, const std::string& text) {
   return trivane_notify(title.c_str(), text.c_str()) != 0;

@@ -1,6 +1,7 @@
 // What the browser build reaches in the page: storage that outlives the tab, new tabs, the page's notices.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace Ostrel::Engine::Web {
@@ -12,7 +13,8 @@ void PersistDurableWrites();
 bool OpenInNewTab(const std::string& url);
 // Shows a system notification when the player has allowed this page to; false otherwise (nothing is asked).
 bool ShowNotification(const std::string& title, const std::string& text);
-// Vibrates a phone for that long, where the browser can (nothing happens elsewhere).
-void Vibrate(int milliseconds);
+// Vibrates a phone in that pattern (milliseconds on, off, on, ...), where the browser can and the player has
+// touched the page (nothing happens elsewhere).
+void Vibrate(std::span<const int> pattern);
 
 }  // namespace Ostrel::Engine::Web

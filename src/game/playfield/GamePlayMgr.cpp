@@ -95,6 +95,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   c._TransNowSelect = obj;
   body->SetKinematic(true);
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Pick);
+  GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Pick);
   RotationUpdate(obj, {0, 0, 0}, 0.1f, nullptr);
 }
 
@@ -192,6 +193,7 @@ void GamePlayMgr::Complete_Turn_Play() {
     game->isPlay = false;
     game->isCountTime = false;
   }
+  GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Win);
   numberPlay -= 1;
   numberComplete = 1;
   auto& store = GetRuntime().store;

@@ -113,6 +113,7 @@ void TrayItemCheck::OnTriggerEnter(GameObject& other) {
   auto* item = other.GetComponent<ItemMatch>();
   if (!item || !item->isOnTray) {
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Refuse);
+    GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Refuse);
     Func_Shake_Refuse();
   }
   other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
@@ -180,6 +181,7 @@ void TrayItemCheck::Action_With_Object(GameObject& objCheck) {
   }
   objCheck.SendMessage(Msg::Func_Tray_Action, false, ObjectRef(&Owner()));
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Accept);
+  GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Accept);
   ScaleUpdate(&objCheck, {1, 1, 1}, 0.25f, nullptr);
   Number_Now_Object += 1;
   SetCounterText();
@@ -202,6 +204,7 @@ void TrayItemCheck::Complete_Box() {
     effect->Play_Effect();
   }
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play_Chime(GetRuntime().time.time);
+  GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Tray_Closed);
 
   GameObject* lid = Lid();
   const Vec3 closed = Owner().Position() + m_DefaultPos;

@@ -2,6 +2,8 @@
 #include "game/state/GameSettingMgr.h"
 
 #include "engine/Runtime.h"
+#include "engine/services/Haptics.h"
+#include "game/state/GameMgr.h"
 
 namespace Ostrel::Trivane {
 
@@ -24,6 +26,16 @@ void GameSettingMgr::Func_Start() {
   Event_Vibration_Change.Add(this, &GameSettingMgr::Event_Vibration);
   Event_Tutorial_Done.Add(this, &GameSettingMgr::Event_Tutorial);
   Event_Rate_Complete.Add(this, &GameSettingMgr::Event_Rated);
+}
+
+void GameSettingMgr::Func_Vibrate(std::span<const int> pattern) const {
+  if (!_isVibration) return;
+  if (Engine::IHaptics* haptics = runtime_.Service<Engine::IHaptics>()) haptics->Vibrate(pattern);
+}
+
+void GameSettingMgr::Vibrate(const Engine::World& world, std::span<const int> pattern) {
+  GameMgr* game = GameMgr::Instance(world);
+  if (game && game->_gameSettingMgr) game->_gameSettingMgr->Func_Vibrate(pattern);
 }
 
 void GameSettingMgr::Event_Music(bool value) {

@@ -1,12 +1,15 @@
 // The player's settings: music, vibration, rated, tutorial due; loaded once, written at each change.
 #pragma once
 
+#include <span>
+
 #include "engine/core/Delegate.h"
 #include "game/state/IStart.h"
 
 namespace Ostrel::Engine {
 class Runtime;
-}
+class World;
+}  // namespace Ostrel::Engine
 
 namespace Ostrel::Trivane {
 
@@ -17,6 +20,12 @@ class GameSettingMgr : public IStart {
   static constexpr const char* Key_Seting_Vibration = "Key_Setting_Vibration";
   static constexpr const char* Key_Seting_Tutorial = "Key_Setting_Tutorial";
   static constexpr int Default_FPS = 60;
+  // Vibration patterns, milliseconds on, off, on, ...: felt, never long enough to distract.
+  static constexpr int Vibrate_Pick[] = {10};
+  static constexpr int Vibrate_Accept[] = {15};
+  static constexpr int Vibrate_Tray_Closed[] = {30};
+  static constexpr int Vibrate_Refuse[] = {20, 60, 20};
+  static constexpr int Vibrate_Win[] = {30, 60, 30, 60, 80};
 
   bool _isPlay = false;
   bool _isMusicOn = true;
@@ -36,6 +45,10 @@ class GameSettingMgr : public IStart {
   void Event_Vibration(bool value);
   void Event_Tutorial();
   void Event_Rated();
+  // Vibrates the player's device in that pattern while the vibration setting is on.
+  void Func_Vibrate(std::span<const int> pattern) const;
+  // The same through the scene's game manager, if there is one.
+  static void Vibrate(const Engine::World& world, std::span<const int> pattern);
 
  private:
   Engine::Runtime& runtime_;
