@@ -121,6 +121,25 @@ TEST_F(PlayfieldDrag, TouchesThatMustNotPick) {
   EXPECT_FALSE(Config()._isMove);
 }
 
+TEST_F(PlayfieldDrag, TheHeldItemIsToldWhenItChangesAndOnlyThen) {
+  GameObject* item = Reachable();
+  ASSERT_NE(item, nullptr);
+  std::vector<GameObject*> told;
+  Play().Event_Held_Change.Add([&told](GameObject* held) { told.push_back(held); });
+  const Vec2 at = ScreenOf(item->Position());
+  Touch(TouchPhase::Began, at);
+  Touch(TouchPhase::Moved, CarryPointOver({0, 0, 0}), 10);
+  Touch(TouchPhase::Ended, at);
+  EXPECT_EQ(told, (std::vector<GameObject*>{item, nullptr}));
+  // Play left with an item in the hand: the hand reads empty.
+  told.clear();
+  Touch(TouchPhase::Began, ScreenOf(item->Position()));
+  game->End_Game();
+  EXPECT_EQ(told, (std::vector<GameObject*>{item, nullptr}));
+  Frames(3);
+  EXPECT_EQ(told.size(), 2u);
+}
+
 TEST_F(PlayfieldDrag, ActivationForgetsTheHeldItem) {
   GameObject* item = Reachable();
   ASSERT_NE(item, nullptr);

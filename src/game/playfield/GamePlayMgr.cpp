@@ -43,6 +43,20 @@ const Engine::HandlerTable& GamePlayMgr::Handlers() const {
 void GamePlayMgr::OnEnable() {
   _gamePlayConfig._isMove = false;
   _gamePlayConfig._TransNowSelect = nullptr;
+  Publish_Held();
+}
+
+GameObject* GamePlayMgr::Return_Held() const {
+  if (!_gamePlayConfig._isMove) return nullptr;
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  return game && game->isPlay ? _gamePlayConfig._TransNowSelect.Get() : nullptr;
+}
+
+void GamePlayMgr::Publish_Held() {
+  GameObject* held = Return_Held();
+  if (held == heldTold_.Get()) return;
+  heldTold_ = Engine::ObjectRef(held);
+  Event_Held_Change.Invoke(held);
 }
 
 void GamePlayMgr::Func_Start() {
@@ -82,6 +96,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   if (!any) {
     c._isMove = false;
     c._TransNowSelect = nullptr;
+    Publish_Held();
     return;
   }
   GameObject* obj = hit.object;
@@ -93,6 +108,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   c._RigidNow = body;
   body->SetUseGravity(false);
   c._TransNowSelect = obj;
+  Publish_Held();
   body->SetKinematic(true);
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Pick);
   GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Pick);
@@ -139,6 +155,7 @@ void GamePlayMgr::Move_Transform(Vec3 posMoveTo) {
 
 void GamePlayMgr::Event_End_Move(Vec2 /*deltaPos*/) {
   _gamePlayConfig._isMove = false;
+  Publish_Held();
   if (Engine::Rigidbody* body = _gamePlayConfig._RigidNow.Get()) {
     body->SetUseGravity(true);
     body->SetKinematic(false);
@@ -193,6 +210,7 @@ void GamePlayMgr::Complete_Turn_Play() {
     game->isPlay = false;
     game->isCountTime = false;
   }
+  Publish_Held();
   GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Win);
   numberPlay -= 1;
   numberComplete = 1;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/Delegate.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "foundation/BehaviourController.h"
@@ -40,6 +41,15 @@ class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, pu
   void Move_Transform(Engine::Vec3 posMoveTo);
   void Event_End_Move(Engine::Vec2 deltaPos);
 
+  // The item in the player's hand, told to the listeners whenever it changes: picked up, let go, or play
+  // left or resumed with it held. None is told as nullptr.
+  Engine::Delegate<Engine::GameObject*> Event_Held_Change;
+  // What is held now: the picked item while a drag is on during play, else none.
+  Engine::GameObject* Return_Held() const;
+  // Tells the listeners if what is held is not what they were last told; whoever changes the drag or the
+  // game's being in play calls it.
+  void Publish_Held();
+
   // The turn flow.
   void Func_Check_Complete();
   void Continue_Turn();
@@ -47,6 +57,7 @@ class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, pu
 
  private:
   void Continue_Turn_Next();
+  Engine::ObjectRef heldTold_;
 };
 
 }  // namespace Ostrel::Trivane

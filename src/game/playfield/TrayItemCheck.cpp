@@ -133,12 +133,21 @@ Tray_Answer TrayItemCheck::Return_Answer(GameObject* held) const {
 
 void TrayItemCheck::Func_Shake_Refuse() { shakeLeft_ = Shake_Seconds; }
 
-void TrayItemCheck::Update() {
+void TrayItemCheck::Follow_Held() {
+  if (heldSubscribed_) return;
   GameMgr* game = GameMgr::Instance(GetWorld());
-  GamePlayMgr* play = game && game->isPlay ? game->_gamePlayMgr.Get() : nullptr;
-  GameObject* held =
-      play && play->_gamePlayConfig._isMove ? play->_gamePlayConfig._TransNowSelect.Get() : nullptr;
-  m_Hover_Answer = Return_Answer(held);
+  GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
+  if (!play) return;
+  play->Event_Held_Change.Add(this, &TrayItemCheck::Event_Held_Change);
+  heldSubscribed_ = true;
+  held_ = ObjectRef(play->Return_Held());
+}
+
+void TrayItemCheck::Event_Held_Change(GameObject* held) { held_ = ObjectRef(held); }
+
+void TrayItemCheck::Update() {
+  Follow_Held();
+  m_Hover_Answer = Return_Answer(held_.Get());
   shakeLeft_ = std::max(0.0f, shakeLeft_ - GetRuntime().time.deltaTime);
   Show_Answer();
 }

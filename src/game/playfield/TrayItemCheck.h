@@ -77,6 +77,11 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   Engine::GameObject* Lid() const;
   void SetCounterText();
   void Show_Answer();
+  // The playfield's controller tells the tray what the player holds; it starts listening once that is there.
+  void Follow_Held();
+  void Event_Held_Change(Engine::GameObject* held);
+  bool heldSubscribed_ = false;
+  Engine::ObjectRef held_;
 
   float shakeLeft_ = 0;
   int32_t lidClosing_ = 0;  // the lid's close, whose end pays out the full tray

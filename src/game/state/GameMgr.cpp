@@ -19,6 +19,7 @@ void GameMgr::Init() {
   _gameDataMgr->Event_BG_Change.Add(this, &GameMgr::Event_Change_BG);
   isPlay = false;
   isCountTime = false;
+  if (GamePlayMgr* play = _gamePlayMgr.Get()) play->Publish_Held();
   // A saved background that no longer exists or was never bought falls back to "bg1" before it is shown.
   HUD_Store::Func_Check_Background(*_gameDataMgr);
   if (m_maBG) m_maBG->mainTexture = _gameDataMgr->m_Background_Now;
@@ -50,6 +51,7 @@ void GameMgr::Play_Start() {
   m_Number_Earn_Coin = 0;
   ++m_Number_Level_Started;
   isPlay = true;
+  if (play) play->Publish_Held();
   // Beyond the most turns a level can hold, every level number plays the same: the count stops there.
   int turns =
       int(std::min<int64_t>(int64_t(_gameDataMgr->m_Number_Level_Now) * 2 + 4, SpawnTrivaneMgr::Max_Turns));
@@ -62,6 +64,7 @@ void GameMgr::Play_Start() {
 void GameMgr::End_Game() {
   isPlay = false;
   isCountTime = false;
+  if (GamePlayMgr* play = _gamePlayMgr.Get()) play->Publish_Held();
 }
 
 void GameMgr::Event_Change_BG(const std::string&) {
