@@ -64,12 +64,12 @@ class WindowPresenter : public IPresenter {
   void OpenAudio() {
     auto device = std::make_unique<Engine::AudioDevice>();
     std::string message;
-    float volume = session_.Rt().audio ? session_.Rt().audio->MasterVolume() : 1.0f;
+    float volume = session_.Rt().Audio().MasterVolume();
     if (device->Open(message)) {
       Engine::Log::Info(message);
       device->SetMasterVolume(volume);
-      session_.Rt().audio = std::move(device);
-      session_.Rt().audio->PlayMusic(true);
+      session_.Rt().SetAudio(std::move(device));
+      session_.Rt().Audio().PlayMusic(true);
     } else {
       Engine::Log::Info(message);
     }

@@ -3,23 +3,36 @@
 
 #include <atomic>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Ostrel::Engine {
 
 Runtime::Runtime(uint64_t seed) : random(seed) {
   physicsWorld = std::make_unique<PhysicsWorld>();
   physics = std::make_unique<PhysicsSystem>(world, *physicsWorld);
-  audio = std::make_unique<NullAudio>();
+  SetAudio(nullptr);
+  // Components of the lower floors are handed what they work through, never the runtime itself.
+  world.SetServer<Collider>(physicsWorld.get());
+  world.SetServer<Camera>(&time);
+  world.SetServer<ParticleSystem>(&random);
+}
+
+void Runtime::SetAudio(std::unique_ptr<IAudio> audio) {
+  audio_ = audio ? std::move(audio) : std::make_unique<NullAudio>();
+  world.SetServer<AudioSource>(audio_.get());
 }
 
 Runtime::~Runtime() {
   // The scene goes first, while everything its components may reach on the way out still exists.
   world.Teardown();
   // Tweens may capture scene objects.
-  tweens.Clear();
+  world.Tweens().Clear();
 }
 
 std::size_t Runtime::NextLocalSlot() {
@@ -62,7 +75,7 @@ void Runtime::Frame(double dt) {
 
   world.RunUpdates();
   world.RunDelayedCalls(time.time);
-  tweens.Update(float(dt));
+  world.Tweens().Update(float(dt));
   for (auto& phase : latePhases) phase(float(dt));
   world.FlushDestroyed();
 }

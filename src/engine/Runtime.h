@@ -40,11 +40,10 @@ class Runtime {
   Random random;
   Resources resources;
   Input input;
-  TweenSystem tweens;
+  TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
   std::unique_ptr<PhysicsWorld> physicsWorld;
   std::unique_ptr<PhysicsSystem> physics;
-  std::unique_ptr<IAudio> audio;
 
   // Whether a screen point lies over a user-interface element that takes input; set by the canvas.
   std::function<bool(Vec2)> pointerOverUi;
@@ -62,6 +61,9 @@ class Runtime {
   bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
   bool WorldHeld() const { return holdWorld && holdWorld(); }
   void SetScreenSize(int width, int height);
+  // The sound output (soundless until one is set); audio sources play on whichever is set now.
+  IAudio& Audio() const { return *audio_; }
+  void SetAudio(std::unique_ptr<IAudio> audio);
 
   // One T for this runtime, made on first use and destroyed with it: the per-run state of the layers above
   // the engine (pools, the topic bus, scene singletons' caches), so that two runtimes share none of it.
@@ -89,6 +91,7 @@ class Runtime {
   static std::size_t NextLocalSlot();
 
   double fixedAccumulator_ = 0;
+  std::unique_ptr<IAudio> audio_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 

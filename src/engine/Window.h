@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/MeshData.h"
+#include "engine/core/MeshData.h"
 
 namespace Ostrel::Engine {
 

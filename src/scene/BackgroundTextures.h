@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/MeshData.h"
+#include "engine/core/MeshData.h"
 
 namespace Ostrel::Trivane {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/MeshData.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/render/MeshData.h"
 
 namespace Ostrel::Trivane {
 

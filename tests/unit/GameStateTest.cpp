@@ -40,7 +40,7 @@ TEST_F(GameStateTest, FreshInstallDefaults) {
   GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_EQ(rt.time.targetFrameRate, 60);
-  EXPECT_EQ(rt.audio->MasterVolume(), 1.0f);
+  EXPECT_EQ(rt.Audio().MasterVolume(), 1.0f);
   EXPECT_TRUE(settings._isMusicOn && settings._isVibration && settings._isTutorialStart);
   EXPECT_FALSE(settings._isRated);
 }
@@ -147,10 +147,10 @@ TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
   GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_FALSE(settings._isMusicOn);
-  EXPECT_EQ(rt.audio->MasterVolume(), 0.0f);
+  EXPECT_EQ(rt.Audio().MasterVolume(), 0.0f);
   settings.Event_Music_Change.Invoke(true);
   EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Setting_Music, 0), 1);
-  EXPECT_EQ(rt.audio->MasterVolume(), 1.0f);
+  EXPECT_EQ(rt.Audio().MasterVolume(), 1.0f);
   EXPECT_FALSE(settings._isMusicOn) << "the caller flips the flag";
   settings.Event_Tutorial_Done.Invoke();
   settings.Event_Tutorial_Done.Invoke();

@@ -369,7 +369,7 @@ TEST(HudBoosters, ATouchOnAnOfferOverAnItemLiftsNothing) {
 namespace {
 
 int Started(ScreensScene& s, const std::string& clip) {
-  auto* audio = dynamic_cast<NullAudio*>(s.rt.audio.get());
+  auto* audio = dynamic_cast<NullAudio*>(&s.rt.Audio());
   return audio ? int(std::count(audio->started.begin(), audio->started.end(), clip)) : -1;
 }
 
@@ -503,7 +503,7 @@ TEST(HudSounds, TheChimeRisesASemitoneForEachTrayClosedWithinThreeSecondsOfTheLa
   SoundMgr* sound = SoundMgr::Instance(s.rt.world);
   ASSERT_NE(sound, nullptr);
   for (double at : {10.0, 12.0, 14.9, 15.0, 16.0, 17.0, 25.0}) sound->Play_Chime(at);
-  auto* audio = dynamic_cast<NullAudio*>(s.rt.audio.get());
+  auto* audio = dynamic_cast<NullAudio*>(&s.rt.Audio());
   ASSERT_NE(audio, nullptr);
   std::vector<std::string> chimes;
   for (const std::string& c : audio->started)

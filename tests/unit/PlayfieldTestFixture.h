@@ -95,7 +95,7 @@ class PlayfieldFixture : public ::testing::Test {
     rt->SetScreenSize(o.width, o.height);
     auto recording = std::make_unique<RecordingAudio>();
     audio = recording.get();
-    rt->audio = std::move(recording);
+    rt->SetAudio(std::move(recording));
     rt->store.SetInt(GameDataMgr::Key_Data_Game_Level, o.level);
     rt->store.SetInt(GameSettingMgr::Key_Seting_Tutorial, o.tutorial ? 1 : 0);
     rt->store.SetInt(GameSettingMgr::Key_Seting_Vibration, o.vibration ? 1 : 0);

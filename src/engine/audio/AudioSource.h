@@ -1,15 +1,20 @@
-// An audio source of the scene: plays named clips as one-shots, or the background loop.
+// An audio source of the scene: plays named clips as one-shots, or the background loop, on the sound output
+// the world hands it.
 #pragma once
 
 #include <string>
 
-#include "engine/Runtime.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 
 namespace Ostrel::Engine {
 
 class AudioSource : public Component {
  public:
+  static constexpr ComponentKind Kind = ComponentKind::AudioSource;
+  using ListedAs = AudioSource;
+  using Server = IAudio;
+
   std::string clip;  // what Play starts; "music" is the background loop
   float volume = 1.0f;
   bool loop = false;
@@ -19,16 +24,16 @@ class AudioSource : public Component {
     if (playOnAwake) Play();
   }
   void Play() {
-    auto& rt = GetRuntime();
-    if (!rt.audio) return;
+    IAudio* audio = ServerOf<AudioSource>();
+    if (!audio) return;
     if (clip == "music")
-      rt.audio->PlayMusic(loop);
+      audio->PlayMusic(loop);
     else
-      rt.audio->PlayOneShot(clip, volume);
+      audio->PlayOneShot(clip, volume);
   }
   void PlayOneShot(const std::string& oneShot, float scale = 1.0f) {
-    auto& rt = GetRuntime();
-    if (rt.audio && !oneShot.empty()) rt.audio->PlayOneShot(oneShot, volume * scale);
+    IAudio* audio = ServerOf<AudioSource>();
+    if (audio && !oneShot.empty()) audio->PlayOneShot(oneShot, volume * scale);
   }
 };
 

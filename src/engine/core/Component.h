@@ -33,7 +33,9 @@ class Component;
 // to walk the scene: a listed class says so with
 //   static constexpr ComponentKind Kind = ComponentKind::Collider;
 //   using ListedAs = Collider;
-// (subclasses inherit the kind, so they land in their base's list).
+// (subclasses inherit the kind, so they land in their base's list). A listed class that works through a
+// system of a higher floor (the physics world, the sound output) names it as `using Server = PhysicsWorld;`:
+// the world hands it that server when it joins its list, so the class never reaches up for it.
 enum class ComponentKind : uint8_t {
   Collider,
   Rigidbody,
@@ -43,6 +45,7 @@ enum class ComponentKind : uint8_t {
   Camera,
   Canvas,
   RectTransform,
+  AudioSource,
   Count,
   None = 0xFF,
 };
@@ -56,6 +59,10 @@ concept HasComponentKind = requires {
 };
 template <class T>
 concept ListedComponent = HasComponentKind<T> && std::is_same_v<typename T::ListedAs, T>;
+template <class T>
+concept ServedComponent = ListedComponent<T> && requires {
+  typename T::Server;
+};
 
 // One class's message handlers, built once per class and chained to its base class's table. A lookup tries
 // the class's own entries first, so a subclass overrides its parent's handler by handling the same message.
@@ -145,6 +152,13 @@ class Component {
   bool IsInvoking(const Message<>& msg) const;
 
  protected:
+  // The server the world handed this component when it joined T's list (T the listed class, which names
+  // it); nullptr while the world has none.
+  template <ServedComponent T>
+  typename T::Server* ServerOf() const {
+    return static_cast<typename T::Server*>(server_);
+  }
+
   // A handler table entry: `Method` (a member of a component class) handles `msg`. Its parameters must be the
   // message's argument types, by value or const reference.
   template <auto Method, class... A>
@@ -179,6 +193,7 @@ class Component {
   void MarkDisabled();
 
   GameObject* owner_ = nullptr;  // the owner outlives its components
+  void* server_ = nullptr;       // of the listed class's Server type, set by the world
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

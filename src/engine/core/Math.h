@@ -183,4 +183,11 @@ struct Mat4 {
   }
 };
 
+// A half-line from a point: what a screen point casts into the scene.
+struct Ray {
+  Vec3 origin;
+  Vec3 direction;  // unit length
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 }  // namespace Ostrel::Engine

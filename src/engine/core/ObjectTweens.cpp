@@ -1,7 +1,6 @@
-// Object tweens resolve their target through a handle every frame and run on the target's runtime.
+// Object tweens resolve their target through a handle every frame and run on the target's world.
 #include "engine/core/ObjectTweens.h"
 
-#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -36,8 +35,8 @@ auto Writer(GameObject& o, T from, T to, Set set) {
 template <class T, class Set>
 int32_t Animate(const Receiver& by, GameObject& o, T from, T to, float duration, Ease ease, Set set,
                 Done done) {
-  return o.GetWorld().GetRuntime().tweens.Start(by, duration, ease, Writer(o, from, to, set), std::move(done),
-                                                o.Handle());
+  return o.GetWorld().Tweens().Start(by, duration, ease, Writer(o, from, to, set), std::move(done),
+                                     o.Handle());
 }
 
 template <class T>
@@ -60,7 +59,7 @@ int32_t Move(const Receiver& by, GameObject& o, Vec3 target, float duration, Eas
 
 int32_t MoveLoop(const Receiver& by, GameObject& o, Vec3 from, Vec3 target, float duration, Ease ease,
                  std::function<bool()> again) {
-  return o.GetWorld().GetRuntime().tweens.StartLoop(
+  return o.GetWorld().Tweens().StartLoop(
       by, duration, ease, Writer(o, from, target, [](GameObject& g, Vec3 v) { g.SetPosition(v); }),
       std::move(again), o.Handle());
 }

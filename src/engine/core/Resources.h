@@ -8,7 +8,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/render/MeshData.h"
+#include "engine/core/MeshData.h"
 
 namespace Ostrel::Engine {
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
 #include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
@@ -107,7 +106,7 @@ void World::Destroy(GameObject* object) {
   for (GameObject* o : subtree) {
     o->destroyed_ = true;
     for (auto& c : o->components_) CancelInvoke(*c, 0);
-    runtime_->tweens.CancelFor(*this, o->handle_);
+    tweens_.CancelFor(*this, o->handle_);
   }
   destroyQueue_.push_back(object->handle_);
 }
@@ -186,7 +185,9 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 void World::Register(Component& c, std::size_t place) {
   c.sequence_ = ++attachSequence_;
   c.sceneOrder_ = (uint64_t(c.owner_->handle_.index) << 32) | uint64_t(place);
-  if (c.kind_ != ComponentKind::None) InsertByKey(all_[std::size_t(c.kind_)], c, c.sceneOrder_);
+  if (c.kind_ == ComponentKind::None) return;
+  InsertByKey(all_[std::size_t(c.kind_)], c, c.sceneOrder_);
+  c.server_ = servers_[std::size_t(c.kind_)];
 }
 
 void World::Enlist(Component& c) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Tween.h"
 
 namespace Ostrel::Engine {
 
@@ -63,6 +64,9 @@ class World {
   World& operator=(const World&) = delete;
 
   Runtime& GetRuntime() const { return *runtime_; }
+  // The tweens of this world's objects: destroying an object cancels the tweens it owns or animates.
+  TweenSystem& Tweens() { return tweens_; }
+  const TweenSystem& Tweens() const { return tweens_; }
   // Removes every object at once, without lifecycle hooks; for the owner's shutdown.
   void Teardown();
 
@@ -119,6 +123,15 @@ class World {
   // Components that take part in the update phase: active and enabled, of a class with a Start or Update.
   std::size_t UpdatingCount() const { return updating_.size(); }
 
+  // The server of T's components (T's `Server`): handed to each as it joins the list, and to those already
+  // in it. The runtime sets them before it makes any object.
+  template <ServedComponent T>
+  void SetServer(typename T::Server* server) {
+    void* s = const_cast<void*>(static_cast<const void*>(server));
+    servers_[std::size_t(T::Kind)] = s;
+    for (const ListedComponentEntry& e : all_[std::size_t(T::Kind)]) e.component->server_ = s;
+  }
+
   // --- moves for the physics ------------------------------------------------------------------------------
   // Objects with an active collider on or below them that moved since the last TakeMoves, each once, in the
   // order they first moved; also those whose collider or rigid body became active. `out` is replaced.
@@ -169,11 +182,13 @@ class World {
   void RunUpdatePass(uint64_t last, F&& visit);
 
   Runtime* runtime_;  // owns this world
+  TweenSystem tweens_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<ObjectHandle> roots_;
   std::array<std::vector<ListedComponentEntry>, ComponentKindCount> all_;
   std::array<std::vector<ListedComponentEntry>, ComponentKindCount> active_;
+  std::array<void*, ComponentKindCount> servers_{};
   std::vector<ListedComponentEntry> updating_;  // keyed by attachment sequence
   uint64_t updatingChanges_ = 0;                // bumped on every change of updating_
   uint64_t attachSequence_ = 0;

@@ -1,14 +1,11 @@
 // Colliders create their body on first activation and leave the simulation while inactive.
 #include "engine/physics/Collider.h"
 
-#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace Ostrel::Engine {
-
-PhysicsWorld* Collider::Physics() const { return GetRuntime().physicsWorld.get(); }
 
 Rigidbody* Collider::Body() const { return Owner().GetComponent<Rigidbody>(); }
 

@@ -16,6 +16,7 @@ class Collider : public Component {
  public:
   static constexpr ComponentKind Kind = ComponentKind::Collider;
   using ListedAs = Collider;
+  using Server = PhysicsWorld;
 
   std::vector<ShapeDesc> shapes;
   bool isTrigger = false;
@@ -36,7 +37,7 @@ class Collider : public Component {
   friend class Rigidbody;
   friend class PhysicsSystem;
   // The physics world of this collider's runtime.
-  PhysicsWorld* Physics() const;
+  PhysicsWorld* Physics() const { return ServerOf<Collider>(); }
   void CreateBody();
   Rigidbody* Body() const;
 

@@ -5,7 +5,6 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/render/Camera.h"
 
 namespace Ostrel::Engine {
 

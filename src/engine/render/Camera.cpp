@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 
 namespace Ostrel::Engine {
 
-int Camera::ScreenWidth() const { return std::max(1, GetRuntime().time.screenWidth); }
-int Camera::ScreenHeight() const { return std::max(1, GetRuntime().time.screenHeight); }
+int Camera::ScreenWidth() const {
+  const Time* t = ServerOf<Camera>();
+  return t ? std::max(1, t->screenWidth) : 1;
+}
+int Camera::ScreenHeight() const {
+  const Time* t = ServerOf<Camera>();
+  return t ? std::max(1, t->screenHeight) : 1;
+}
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   const int width = ScreenWidth(), height = ScreenHeight();

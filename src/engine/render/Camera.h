@@ -3,19 +3,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 
 namespace Ostrel::Engine {
-
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;  // unit length
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera : public Component {
  public:
   static constexpr ComponentKind Kind = ComponentKind::Camera;
   using ListedAs = Camera;
+  using Server = const Time;  // for the screen size
 
   bool orthographic = true;
   float orthographicSize = 9.0f;  // half the view height in world units

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
-#include "engine/render/MeshData.h"
+#include "engine/core/MeshData.h"
 
 namespace Ostrel::Engine {
 

@@ -1,14 +1,15 @@
 // Particle bursts: deterministic, drawn from the game's one random generator.
 #include "engine/render/ParticleSystem.h"
 
-#include "engine/Runtime.h"
 #include "engine/core/GameObject.h"
 
 namespace Ostrel::Engine {
 
 void ParticleSystem::Play() {
   ++playCount;
-  Random& r = GetRuntime().random;
+  Random* random = ServerOf<ParticleSystem>();
+  if (!random) return;
+  Random& r = *random;
   Vec3 origin = Owner().Position();
   for (int i = 0; i < burstCount; ++i) {
     Particle p;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 
 namespace Ostrel::Engine {
 
@@ -12,6 +13,7 @@ class ParticleSystem : public Component {
  public:
   static constexpr ComponentKind Kind = ComponentKind::ParticleSystem;
   using ListedAs = ParticleSystem;
+  using Server = Random;  // the run's seeded generator, for bursts a seed repeats
 
   struct Particle {
     Vec3 position;

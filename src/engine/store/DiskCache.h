@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/MeshData.h"
+#include "engine/core/MeshData.h"
 
 namespace Ostrel::Engine {
 

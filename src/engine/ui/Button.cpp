@@ -7,7 +7,7 @@ namespace Ostrel::Engine {
 
 void Button::OnPointerClick() {
   if (!interactable || !IsActiveAndEnabled()) return;
-  if (!clickClip.empty() && GetRuntime().audio) GetRuntime().audio->PlayOneShot(clickClip, 1.0f);
+  if (!clickClip.empty()) GetRuntime().Audio().PlayOneShot(clickClip, 1.0f);
   onClick.Invoke();
 }
 

@@ -10,7 +10,7 @@ namespace Ostrel::Trivane {
 namespace {
 void SetVolume(Engine::Runtime& rt, float v) {
   rt.time.masterVolume = v;
-  if (rt.audio) rt.audio->SetMasterVolume(v);
+  rt.Audio().SetMasterVolume(v);
 }
 }  // namespace
 
