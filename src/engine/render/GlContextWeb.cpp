@@ -1,24 +1,14 @@
-// The browser's GL: the canvas's WebGL2 context through SDL's window, and what the page says of its device.
+// The browser's GL: no offscreen form (the page draws into its canvas, through the window's context), and
+// what the page says of its device.
 #include <emscripten.h>
 
 #include <cstdlib>
 
-#include "engine/Window.h"
 #include "engine/render/GlContext.h"
 
 namespace Ostrel::Engine::Render {
 
 namespace {
-
-class WindowContext final : public GlContext {
- public:
-  explicit WindowContext(Window& window) : window_(window) {}
-  void MakeCurrent() override { window_.MakeCurrent(); }
-  Window* TargetWindow() override { return &window_; }
-
- private:
-  Window& window_;
-};
 
 // WebGL names itself after the browser; the device behind it is told by an extension where allowed.
 EM_JS(char*, trivane_gl_renderer, (), {
@@ -36,10 +26,6 @@ EM_JS(int, trivane_cores, (), { return (navigator.hardwareConcurrency | 0) || 1;
 std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error) {
   error = "offscreen rendering has no browser form; the browser draws into its canvas";
   return nullptr;
-}
-
-std::unique_ptr<GlContext> WrapWindowContext(Window& window) {
-  return std::make_unique<WindowContext>(window);
 }
 
 std::string RendererName() {
