@@ -56,16 +56,19 @@ bool BuildScene(Scene& s, std::string& error) {
   }
   // HUD: top bar, four tray labels, a booster row and the store button: 40 draws.
   auto rect = [&](float x, float y, float w, float h, Color c, float radius) {
-    UiDraw d;
-    d.kind = UiDraw::Kind::Rect;
+    UiDrawCommand d;
+    d.kind = UiDrawKind::Rect;
     d.x = x, d.y = y, d.w = w, d.h = h, d.color = c, d.cornerRadius = radius;
     d.shadow = Color(0, 0, 0, 0.3f);
+    d.shadowOffset = {0, -4};
+    d.shadowBlur = 10;
     f.ui.push_back(d);
   };
   auto text = [&](float x, float y, float w, float h, std::string t, float size) {
-    UiDraw d;
-    d.kind = UiDraw::Kind::Text;
+    UiDrawCommand d;
+    d.kind = UiDrawKind::Text;
     d.x = x, d.y = y, d.w = w, d.h = h, d.text = std::move(t), d.fontSize = size;
+    d.bold = true;
     d.color = Color(1, 1, 1, 1);
     d.outline = Color(0, 0, 0, 0.6f);
     d.outlineWidth = 2;
@@ -74,17 +77,17 @@ bool BuildScene(Scene& s, std::string& error) {
   rect(20, 850, 500, 90, Color(1, 1, 1, 0.9f), 24);
   text(40, 850, 200, 90, "Level 12", 40);
   text(300, 850, 200, 90, "00:42", 48);
-  UiDraw clock;
-  clock.kind = UiDraw::Kind::Image;
+  UiDrawCommand clock;
+  clock.kind = UiDrawKind::Image;
   clock.x = 235, clock.y = 860, clock.w = 70, clock.h = 70, clock.cornerRadius = 35;
   clock.fillAmount = 0.7f, clock.fillMethod = 2, clock.color = Color::Hex(0x4E9BF2);
   f.ui.push_back(clock);
   for (int i = 0; i < 4; ++i) {
     float x = 30 + static_cast<float>(i) * 125;
     rect(x, 150, 110, 110, Color(1, 1, 1, 0.85f), 18);
-    UiDraw icon;
-    icon.kind = UiDraw::Kind::Image;
-    icon.texture = icons;
+    UiDrawCommand icon;
+    icon.kind = UiDrawKind::Image;
+    icon.textureId = icons;
     icon.x = x + 15, icon.y = 175, icon.w = 80, icon.h = 80;
     icon.uvMin = iconUv[static_cast<size_t>(i)].first, icon.uvMax = iconUv[static_cast<size_t>(i)].second;
     f.ui.push_back(icon);

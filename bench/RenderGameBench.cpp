@@ -14,8 +14,8 @@
 #include "app/Driver.h"
 #include "app/Session.h"
 #include "engine/core/Log.h"
+#include "engine/present/SceneRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 #include "game/state/GameMgr.h"
 
 namespace {

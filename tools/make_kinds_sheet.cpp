@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/present/SceneRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 #include "game/state/GameConfigMgr.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/ItemCatalogue.h"
@@ -79,10 +79,11 @@ int main(int argc, char** argv) {
     item.model = Mat4::TRS(ground + Vec3{0, -lowest, 0}, Quat::Identity(), {1, 1, 1});
     frame.instances.push_back(item);
 
-    UiDraw label;
-    label.kind = UiDraw::Kind::Text;
+    UiDrawCommand label;
+    label.kind = UiDrawKind::Text;
     label.text = kind.name;
     label.fontSize = 11;
+    label.bold = true;
     label.x = sx - cellPx * 0.5f;
     label.y = sy - cellPx * 0.5f;
     label.w = cellPx;

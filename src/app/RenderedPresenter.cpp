@@ -5,8 +5,8 @@
 #include "engine/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/present/SceneRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/store/DiskCache.h"
 #include "scene/BackgroundTextures.h"
 

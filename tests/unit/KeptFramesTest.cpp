@@ -13,8 +13,8 @@
 #include "app/Options.h"
 #include "app/Session.h"
 #include "engine/core/Log.h"
+#include "engine/present/SceneRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 
 using namespace Ostrel;
 using namespace Ostrel::Engine;

@@ -64,9 +64,9 @@ Vec2 Project(const CameraDesc& cam, Vec3 world, float aspect) {
 class RendererTest : public ::testing::Test {
  protected:
   // A 64 px red rect with its lower left corner at (16, 40).
-  static UiDraw RedSquare() {
-    UiDraw d;
-    d.kind = UiDraw::Kind::Rect;
+  static UiDrawCommand RedSquare() {
+    UiDrawCommand d;
+    d.kind = UiDrawKind::Rect;
     d.x = 16;
     d.y = 40;
     d.w = 64;
@@ -244,7 +244,7 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
                         {"full", 0, 1.0f, {0.95f, 0.95f}, {-0.2f, 0.5f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UiDraw d = RedSquare();
+    UiDrawCommand d = RedSquare();
     d.fillMethod = c.method;
     d.fillAmount = c.amount;
     frame.ui = {d};
@@ -257,11 +257,11 @@ TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
 // Plain, part-filled and shadowed shapes are drawn by different shaders; painting order must hold across
 // them.
 TEST_F(RendererTest, UiShapesOfDifferentShadersKeepTheirOrder) {
-  UiDraw under = RedSquare();
-  UiDraw half = RedSquare();
+  UiDrawCommand under = RedSquare();
+  UiDrawCommand half = RedSquare();
   half.color = {0, 1, 0, 1};
   half.fillAmount = 0.5f;  // the left half
-  UiDraw top = RedSquare();
+  UiDrawCommand top = RedSquare();
   top.w = 16;  // over the bar's left end, its shadow over the bar's middle
   top.shadow = {0, 0, 1, 1};
   top.shadowOffset = {24, 0};
@@ -278,22 +278,24 @@ TEST_F(RendererTest, UiShapesOfDifferentShadersKeepTheirOrder) {
 }
 
 TEST_F(RendererTest, ClipBoxHidesWhatFallsOutsideIt) {
-  UiDraw d = RedSquare();
-  d.clip = true;
+  UiDrawCommand d = RedSquare();
+  d.hasClip = true;
   d.clipX = 0;
   d.clipY = 72;  // only the top half of the rect
   d.clipW = W;
   d.clipH = H;
-  UiDraw t = d;
-  t.kind = UiDraw::Kind::Text;
+  UiDrawCommand t = d;
+  t.kind = UiDrawKind::Text;
   t.text = "8";
+  t.fontSize = 32;
+  t.bold = true;
   t.y = 0;
   t.h = 30;
-  t.clip = false;
+  t.hasClip = false;
   frame.ui = {t};
   Draw();
   ASSERT_TRUE(Reddish(At(48, 15))) << "the 8's waist is inked without a clip";
-  t.clip = true;
+  t.hasClip = true;
   t.clipW = 0;  // an empty clip box shows nothing
   frame.ui = {d, t};
   Draw();
@@ -309,9 +311,9 @@ TEST_F(RendererTest, ImagesShowTheirUvRectUpright) {
   img.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   TextureId tex = renderer->UploadTexture(img, false, false);
   ASSERT_NE(tex, 0u);
-  UiDraw d;
-  d.kind = UiDraw::Kind::Image;
-  d.texture = tex;
+  UiDrawCommand d;
+  d.kind = UiDrawKind::Image;
+  d.textureId = tex;
   d.x = 8;
   d.y = 8;
   d.w = 80;
@@ -332,10 +334,11 @@ TEST_F(RendererTest, ImagesShowTheirUvRectUpright) {
 }
 
 TEST_F(RendererTest, TextDrawsInsideItsBoxAndMeasuresConsistently) {
-  UiDraw t;
-  t.kind = UiDraw::Kind::Text;
+  UiDrawCommand t;
+  t.kind = UiDrawKind::Text;
   t.text = "01:00";
   t.fontSize = 20;
+  t.bold = true;
   t.x = 10;
   t.y = 60;
   t.w = 76;
@@ -371,8 +374,8 @@ TEST_F(RendererTest, TextDrawsInsideItsBoxAndMeasuresConsistently) {
 TEST_F(RendererTest, ReadPixelsReturnsTheTopRowFirstAndSavePngWritesIt) {
   ImageData none;
   EXPECT_FALSE(renderer->ReadPixels(none));
-  UiDraw band;
-  band.kind = UiDraw::Kind::Rect;
+  UiDrawCommand band;
+  band.kind = UiDrawKind::Rect;
   band.x = 0;
   band.y = H - 10;  // y from the bottom: the top ten rows
   band.w = W;
@@ -415,9 +418,9 @@ TEST_F(RendererTest, MalformedAssetsAreRefusedAndUnknownIdsDrawNothing) {
   EXPECT_EQ(renderer->UploadTexture(short_, false, false), 0u);
 
   frame.instances = {{12345, Mat4{}}};
-  UiDraw img;
-  img.kind = UiDraw::Kind::Image;
-  img.texture = 999;
+  UiDrawCommand img;
+  img.kind = UiDrawKind::Image;
+  img.textureId = 999;
   img.color = {0, 0, 0, 0};
   frame.ui = {img};
   Draw();
@@ -436,9 +439,9 @@ TEST_F(RendererTest, IconAtlasHoldsEachMeshOnATransparentCell) {
     EXPECT_TRUE(mn.x >= 0 && mn.y >= 0 && mx.x <= 1 && mx.y <= 1 && mn.x < mx.x && mn.y < mx.y);
   }
   frame.clearColor = {0, 0, 1, 1};
-  UiDraw d;
-  d.kind = UiDraw::Kind::Image;
-  d.texture = atlas;
+  UiDrawCommand d;
+  d.kind = UiDrawKind::Image;
+  d.textureId = atlas;
   d.x = 8;
   d.y = 40;
   d.w = 80;
@@ -491,19 +494,22 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
   for (int i = 0; i < 64; ++i)
     for (uint8_t c : {uint8_t((i + i / 8) % 2 ? 230 : 140), uint8_t(180), uint8_t(120), uint8_t(255)})
       checker.rgba.push_back(c);
-  UiDraw clock;
-  clock.kind = UiDraw::Kind::Text;
+  UiDrawCommand clock;
+  clock.kind = UiDrawKind::Text;
   clock.text = "00:57";
   clock.fontSize = 24;
+  clock.bold = true;
   clock.x = 80, clock.y = 280, clock.w = 96, clock.h = 32;
   clock.outline = {0, 0, 0, 1};
   clock.outlineWidth = 2;
-  UiDraw button;
+  UiDrawCommand button;
   button.x = 16, button.y = 16, button.w = 60, button.h = 40;
   button.color = {0.2f, 0.5f, 1, 1};
   button.cornerRadius = 12;
   button.shadow = {0, 0, 0, 0.5f};
-  UiDraw bar = button;
+  button.shadowOffset = {0, -4};
+  button.shadowBlur = 10;
+  UiDrawCommand bar = button;
   bar.x = 120, bar.w = 120;
   bar.fillAmount = 0.7f;
 
@@ -560,7 +566,7 @@ TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChange
          [](FrameDesc& d) { d.particles[0].position.x += 0.3f, d.particles[0].color.a = 0.5f; }, 0.01f, 0.2f},
         {"an element is put in front of the rest",
          [](FrameDesc& d) {
-           UiDraw banner;
+           UiDrawCommand banner;
            banner.x = 0, banner.y = 200, banner.w = 256, banner.h = 20, banner.color = {1, 1, 1, 0.6f};
            d.ui.insert(d.ui.begin(), banner);
          },

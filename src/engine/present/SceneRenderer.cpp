@@ -1,5 +1,5 @@
 // Scene-to-frame translation; it reuses its buffers so a frame allocates nothing once warmed up.
-#include "engine/render/SceneRenderer.h"
+#include "engine/present/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldLabel.h"
 #include "engine/store/DiskCache.h"
-#include "engine/ui/UiDraw.h"
 #include "engine/ui/UiSystem.h"
 
 namespace Ostrel::Engine {
@@ -99,51 +98,28 @@ TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
   return id;
 }
 
-void SceneRenderer::AddUi(const UiDrawCommand& c) {
-  UiDraw d;
-  d.kind = c.kind == UiDrawKind::Rect    ? UiDraw::Kind::Rect
-           : c.kind == UiDrawKind::Image ? UiDraw::Kind::Image
-                                         : UiDraw::Kind::Text;
-  d.x = c.x;
-  d.y = c.y;
-  d.w = c.w;
-  d.h = c.h;
-  d.color = c.color;
-  d.cornerRadius = c.cornerRadius;
-  d.rotationDegrees = c.rotationDegrees;
-  d.uvMin = c.uvMin;
-  d.uvMax = c.uvMax;
-  if (c.kind == UiDrawKind::Image) {
-    if (c.texture) {
-      d.texture = TextureOf(c.texture);
-    } else {
-      PrepareIcons();  // icons left for later are made for the first picture that shows one
-      auto it = iconUv_.find(c.spriteName);
-      if (it == iconUv_.end()) return;  // an icon of nothing known: draw nothing rather than a white box
-      // The command's uv (0..1, trimmed by clipping) maps into the icon's cell of the atlas.
-      Vec2 a = it->second.first, b = it->second.second;
-      d.texture = iconAtlas_;
-      d.uvMin = {a.x + (b.x - a.x) * c.uvMin.x, a.y + (b.y - a.y) * c.uvMin.y};
-      d.uvMax = {a.x + (b.x - a.x) * c.uvMax.x, a.y + (b.y - a.y) * c.uvMax.y};
+void SceneRenderer::ResolveImages(std::size_t from) {
+  std::size_t keep = from;
+  for (std::size_t i = from; i < frame_.ui.size(); ++i) {
+    UiDrawCommand& d = frame_.ui[i];
+    if (d.kind == UiDrawKind::Image) {
+      if (d.texture) {
+        d.textureId = TextureOf(d.texture);
+      } else {
+        PrepareIcons();  // icons left for later are made for the first picture that shows one
+        auto it = iconUv_.find(d.spriteName);
+        if (it == iconUv_.end()) continue;  // an icon of nothing known: draw nothing rather than a white box
+        // The command's uv (0..1, trimmed by clipping) maps into the icon's cell of the atlas.
+        Vec2 a = it->second.first, b = it->second.second;
+        d.textureId = iconAtlas_;
+        d.uvMin = {a.x + (b.x - a.x) * d.uvMin.x, a.y + (b.y - a.y) * d.uvMin.y};
+        d.uvMax = {a.x + (b.x - a.x) * d.uvMax.x, a.y + (b.y - a.y) * d.uvMax.y};
+      }
     }
+    if (keep != i) frame_.ui[keep] = std::move(d);
+    ++keep;
   }
-  d.fillAmount = c.fillAmount;
-  d.fillMethod = c.fillMethod;
-  d.text = c.text;
-  d.fontSize = c.fontSize;
-  d.align = c.align;
-  d.bold = c.bold;
-  d.outline = c.outline;
-  d.outlineWidth = c.outlineWidth;
-  d.shadow = c.shadow;
-  d.shadowOffset = c.shadowOffset;
-  d.shadowBlur = c.shadowBlur;
-  d.clip = c.hasClip;
-  d.clipX = c.clipX;
-  d.clipY = c.clipY;
-  d.clipW = c.clipW;
-  d.clipH = c.clipH;
-  frame_.ui.push_back(std::move(d));
+  frame_.ui.resize(keep);
 }
 
 void SceneRenderer::AddLabels(Runtime& rt) {
@@ -166,8 +142,8 @@ void SceneRenderer::AddLabels(Runtime& rt) {
     const float left = s.x - width * 0.5f, bottom = s.y - height * 0.5f;
     const bool onPanel = label->background.a > 0.5f;
     if (label->background.a > 0) {
-      UiDraw bg;
-      bg.kind = UiDraw::Kind::Rect;
+      UiDrawCommand bg;
+      bg.kind = UiDrawKind::Rect;
       bg.x = left;
       bg.y = bottom;
       bg.w = width;
@@ -181,20 +157,20 @@ void SceneRenderer::AddLabels(Runtime& rt) {
     }
     float x = left + pad * 0.8f;
     if (hasIcon) {
-      UiDraw d;
-      d.kind = UiDraw::Kind::Image;
+      UiDrawCommand d;
+      d.kind = UiDrawKind::Image;
       d.x = x;
       d.y = s.y - size * 0.5f;
       d.w = d.h = size;
-      d.texture = iconAtlas_;
+      d.textureId = iconAtlas_;
       d.uvMin = icon->second.first;
       d.uvMax = icon->second.second;
       frame_.ui.push_back(d);
       x += size + gap;
     }
     if (textW > 0) {
-      UiDraw t;
-      t.kind = UiDraw::Kind::Text;
+      UiDrawCommand t;
+      t.kind = UiDrawKind::Text;
       t.x = hasIcon ? x : s.x - textW * 0.5f;
       t.y = bottom;
       t.w = textW + 1;
@@ -202,6 +178,7 @@ void SceneRenderer::AddLabels(Runtime& rt) {
       t.align = 0;
       t.text = label->text;
       t.fontSize = fontPx;
+      t.bold = true;
       t.color = label->textColor;
       // Text on the scene itself needs an outline to read over any colour; on the pill it does not.
       if (!onPanel) {
@@ -279,9 +256,9 @@ void SceneRenderer::Render(Runtime& rt) {
 
   AddLabels(rt);
   if (UiSystem* ui = UiSystem::Of(rt)) {
-    uiScratch_.clear();
-    ui->CollectDraws(uiScratch_);
-    for (auto& c : uiScratch_) AddUi(c);
+    const std::size_t from = frame_.ui.size();
+    ui->CollectDraws(frame_.ui);
+    ResolveImages(from);
   }
   renderer_.Render(frame_);
 }

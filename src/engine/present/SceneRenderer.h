@@ -1,5 +1,6 @@
 // Turns the scene into the renderer's frame: camera, meshes batched by the renderer, the floor's background,
-// particles, tray labels over the scene and the canvas on top.
+// particles, tray labels over the scene and the canvas on top. It stands above both the renderer and the
+// canvas: the canvas's draw list goes to the renderer as it is, with only its images' textures filled in.
 #pragma once
 
 #include <map>
@@ -10,7 +11,6 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/UiDraw.h"
 
 namespace Ostrel::Engine {
 
@@ -35,12 +35,12 @@ class SceneRenderer {
 
  private:
   uint32_t TextureOf(const std::shared_ptr<const Texture>& t);
-  void AddUi(const UiDrawCommand& c);
+  // Gives the images of frame_.ui from `from` on their GPU texture, leaving out icons of nothing known.
+  void ResolveImages(std::size_t from);
   void AddLabels(Runtime& rt);
 
   Renderer& renderer_;
   FrameDesc frame_;
-  std::vector<UiDrawCommand> uiScratch_;
   int floorsOutFor_ = 0;
   TextureId iconAtlas_ = 0;
   std::vector<std::shared_ptr<const Mesh>> iconMeshes_;  // meshes whose icons are still to be made

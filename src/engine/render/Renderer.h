@@ -11,13 +11,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/MeshData.h"
+#include "engine/render/GpuIds.h"
+#include "engine/render/UiDraw.h"
 
 namespace Ostrel::Engine {
 
 class Window;
-
-using MeshId = uint32_t;     // 0 = none
-using TextureId = uint32_t;  // 0 = none
 
 // A point w is seen at l = inverse(rotation) * (w - position): l.x right, l.y up, l.z forward (depth).
 // Orthographic: ndc.x = l.x / (orthoHalfHeight * aspect), ndc.y = l.y / orthoHalfHeight, aspect = width /
@@ -56,31 +55,6 @@ struct Particle {
   bool additive = false;
 };
 
-// One UI element in pixels, origin at the bottom-left of the frame.
-struct UiDraw {
-  enum class Kind { Rect, Image, Text };
-  Kind kind = Kind::Rect;
-  float x = 0, y = 0, w = 0, h = 0;  // box: bottom-left corner and size
-  Color color{1, 1, 1, 1};           // fill, image tint or text colour
-  float cornerRadius = 0;            // rounds rects and images
-  float rotationDegrees = 0;         // anticlockwise about the box centre
-  TextureId texture = 0;
-  Vec2 uvMin{0, 0}, uvMax{1, 1};  // v = 0 is the top row of the image
-  float fillAmount = 1;           // portion shown, 0..1
-  int fillMethod = 0;   // 0 horizontal (left to right), 1 vertical (bottom up), 2 radial clockwise from top
-  std::string text;     // UTF-8; '\n' breaks lines
-  float fontSize = 32;  // em size in pixels
-  int align = 1;        // 0 left, 1 centre, 2 right; text is centred vertically in the box
-  bool bold = true;
-  Color outline{0, 0, 0, 0};
-  float outlineWidth = 0;    // pixels
-  Color shadow{0, 0, 0, 0};  // soft drop shadow of a rect or image, hard offset copy of text
-  Vec2 shadowOffset{0, -4};  // pixels
-  float shadowBlur = 10;     // pixels, rects and images
-  bool clip = false;         // when set, nothing is drawn outside the clip box (pixels, origin bottom-left)
-  float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
-};
-
 struct FrameDesc {
   CameraDesc camera;
   Color clearColor{0.1f, 0.1f, 0.12f, 1};
@@ -94,7 +68,7 @@ struct FrameDesc {
   std::vector<FloorDesc> floors;
   std::vector<DrawInstance> instances;
   std::vector<Particle> particles;
-  std::vector<UiDraw> ui;
+  std::vector<UiDrawCommand> ui;
 };
 
 class Renderer {
@@ -129,7 +103,7 @@ class Renderer {
   bool SavePng(const std::string& path, std::string& error);
 
   // Renders each mesh once, lit, from a three-quarter view into a square cell of one atlas texture with a
-  // transparent background; uvRects gets (uvMin, uvMax) per mesh, in the order given, for UiDraw::Image.
+  // transparent background; uvRects gets (uvMin, uvMax) per mesh, in the order given, for UiDrawKind::Image.
   // When pixels is given it gets the atlas's texels as rendered, so that UploadIconAtlas can make the same
   // atlas in a later run without rendering it.
   TextureId BuildIconAtlas(const std::vector<MeshId>& meshes, int cellPixels,

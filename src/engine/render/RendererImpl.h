@@ -306,7 +306,7 @@ struct Renderer::Impl {
   // UI pass (RendererUi.cpp).
   bool EnsureFont();
   // Lays the UI out into quads, batches and each quad's image and pixels.
-  void BuildUi(const std::vector<UiDraw>& ui);
+  void BuildUi(const std::vector<UiDrawCommand>& ui);
   // Marks the cells of the quads that differ from the kept frame's.
   void MarkUiChanges();
   // Draws the built quads over the resolved scene; with `only`, just those covering pixels of that box.

@@ -65,7 +65,7 @@ bool Renderer::Impl::EnsureFont() {
   return true;
 }
 
-void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
+void Renderer::Impl::BuildUi(const std::vector<UiDrawCommand>& ui) {
   uiUploaded = false;
   std::vector<UiBatch>& batches = uiBatches;
   batches.clear();
@@ -86,16 +86,17 @@ void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
   };
   useTexture(0);
 
-  for (const UiDraw& d : ui) {
-    const bool isText = d.kind == UiDraw::Kind::Text;
+  for (const UiDrawCommand& d : ui) {
+    const bool isText = d.kind == UiDrawKind::Text;
     if (d.color.a <= 0 && d.shadow.a <= 0 && (!isText || d.outline.a <= 0)) continue;
     if (isText ? (d.w < 0 || d.h < 0) : (d.w <= 0 || d.h <= 0)) continue;
     const float hw = d.w * 0.5f, hh = d.h * 0.5f;
     const float angle = d.rotationDegrees * Deg2Rad;
     const float noClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     const float clipBox[4] = {d.clipX, d.clipY, d.clipX + d.clipW, d.clipY + d.clipH};
-    if (d.clip && (d.clipW <= 0 || d.clipH <= 0)) continue;
-    QuadWriter q{uiVertices, d.x + hw, d.y + hh, std::cos(angle), std::sin(angle), d.clip ? clipBox : noClip};
+    if (d.hasClip && (d.clipW <= 0 || d.clipH <= 0)) continue;
+    QuadWriter q{uiVertices,      d.x + hw,        d.y + hh,
+                 std::cos(angle), std::sin(angle), d.hasClip ? clipBox : noClip};
     const float radius = std::clamp(d.cornerRadius, 0.0f, std::min(hw, hh));
     const float fill = std::clamp(d.fillAmount, 0.0f, 1.0f);
 
@@ -131,7 +132,7 @@ void Renderer::Impl::BuildUi(const std::vector<UiDraw>& ui) {
     }
 
     if (fill <= 0) continue;
-    const GpuTexture* tex = d.kind == UiDraw::Kind::Image && d.texture ? FindTexture(d.texture) : nullptr;
+    const GpuTexture* tex = d.kind == UiDrawKind::Image && d.textureId ? FindTexture(d.textureId) : nullptr;
     if (d.shadow.a > 0) {
       // The shadow's fill follows the element's, so a half-filled bar casts a half-length shadow.
       const float blur = std::max(d.shadowBlur, 0.5f);

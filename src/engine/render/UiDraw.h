@@ -1,4 +1,6 @@
-// One drawing step of the user interface, in pixels, as the renderer consumes it after the 3D scene.
+// One drawing step of the user interface, in pixels: what the canvas draws and what the renderer draws after
+// the 3D scene, one type with one set of defaults. The canvas names its images by texture or icon; whoever
+// hands the list to the renderer fills in `textureId`.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
+#include "engine/render/GpuIds.h"
 
 namespace Ostrel::Engine {
 
@@ -27,6 +30,8 @@ struct UiDrawCommand {
 
   std::shared_ptr<const Texture> texture;
   std::string spriteName;
+  // What the renderer samples for an image: the uploaded texture, or the icon atlas (uv then in its cell).
+  TextureId textureId = 0;
   // Texture coordinates with v = 0 the top row of the image: uvMin is the region's top-left corner.
   Vec2 uvMin{0, 0}, uvMax{1, 1};
 
@@ -41,12 +46,14 @@ struct UiDrawCommand {
   Color outline{0, 0, 0, 0};  // alpha 0: none
   float outlineWidth = 0;     // pixels
 
-  Color shadow{0, 0, 0, 0};  // drop shadow under the rect, image or text; alpha 0: none
-  Vec2 shadowOffset{0, 0};   // pixels
-  float shadowBlur = 0;      // pixels, rects and images
+  // A soft drop shadow of a rect or image, a hard offset copy of text; alpha 0: none.
+  Color shadow{0, 0, 0, 0};
+  Vec2 shadowOffset{0, 0};  // pixels
+  float shadowBlur = 0;     // pixels, rects and images
 
   // Scroll views clip their content: the part inside this screen rect is what should show. Upright rects and
-  // images are already trimmed to it (losing their shadow); text is dropped once its centre leaves it.
+  // images are already trimmed to it (losing their shadow); text is dropped once its centre leaves it. The
+  // renderer draws nothing outside it.
   bool hasClip = false;
   float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
 };

@@ -11,8 +11,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/UiDraw.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiDraw.h"
 
 namespace Ostrel::Engine {
 

@@ -8,8 +8,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/render/UiDraw.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiDraw.h"
 
 namespace Ostrel::Engine {
 
