@@ -1,5 +1,5 @@
-// The desktop's GL: EGL set-up for offscreen rendering on machines without a display, and what the driver says
-// of its device.
+// The desktop's GL: EGL set-up for offscreen rendering on machines without a display, and what the driver
+// says of its device.
 #include "engine/render/GlContext.h"
 
 #include <EGL/egl.h>
