@@ -67,8 +67,8 @@ target_link_options(trivane PRIVATE
   -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
   -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sTEXTDECODER=2
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_trivane_command']"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','FS']"
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_trivane_command','_trivane_command_buffer','_trivane_command_capacity']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
   "SHELL:-s INCOMING_MODULE_JS_API=['arguments','canvas','print','printErr','preRun','postRun','onAbort']"
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_js_functions}"
   -lidbfs.js

@@ -13,11 +13,17 @@
     // True while written progress is still on its way into the browser's storage.
     get saving() {
       var st = window.Module && Module.trivaneStorage;
-      return !!st && (st.scheduled || st.running);
+      return !!st && st.data.pending();
     },
     command: function (line) {
       if (!api.ready) return JSON.stringify({ ok: false, error: 'the game has not started' });
-      return Module.ccall('trivane_command', 'string', ['string'], [String(line)]);
+      // Only as much of the line as the driver reads is copied into the game's memory: its first bytes, and
+      // how long it is in all.
+      var text = String(line);
+      var bytes = Module.lengthBytesUTF8(text);
+      var room = Module._trivane_command_capacity();
+      Module.stringToUTF8(bytes > room ? text.slice(0, room) : text, Module._trivane_command_buffer(), room + 1);
+      return Module.UTF8ToString(Module._trivane_command(bytes));
     },
   });
 
@@ -34,7 +40,9 @@
   var slot = 'trivane';
   var problem = null;
   params.forEach(function (value, key) {
-    if (key === 'data') slot = value;
+    // The game's options are C strings: a NUL would cut a value short and let a part of it pass for all of it.
+    if ((key + value).indexOf('\0') >= 0) problem = problem || 'the address holds a NUL character in "' + key + '"';
+    else if (key === 'data') slot = value;
     else if (key === 'data-dir') problem = 'data-dir has no browser form: name a save slot with data=NAME';
     else if (flags[key]) {
       if (value !== '0' && value !== 'false') args.push('--' + key);
@@ -82,6 +90,10 @@
   };
 
   function start() {
+    // Asked once: storage the browser may not clear to free space (it decides, and may say no).
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persisted().then(function (kept) { return kept || navigator.storage.persist(); }).catch(function () {});
+    }
     var script = document.createElement('script');
     script.src = 'trivane.js';
     script.async = true;

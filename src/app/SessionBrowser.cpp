@@ -2,6 +2,7 @@
 // fixed steps of --dt, and window.trivane.command runs the driver's commands synchronously.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -146,14 +147,26 @@ int Session::RunBrowser() {
 
 }  // namespace Ostrel::Trivane::App
 
-// window.trivane.command: one driver command in, its answer out, both JSON texts; the text lives until the
-// next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* trivane_command(const char* line) {
+// window.trivane.command: the page writes one driver command (its first MaxLineBytes + 1 bytes at most) into
+// the line buffer and passes its whole length; the answer is a JSON text that lives until the next call. A
+// longer line thus gets the driver's own refusal without ever being copied in whole, and a NUL byte inside
+// it reaches the driver instead of cutting the line short.
+namespace {
+char commandLine[Ostrel::Trivane::App::Driver::MaxLineBytes + 2];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* trivane_command_buffer() { return commandLine; }
+extern "C" EMSCRIPTEN_KEEPALIVE int trivane_command_capacity() { return int(sizeof commandLine - 1); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* trivane_command(double length) {
   using Ostrel::Trivane::App::BrowserLoop;
   BrowserLoop& loop = BrowserLoop::Get();
   if (!loop.driver) return R"({"ok":false,"error":"the game has not started"})";
+  // The length as the page counted it; the driver sees that much, the buffer's length at most.
+  const std::size_t capacity = sizeof commandLine - 1;
+  const std::size_t size = length > 0 ? std::size_t(std::min(length, double(capacity))) : 0;
   bool quit = false;
-  nlohmann::json a = loop.driver->Handle(line ? line : "", quit);
+  nlohmann::json a = loop.driver->Handle(std::string_view(commandLine, size), quit);
   if (quit)
     a = {{"ok", false}, {"error", "quit has no browser form: close the page (every value is already saved)"}};
   loop.answer = a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -148,6 +148,36 @@ async function waitForState(page, test, what, timeout = 20000) {
   throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s).slice(0, 400)}`);
 }
 
+// From the start panel into a level and on to the background store (a slot given coins at start-up buys
+// there); returns once the store takes taps.
+async function toStore(page) {
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  await waitForState(page, (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active),
+    'the start panel');
+  await pause(1500);
+  for (const [path, ready, what] of [
+    ['Hud_Play/m_Play', (s) => s.isPlay && s.hud.panel === 'main', 'the level to start'],
+    ['Hud_Play/m_Btn_Shop', (s) => s.screens.some((x) => x.key === 'Hud_Store' && x.active), 'the store'],
+  ]) {
+    const a = await command(page, { cmd: 'press', path });
+    if (!a.ok) throw new Error(`${path}: ${a.error}`);
+    await waitForState(page, ready, what);
+    await pause(1000);
+  }
+}
+
+// Buys a background in the open store and reads the state in the same task, before anything else runs.
+async function buy(page, name) {
+  return page.evaluate((entry) => {
+    const a = JSON.parse(window.trivane.command(JSON.stringify({ cmd: 'press', path: `Hud_Store/${entry}` })));
+    if (!a.ok) throw new Error(a.error);
+    window.trivane.command('{"cmd":"step","frames":1}');
+    return { state: JSON.parse(window.trivane.command('{"cmd":"state"}')), saving: window.trivane.saving };
+  }, name);
+}
+
+module.exports.toStore = toStore;
+module.exports.buy = buy;
 module.exports.decodePng = decodePng;
 module.exports.pagePoint = pagePoint;
 module.exports.waitForState = waitForState;

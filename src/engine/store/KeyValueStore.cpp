@@ -441,6 +441,20 @@ bool KeyValueStore::Database::WriteAll(
   return true;
 }
 
+namespace {
+KeyValueStore::LastingCopy lastingCopy;
+}
+
+void KeyValueStore::SetLastingCopy(LastingCopy copy) { lastingCopy = copy; }
+
+bool KeyValueStore::IsSaved() const {
+  return pending_.empty() && (!lastingCopy.taken || lastingCopy.taken());
+}
+
+const std::string& KeyValueStore::SaveError() const {
+  return saveError_.empty() && lastingCopy.error ? lastingCopy.error() : saveError_;
+}
+
 KeyValueStore::KeyValueStore() = default;
 KeyValueStore::~KeyValueStore() { Close(); }
 

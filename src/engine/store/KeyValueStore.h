@@ -52,11 +52,21 @@ class KeyValueStore {
   // Every key, sorted; for diagnostics.
   std::vector<std::string> Keys() const;
 
-  // False while some set or delete is not on disk.
-  bool IsSaved() const { return pending_.empty(); }
+  // False while some set or delete is not on disk, or not yet taken by the lasting copy (below).
+  bool IsSaved() const;
   // Why values are waiting, or why writes are known to fail (a read-only database): "the disk is full",
-  // "the saved data is read-only" or the database's own message. Empty when writing works.
-  const std::string& SaveError() const { return saveError_; }
+  // "the saved data is read-only", the database's or the lasting copy's own message. Empty when writing
+  // works.
+  const std::string& SaveError() const;
+
+  // Where the database file is itself only on its way to the storage that lasts (the browser's), that
+  // storage says whether it has taken every synced write, and why not when it failed (empty while a copy is
+  // merely on its way). Set once for the process; the store is saved only when both are.
+  struct LastingCopy {
+    bool (*taken)() = nullptr;
+    const std::string& (*error)() = nullptr;
+  };
+  static void SetLastingCopy(LastingCopy copy);
   // Writes whatever is waiting; true when nothing is left.
   bool Retry();
   // Called each frame with the game time: retries waiting values every RetrySeconds.

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "engine/store/KeyValueStore.h"
 
 namespace Ostrel::Engine::Web {
 
@@ -18,6 +21,37 @@ EM_JS(void, trivane_persist_soon, (const char* path), {
   var bridge = Module["trivaneStorage"];
   if (bridge) bridge.written(UTF8ToString(path));
 });
+
+// Whether the browser's storage has committed every write of the data folder asked for so far.
+EM_JS(int, trivane_storage_taken, (), {
+  var bridge = Module["trivaneStorage"];
+  return bridge && bridge.data.pending() ? 0 : 1;
+});
+
+// A number that changes whenever the storage's failure does, so that its text is read only then.
+EM_JS(int, trivane_storage_error_serial, (), {
+  var bridge = Module["trivaneStorage"];
+  return bridge ? bridge.data.serial : 0;
+});
+
+EM_JS(void, trivane_storage_error_text, (char* out, int size), {
+  var bridge = Module["trivaneStorage"];
+  stringToUTF8((bridge && bridge.data.error) || "", out, size);
+});
+
+bool StorageTaken() { return trivane_storage_taken() != 0; }
+
+const std::string& StorageError() {
+  static std::string text;
+  static int serial = 0;
+  if (int now = trivane_storage_error_serial(); now != serial) {
+    serial = now;
+    char buffer[512];
+    trivane_storage_error_text(buffer, int(sizeof buffer));
+    text = buffer;
+  }
+  return text;
+}
 
 EM_JS(int, trivane_open_tab, (const char* url), {
   // Without 'noopener' a blocked tab shows as a null handle; the opener link is cut by hand instead.
@@ -127,6 +161,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return base->xCurrentTi
 
 void PersistDurableWrites() {
   if (base) return;
+  KeyValueStore::SetLastingCopy({&StorageTaken, &StorageError});
   sqlite3_initialize();
   base = sqlite3_vfs_find(nullptr);
   if (!base) return;

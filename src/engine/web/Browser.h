@@ -7,7 +7,8 @@
 namespace Ostrel::Engine::Web {
 
 // Makes every database write that SQLite syncs also reach the browser's storage (IndexedDB) right after the
-// write finishes; call before the first database opens. Idempotent.
+// write finishes, and makes the store count a write as saved only once that storage has taken it; call before
+// the first database opens. Idempotent.
 void PersistDurableWrites();
 // Opens the address in a new tab; false when the browser blocked it.
 bool OpenInNewTab(const std::string& url);
