@@ -5,6 +5,7 @@
 
 #include "app/Session.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonFields.h"
 #include "engine/render/Camera.h"
 
 namespace Ostrel::Trivane::App {
@@ -74,8 +75,8 @@ json Driver::Handle(std::string_view line, bool& quit) {
   if (line.size() > MaxLineBytes) return Fail("line longer than " + std::to_string(MaxLineBytes) + " bytes");
   // The JSON reader takes a NUL byte for the end of its input, which would let a line be read in part only.
   if (line.find('\0') != std::string_view::npos) return Fail("not JSON: the line holds a NUL byte");
-  json c = json::parse(line.begin(), line.end(), nullptr, false);
-  if (c.is_discarded()) return Fail("not JSON");
+  json c;
+  if (std::string why; !Engine::ParseJsonText(line, c, why)) return Fail(why);
   if (!c.is_object()) return Fail("a command must be a JSON object");
   if (!c.contains("cmd")) return Fail("missing field \"cmd\"");
   if (!c["cmd"].is_string()) return Fail("field \"cmd\" must be a string");

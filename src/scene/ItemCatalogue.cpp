@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/core/Files.h"
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/render/GltfLoader.h"
@@ -149,16 +150,6 @@ bool UsableName(const std::string& n) {
     return false;
   for (char c : n)
     if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  return true;
-}
-
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read (" + std::strerror(errno) + ")";
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -327,7 +318,7 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
   const std::string path = assetsDir + "/" + ItemKindsFile;
   std::string text, why;
   json doc;
-  if (!ReadText(path, text, error)) return false;
+  if (!Engine::Files::Read(path, Engine::Files::MaxAssetBytes, text, error)) return false;
   if (!Engine::ParseJsonText(text, doc, why)) {
     error = path + ": " + why;
     return false;

@@ -1,5 +1,7 @@
 // The content folder given with --assets: a changed copy runs without a rebuild, a broken one (settings, item
 // kinds, models) stops start-up with one line naming the file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -37,11 +39,14 @@ RunResult RunWithAssets(const AssetsCopy& assets, const TempDir& data) {
   return RunGame(launch);
 }
 
+enum class How { Remove, Write, Pipe, Huge };
+
 struct Breakage {
   const char* label;
   const char* file;  // the file the copy breaks, and that the reason names
-  bool remove;       // gone instead of damaged
-  const char* bytes;
+  How how;
+  std::string bytes;      // what How::Write puts there
+  const char* says = "";  // a part of the reason, when it matters
 };
 
 void PrintTo(const Breakage& c, std::ostream* os) { *os << c.label; }
@@ -52,33 +57,58 @@ TEST_P(BrokenAssets, StopStartUpWithOneLineNamingTheFile) {
   AssetsCopy assets;
   TempDir data;
   const Breakage& b = GetParam();
-  if (b.remove)
-    fs::remove(assets.File(b.file));
-  else
-    assets.Write(b.file, b.bytes);
+  const std::string path = assets.File(b.file);
+  switch (b.how) {
+    case How::Remove:
+      fs::remove(path);
+      break;
+    case How::Write:
+      assets.Write(b.file, b.bytes);
+      break;
+    case How::Pipe:
+      fs::remove(path);
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      break;
+    case How::Huge:
+      fs::resize_file(path, std::uintmax_t(1) << 30);
+      break;  // sparse: no disk is used
+  }
   RunResult r = RunWithAssets(assets, data);
   EXPECT_GT(r.exitCode, 0) << r.Describe();
   EXPECT_EQ(r.signal, 0) << r.Describe();
   auto lines = r.ErrLines();
   ASSERT_EQ(lines.size(), 1u) << r.Describe();
   EXPECT_NE(lines[0].find(b.file), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(b.says), std::string::npos) << lines[0];
 }
+
+const std::string Deep = std::string(100000, '[') + std::string(100000, ']');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenAssets,
-    ::testing::Values(Breakage{"SettingsMissing", "app.json", true, ""},
-                      Breakage{"SettingsNotJson", "app.json", false, "{\"displayName\":"},
-                      Breakage{"SettingsWrongShape", "app.json", false, "[1, 2]"},
-                      Breakage{"KindsMissing", "items/kinds.json", true, ""},
-                      Breakage{"KindsNotJson", "items/kinds.json", false, "{\"kinds\": ["},
-                      Breakage{"KindsUnknownKey", "items/kinds.json", false, "{\"kinds\": [], \"kind\": 1}"},
-                      Breakage{"ModelMissing", "items/models/Snowman.glb", true, ""},
-                      Breakage{"ModelDamaged", "items/models/Acorn.glb", false, "glTF, but nothing more"},
-                      Breakage{"StyleSheetMissing", "screens/style.json", true, ""},
-                      Breakage{"ScreenNotJson", "screens/Popup_Pause.json", false,
-                               "{\"screen\": \"Popup_Pause\","},
-                      Breakage{"ScreenOfAnotherShape", "screens/Hud_Play.json", false,
-                               "{\"screen\": \"Hud_Play\", \"children\": [{\"name\": \"m_Play\"}]}"}),
+    ::testing::Values(
+        Breakage{"SettingsMissing", "app.json", How::Remove, ""},
+        Breakage{"SettingsNotJson", "app.json", How::Write, "{\"displayName\":"},
+        Breakage{"SettingsWrongShape", "app.json", How::Write, "[1, 2]"},
+        Breakage{"SettingsPipe", "app.json", How::Pipe, "", "not a regular file"},
+        Breakage{"KindsMissing", "items/kinds.json", How::Remove, ""},
+        Breakage{"KindsNotJson", "items/kinds.json", How::Write, "{\"kinds\": ["},
+        Breakage{"KindsUnknownKey", "items/kinds.json", How::Write, "{\"kinds\": [], \"kind\": 1}"},
+        Breakage{"KindsPipe", "items/kinds.json", How::Pipe, "", "not a regular file"},
+        Breakage{"KindsHuge", "items/kinds.json", How::Huge, "", "larger than 16 MB"},
+        Breakage{"KindsModelNestedDeep", "items/kinds.json", How::Write,
+                 "{\"kinds\": [{\"name\": \"Apple\", \"model\": " + Deep + "}]}", "nested"},
+        Breakage{"KindsKeyTwice", "items/kinds.json", How::Write, "{\"kinds\": [], \"kinds\": []}", "twice"},
+        Breakage{"ModelMissing", "items/models/Snowman.glb", How::Remove, ""},
+        Breakage{"ModelDamaged", "items/models/Acorn.glb", How::Write, "glTF, but nothing more"},
+        Breakage{"ModelPipe", "items/models/Acorn.glb", How::Pipe, "", "not a regular file"},
+        Breakage{"ModelHuge", "items/models/Acorn.glb", How::Huge, "", "larger than 64 MB"},
+        Breakage{"StyleSheetMissing", "screens/style.json", How::Remove, ""},
+        Breakage{"StyleSheetPipe", "screens/style.json", How::Pipe, "", "not a regular file"},
+        Breakage{"ScreenNotJson", "screens/Popup_Pause.json", How::Write, "{\"screen\": \"Popup_Pause\","},
+        Breakage{"ScreenHuge", "screens/Popup_Pause.json", How::Huge, "", "larger than"},
+        Breakage{"ScreenOfAnotherShape", "screens/Hud_Play.json", How::Write,
+                 "{\"screen\": \"Hud_Play\", \"children\": [{\"name\": \"m_Play\"}]}"}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
 
 TEST(Assets, ACopyWithOtherKindsPlaysThemWithoutARebuild) {

@@ -10,7 +10,8 @@ namespace {
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().string());
+  for (auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().filename() != "key") names.push_back(e.path().string());  // the cache's own secret
   return names;
 }
 

@@ -2,8 +2,11 @@
 // that a folder that cannot be written costs nothing but the keeping.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace {
 using Testing::ReadFile;
 using Testing::ScratchFolder;
 using Testing::WriteFile;
+namespace fs = std::filesystem;
 
 ImageData Checker(int w, int h) {
   ImageData image{"checker", w, h, {}};
@@ -23,9 +27,16 @@ ImageData Checker(int w, int h) {
   return image;
 }
 
-std::string OnlyEntry(const std::string& folder) {
+// Every file of the folder but the cache's key.
+std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> files;
-  for (auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
+  for (auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != "key") files.push_back(e.path().string());
+  return files;
+}
+
+std::string OnlyEntry(const std::string& folder) {
+  std::vector<std::string> files = Files(folder);
   EXPECT_EQ(files.size(), 1u);
   return files.empty() ? std::string() : files[0];
 }
@@ -50,7 +61,7 @@ TEST(DiskCache, EntryComesBackOnlyForTheSameBuildAndRecipe) {
   out = {9};
   EXPECT_TRUE(cache.Read("glyphs", "font 2", out));
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  EXPECT_EQ(Files(folder).size(), 1u) << "no temporary file left";
 }
 
 TEST(DiskCache, DamagedEntryReadsAsMissingAndIsMadeAgain) {
@@ -65,28 +76,80 @@ TEST(DiskCache, DamagedEntryReadsAsMissingAndIsMadeAgain) {
   const std::string path = OnlyEntry(scratch / "cache");
   const std::string good = ReadFile(path);
 
-  struct Damage {
-    const char* what;
-    std::string bytes;
-  };
   std::string flipped = good;
   flipped[flipped.size() - 5] ^= 0x40;
-  const Damage damages[] = {{"cut short", good.substr(0, good.size() - 1)},
-                            {"one payload byte changed", flipped},
-                            {"longer than written", good + "x"},
-                            {"empty", ""},
-                            {"not an entry", "PNG and other things"}};
+  // The same entry as kept under another user's key: a forgery whose checksum is right for that key.
+  std::string forged;
+  {
+    ScratchFolder other;
+    DiskCache(other / "cache", "build").Image("bg", "v1", make);
+    forged = ReadFile(OnlyEntry(other / "cache"));
+  }
+  const std::string copy = scratch / "good-copy";
+  WriteFile(copy, good);
+  struct Damage {
+    const char* what;
+    std::function<void(const std::string& path)> put;
+  };
+  auto bytes = [](std::string b) { return [b](const std::string& path) { WriteFile(path, b); }; };
+  const Damage damages[] = {
+      {"cut short", bytes(good.substr(0, good.size() - 1))},
+      {"one payload byte changed", bytes(flipped)},
+      {"longer than written", bytes(good + "x")},
+      {"empty", bytes("")},
+      {"not an entry", bytes("PNG and other things")},
+      {"made under another key", bytes(forged)},
+      {"a link to a good copy", [&](const std::string& path) { fs::create_symlink(copy, path); }},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      {"larger than any entry",
+       [&](const std::string& path) {
+         WriteFile(path, good);
+         fs::resize_file(path, DiskCache::MaxEntryBytes + 1);
+       }},
+  };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
-    WriteFile(path, d.bytes);
+    fs::remove_all(path);
+    d.put(path);
     std::vector<uint8_t> out;
     EXPECT_FALSE(cache.Read("bg", "v1", out));
     made = 0;
     ImageData again = cache.Image("bg", "v1", make);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(again.rgba, first.rgba);
+    if (fs::is_directory(path)) continue;  // nothing can be renamed over a folder; it stays a miss
+    EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(ReadFile(path), good) << "the damaged entry is written anew";
   }
+}
+
+// Under any umask the folder, its key and its entries are for their user alone; a folder an older run left
+// open to others is closed again before anything in it is trusted.
+TEST(DiskCache, FolderAndEntriesAreTheUsersAlone) {
+  ScratchFolder scratch;
+  const std::string folder = scratch / "made/cache";
+  struct NoUmask {
+    mode_t was = ::umask(0);
+    ~NoUmask() { ::umask(was); }
+  } noUmask;
+  auto mode = [](const std::string& p) { return int(fs::status(p).permissions() & fs::perms::all); };
+  {
+    DiskCache cache(folder, "build");
+    ASSERT_TRUE(cache.Write("k", "r", {1, 2}));
+    EXPECT_EQ(mode(scratch / "made"), 0700);
+    EXPECT_EQ(mode(folder), 0700);
+    for (const std::string& f : Files(folder)) EXPECT_EQ(mode(f), 0600) << f;
+    EXPECT_EQ(mode(folder + "/key"), 0600);
+  }
+  fs::permissions(folder, fs::perms::all);
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(DiskCache(folder, "build").Read("k", "r", out));
+  EXPECT_EQ(mode(folder), 0700);
+  // A key others could have read or written is replaced: what was kept under it is made again.
+  fs::permissions(folder + "/key", fs::perms::group_read, fs::perm_options::add);
+  EXPECT_FALSE(DiskCache(folder, "build").Read("k", "r", out));
+  EXPECT_EQ(mode(folder + "/key"), 0600);
 }
 
 TEST(DiskCache, ImageIsMadeOnceAndKeptWithItsNameAndSize) {

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("screen": "Popup_Hint")",
                  R"("screen": "Popup_Hints")",
                  {"\"screen\" must be \"Popup_Hint\""}},
-        Breakage{"Missing", "Popup_Rate.json", "", "", {"cannot read"}},
+        Breakage{"Missing", "Popup_Rate.json", "", "", {"cannot be read"}},
         Breakage{"StyleUnknownKey",
                  "style.json",
                  R"("tag": {"cornerRadius": 34)",

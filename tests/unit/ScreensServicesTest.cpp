@@ -43,8 +43,10 @@ TEST(AppSettingsFile, ReadsEveryFieldOfTheShippedFile) {
 
 TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"not json", "not a JSON object"},
+      {"not json", "not JSON: parse error"},
       {"[1, 2]", "not a JSON object"},
+      {R"({"displayName": "T", "displayName": "U"})", "\"displayName\" is given twice"},
+      {std::string(100, '[') + std::string(100, ']'), "nested more than 64 levels"},
       {R"({"ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "https://x"})", "displayName"},
       {R"({"displayName": "T", "storePage": "https://x"})", "\"ads\""},
       {R"({"displayName": "T", "ads": {"rewardedUnitId": "u"}, "storePage": "https://x"})", "ads.appId"},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace Ostrel::Engine {
 
@@ -44,9 +45,14 @@ std::string BadElement(const nlohmann::json& n, float lo, float hi) {
 
 namespace {
 // The DOM builder, keeping the parser's message instead of throwing it (the browser build has no exceptions).
+// It also refuses what the library would take quietly or choke on later: a key given twice in one object
+// (the library keeps the last) and nesting deeper than MaxJsonDepth (printing or comparing such a value
+// recurses once per level).
 class QuietDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  using Base = json_sax_dom_parser<nlohmann::json>;
+
  public:
-  explicit QuietDomParser(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+  explicit QuietDomParser(nlohmann::json& root) : Base(root, false) {}
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& ex) {
     message = ex.what();
@@ -55,12 +61,42 @@ class QuietDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::js
       message.erase(0, close + 2);
     return false;
   }
+  bool start_object(std::size_t n) {
+    keys_.emplace_back();
+    return Deeper() && Base::start_object(n);
+  }
+  bool end_object() {
+    keys_.pop_back();
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool key(std::string& k) {
+    if (!keys_.back().insert(k).second) {
+      message = "the key \"" + Log::Excerpt(k) + "\" is given twice in one object";
+      return false;
+    }
+    return Base::key(k);
+  }
   std::string message;
+
+ private:
+  bool Deeper() {
+    if (++depth_ <= MaxJsonDepth) return true;
+    message = "nested more than " + std::to_string(MaxJsonDepth) + " levels deep";
+    return false;
+  }
+  int depth_ = 0;
+  std::vector<std::set<std::string, std::less<>>> keys_;
 };
 }  // namespace
 
-bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error) {
-  if (text.find('\0') != std::string::npos) {
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
+  if (text.find('\0') != std::string_view::npos) {
     error = "not JSON: the file holds a NUL byte";
     return false;
   }

@@ -54,9 +54,13 @@ class JsonFields {
   std::string error_;
 };
 
-// Parses a whole content file; on a fault, false with "not JSON: " and where and why ("parse error at line
-// 3, column 5: ..."). A NUL byte is a fault too, rather than the end of the text.
-bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error);
+// The deepest nesting of arrays and objects any JSON the game reads may have; its own files need a handful.
+constexpr int MaxJsonDepth = 64;
+
+// Parses a whole content file or line; on a fault, false with "not JSON: " and where and why ("parse error at
+// line 3, column 5: ..."). A NUL byte, a key given twice in one object and nesting deeper than MaxJsonDepth
+// are faults too.
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
 // A number as messages quote it ("0.25", "-3").
 std::string FormatNumber(double value);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/Files.h"
+
 namespace Ostrel::Engine {
 namespace {
 
@@ -56,7 +58,8 @@ void RotateFor(LogState& s, std::size_t lineBytes) {
   if (s.fileBytes == 0 || s.fileBytes + lineBytes <= s.fileLimit) return;
   std::string previous = s.filePath + ".1";
   if (::rename(s.filePath.c_str(), previous.c_str()) != 0) return;  // Keep appending rather than lose lines.
-  int fd = ::open(s.filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  std::string ignored;
+  int fd = Files::OpenToAppend(s.filePath, ignored);
   if (fd < 0) return;  // The old descriptor still writes into the moved file.
   ::close(s.fileFd);
   s.fileFd = fd;
@@ -104,11 +107,8 @@ void Log::Warning(std::string_view text) { Write(Level::Warning, text); }
 void Log::Error(std::string_view text) { Write(Level::Error, text); }
 
 bool Log::OpenFile(const std::string& path, std::string& error, std::size_t maxBytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot open log file " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  int fd = Files::OpenToAppend(path, error);
+  if (fd < 0) return false;
   struct stat st {};
   std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
   LogState& s = State();

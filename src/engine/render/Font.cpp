@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Files.h"
 #include "engine/store/DiskCache.h"
 
 namespace Ostrel::Engine::Render {
@@ -27,22 +28,6 @@ std::vector<uint32_t> Codepoints() {
                      0x2605u, 0x2713u, 0xFFFDu})
     cps.push_back(c);
   return cps;
-}
-
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (size <= 0) {
-    std::fclose(f);
-    return false;
-  }
-  out.resize(static_cast<size_t>(size));
-  bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-  std::fclose(f);
-  return ok;
 }
 
 // What a kept atlas was baked from besides this build: the bytes of both font files and the bake settings.
@@ -89,12 +74,11 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 }
 
 bool FontFace::Load(const std::string& path, std::string& error) {
-  if (!ReadFile(path, data)) {
-    error = "cannot read font " + path;
-    return false;
-  }
+  if (!Files::Read(path, Files::MaxAssetBytes, data, error)) return false;
   info = std::make_shared<Info>();
-  if (!stbtt_InitFont(&info->font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+  // The font reader trusts the table directory at the start to be there.
+  if (data.size() < 12 ||
+      !stbtt_InitFont(&info->font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
     error = "not a usable TrueType font: " + path;
     info.reset();
     return false;

@@ -5,6 +5,7 @@
 #define TINYGLTF_NO_FS
 #include "engine/render/GltfLoader.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -451,12 +452,8 @@ bool LoadGlb(const std::vector<uint8_t>& bytes, MeshData& out, std::string& erro
 }
 
 bool LoadGlbFile(const std::string& path, MeshData& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read (" + std::strerror(errno) + ")";
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  if (!Files::Read(path, Files::MaxModelBytes, bytes, error)) return false;
   if (!LoadGlb(bytes, out, error)) {
     error = path + ": " + error;
     return false;

@@ -1,9 +1,9 @@
 // The local analytics service: the check runs on its own thread; writes are serialised by one mutex.
 #include "engine/services/Analytics.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
@@ -23,12 +23,12 @@ void LocalAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(Depe
   auto check = [this, done = std::move(done)] {
     // The one dependency is a writable events file.
     DependencyStatus status;
+    std::string why;
     {
       std::lock_guard<std::mutex> file(fileMutex_);
-      std::ofstream out(path_, std::ios::app);
-      status = out ? DependencyStatus::Available : DependencyStatus::Unavailable;
+      status = Files::Append(path_, "", why) ? DependencyStatus::Available : DependencyStatus::Unavailable;
     }
-    if (status == DependencyStatus::Unavailable) Log::Warning("analytics file not writable: " + path_);
+    if (status == DependencyStatus::Unavailable) Log::Warning("analytics file not writable: " + why);
     if (done) done(status);
   };
 #ifdef __EMSCRIPTEN__
@@ -57,8 +57,8 @@ void LocalAnalyticsService::Append(const std::string& name,
     for (auto& [k, v] : *params) p[k] = v;
     line["params"] = p;
   }
-  std::ofstream out(path_, std::ios::app);
-  if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::string ignored;  // the check said so once; a warning per event would flood the log
+  Files::Append(path_, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", ignored);
 }
 
 }  // namespace Ostrel::Engine

@@ -1,12 +1,12 @@
 // Reading and checking the app's settings file.
 #include "engine/services/AppSettings.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/Runtime.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonFields.h"
 
 namespace Ostrel::Engine {
 
@@ -24,13 +24,9 @@ bool ReadString(const nlohmann::json& obj, const char* key, const std::string& w
 }  // namespace
 
 bool AppSettings::Parse(const std::string& text, AppSettings& out, std::string& error) {
-  // The JSON reader would stop at a NUL byte and take what comes before it for the whole file.
-  if (text.find('\0') != std::string::npos) {
-    error = "not JSON: the file holds a NUL byte";
-    return false;
-  }
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  nlohmann::json doc;
+  if (!ParseJsonText(text, doc, error)) return false;
+  if (!doc.is_object()) {
     error = "not a JSON object";
     return false;
   }
@@ -49,13 +45,11 @@ bool AppSettings::Parse(const std::string& text, AppSettings& out, std::string& 
 }
 
 bool AppSettings::Load(const std::string& path, AppSettings& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "missing asset: cannot read the app settings " + path;
+  std::string text, why;
+  if (!Files::Read(path, Files::MaxAssetBytes, text, why)) {
+    error = "missing asset: the app settings: " + why;
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string why;
   if (!Parse(text, out, why)) {
     error = "bad app settings " + path + ": " + why;
     return false;

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "engine/core/Files.h"
 
 namespace Ostrel::Engine {
 
@@ -21,7 +21,8 @@ std::string DataFolder::DefaultPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/trivane";
   std::string home;
-  if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
+  // A relative HOME would put the save wherever the game happens to be started.
+  if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
     home = env;
   } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
     home = pw->pw_dir;
@@ -37,11 +38,12 @@ bool DataFolder::Open(const std::string& path, std::string& error) {
     error = "data folder path is empty";
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  // Made private to its user: what the game keeps there is nobody else's to read or replace.
+  std::string why;
+  const bool made = Files::MakeFolders(path, why);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    error = "data folder " + path + " cannot be created: " + (ec ? ec.message() : std::strerror(errno));
+    error = "data folder " + path + " cannot be created: " + (made ? std::strerror(errno) : why);
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {

@@ -1,21 +1,22 @@
 // Cache entries are one file each: a header naming the build and recipe, a checksum, then the bytes.
 #include "engine/store/DiskCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #if defined(__linux__)
 #include <elf.h>
 #include <link.h>
 #endif
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Ostrel::Engine {
@@ -25,10 +26,11 @@ namespace {
 constexpr char Magic[8] = {'T', 'R', 'V', 'C', 'A', 'C', 'H', '1'};
 
 // A checksum that catches damaged entries, fast enough to run over megabytes at every start: four
-// multiply-xorshift lanes over 8-byte words, then the tail bytes.
-uint64_t Checksum(const uint8_t* data, size_t size) {
-  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                      0x27D4EB2F165667C5ull};
+// multiply-xorshift lanes over 8-byte words, then the tail bytes. The lanes start from the user's own key, so
+// that an entry someone else made up does not pass for one of ours.
+uint64_t Checksum(const uint8_t* data, size_t size, const DiskCache::Key& key) {
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ key[0], 0xC2B2AE3D27D4EB4Full ^ key[1],
+                      0x165667B19E3779F9ull ^ key[2], 0x27D4EB2F165667C5ull ^ key[3]};
   auto mix = [](uint64_t h, uint64_t w) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 32);
@@ -42,6 +44,7 @@ uint64_t Checksum(const uint8_t* data, size_t size) {
     }
   uint64_t h = mix(mix(mix(mix(size, lane[0]), lane[1]), lane[2]), lane[3]);
   for (; i < size; ++i) h = mix(h, data[i]);
+  for (uint64_t k : key) h = mix(h, k);
   return h;
 }
 
@@ -75,17 +78,46 @@ struct Reader {
   }
 };
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+// An entry or key file as the cache may trust it: a regular file of this user's, not a link, within limit.
+bool ReadOwn(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+  std::string ignored;
+  if (!Files::Read(path, limit, out, ignored, Files::Links::Refuse)) return false;
   struct stat st {};
-  bool ok = ::fstat(::fileno(f), &st) == 0 && st.st_size >= 0;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    ok = out.empty() || std::fread(out.data(), 1, out.size(), f) == out.size();
-  }
-  std::fclose(f);
+  return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// A file of this user's alone, written whole under a temporary name and renamed over path.
+bool WriteOwn(const std::string& path, const std::vector<uint8_t>& head, const std::vector<uint8_t>& bytes) {
+  // A name of this process's own, renamed over the entry once complete, so runs side by side never mix.
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  auto put = [fd](const std::vector<uint8_t>& b) {
+    for (size_t done = 0; done < b.size();) {
+      const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    return true;
+  };
+  bool ok = put(head) && put(bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+// The folder made if missing; a folder others may write into, or of another user, keeps nothing.
+bool UsableFolder(const std::string& folder) {
+  std::string ignored;
+  if (!Files::MakeFolders(folder, ignored)) return false;
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  // Left open by an older run under a lax umask: closed again, so nobody else can plant entries.
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
 }
 
 #if defined(__linux__)
@@ -167,16 +199,16 @@ std::string DiskCache::PathOf(const std::string& key) const {
 }
 
 bool DiskCache::Read(const std::string& key, const std::string& recipe, std::vector<uint8_t>& out) const {
-  if (folder_.empty()) return false;
+  if (folder_.empty() || !LoadKey()) return false;
   std::vector<uint8_t> file;
-  if (!ReadWhole(PathOf(key), file) || file.size() < sizeof Magic ||
+  if (!ReadOwn(PathOf(key), MaxEntryBytes, file) || file.size() < sizeof Magic ||
       std::memcmp(file.data(), Magic, sizeof Magic))
     return false;
   Reader r{file, sizeof Magic};
   std::string stamp = r.Text(), kept = r.Text(), recipeKept = r.Text();
   uint64_t size = r.U64(), sum = r.U64();
   if (!r.ok || stamp != stamp_ || kept != key || recipeKept != recipe || file.size() - r.at != size ||
-      Checksum(file.data() + r.at, size) != sum)
+      Checksum(file.data() + r.at, size, key_) != sum)
     return false;
   // The payload moved to the front in place: no second copy of megabytes of pixels.
   file.erase(file.begin(), file.begin() + long(r.at));
@@ -186,27 +218,34 @@ bool DiskCache::Read(const std::string& key, const std::string& recipe, std::vec
 
 bool DiskCache::Write(const std::string& key, const std::string& recipe,
                       const std::vector<uint8_t>& bytes) const {
-  if (folder_.empty()) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  if (folder_.empty() || !LoadKey()) return false;
   std::vector<uint8_t> head(Magic, Magic + sizeof Magic);
   PutText(head, stamp_);
   PutText(head, key);
   PutText(head, recipe);
   PutU64(head, bytes.size());
-  PutU64(head, Checksum(bytes.data(), bytes.size()));
+  PutU64(head, Checksum(bytes.data(), bytes.size(), key_));
+  // What would be refused as damaged when read is not worth writing.
+  return head.size() + bytes.size() <= MaxEntryBytes && WriteOwn(PathOf(key), head, bytes);
+}
 
-  const std::string path = PathOf(key);
-  // A name of this process's own, renamed over the entry once complete, so runs side by side never mix.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-            (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+bool DiskCache::LoadKey() const {
+  if (keyState_ != 0) return keyState_ > 0;
+  keyState_ = -1;
+  if (!UsableFolder(folder_)) return false;
+  const std::string path = folder_ + "/key";
+  std::vector<uint8_t> kept;
+  struct stat st {};
+  if (!ReadOwn(path, sizeof key_, kept) || kept.size() != sizeof key_ || ::lstat(path.c_str(), &st) != 0 ||
+      (st.st_mode & 077) != 0) {
+    // Missing, or not one only this user could have made: a new key, which turns every entry made under
+    // the old one into a miss.
+    kept.resize(sizeof key_);
+    if (::getentropy(kept.data(), kept.size()) != 0 || !WriteOwn(path, {}, kept)) return false;
+  }
+  std::memcpy(key_.data(), kept.data(), sizeof key_);
+  keyState_ = 1;
+  return true;
 }
 
 ImageData DiskCache::Image(const std::string& key, const std::string& recipe,

@@ -2,6 +2,7 @@
 // per-user cache folder, so each build of the game makes it once instead of at every start.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,11 +40,20 @@ class DiskCache {
 
   const std::string& Folder() const { return folder_; }
 
+  // An entry larger than this is damaged, whatever its header says.
+  static constexpr size_t MaxEntryBytes = 64u << 20;
+  // The user's secret that entries are checked with, kept in the folder readable by its user alone.
+  using Key = std::array<uint64_t, 4>;
+
  private:
   std::string PathOf(const std::string& key) const;
+  // Makes the folder if missing and reads or makes the key; false when the folder cannot be trusted.
+  bool LoadKey() const;
 
   std::string folder_;
   std::string stamp_;
+  mutable Key key_{};
+  mutable int keyState_ = 0;  // 0 not read yet, 1 read, -1 the folder keeps nothing
 };
 
 }  // namespace Ostrel::Engine

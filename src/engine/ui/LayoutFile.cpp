@@ -2,6 +2,9 @@
 // its range, every style, font, kind and name one that exists; the first fault is reported in one line.
 #include "engine/ui/LayoutFile.h"
 
+#include "engine/core/Files.h"
+#include "engine/core/JsonFields.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -270,12 +273,8 @@ class Reader {
   static std::string At(const std::string& nodePath) { return nodePath.empty() ? "" : "node " + Q(nodePath); }
 
   bool Parse(const std::string& text, json& out) {
-    if (text.find('\0') != std::string::npos) return Fail("not JSON", "the file holds a NUL byte");
-    try {
-      out = json::parse(text);
-    } catch (const json::exception& e) {
-      return Fail("not JSON", Flat(e.what()));
-    }
+    if (std::string why; !ParseJsonText(text, out, why))
+      return Fail("not JSON", why.substr(why.find(": ") + 2));
     if (!out.is_object()) return Fail("not a layout", "the file must hold one JSON object");
     return true;
   }
@@ -731,19 +730,9 @@ class Reader {
 };
 
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "missing asset: cannot read " + path;
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    error = "missing asset: cannot read " + path;
-    return false;
-  }
-  text = all.str();
-  return true;
+  if (Files::Read(path, Files::MaxAssetBytes, text, error)) return true;
+  error = "missing asset: " + error;
+  return false;
 }
 
 }  // namespace
