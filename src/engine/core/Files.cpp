@@ -119,7 +119,8 @@ int OpenToAppend(const std::string& path, std::string& error) {
 }
 
 namespace {
-bool WriteAll(Descriptor& d, const std::string& path, const void* bytes, std::size_t size, std::string& error) {
+bool WriteAll(Descriptor& d, const std::string& path, const void* bytes, std::size_t size,
+              std::string& error) {
   const auto* p = static_cast<const char*>(bytes);
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::write(d.fd, p + done, size - done);
