@@ -44,7 +44,7 @@ bool InstallServices(Session& session, std::string& error) {
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {
     // A reminder that comes due while the game is open is delivered then; checked about once a second.
-    rt.latePhases.push_back([notifications, frames = 0](float) mutable {
+    rt.OnPhase(Engine::FramePhase::Services, [notifications, frames = 0](float) mutable {
       if (++frames % 60 == 0) notifications->Poll(int64_t(std::time(nullptr)));
     });
   }

@@ -1,6 +1,7 @@
 // The frame loop's phase order, in one place.
 #include "engine/Runtime.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/audio/AudioSource.h"
@@ -45,39 +46,66 @@ void Runtime::SetScreenSize(int width, int height) {
   time.screenHeight = height;
 }
 
+void Runtime::OnPhase(FramePhase phase, std::function<void(float)> system) {
+  if (system) phases_[std::size_t(phase)].push_back(std::move(system));
+}
+
+void Runtime::ReverseWithinPhases() {
+  for (auto& systems : phases_) std::reverse(systems.begin(), systems.end());
+}
+
 void Runtime::Frame(double dt) {
   time.deltaTime = float(dt);
   time.frameCount += 1;
   time.frameTime += dt;
-  if (WorldHeld()) {
-    input.BeginFrame();
-    for (auto& phase : latePhases) phase(float(dt));
-    world.FlushDestroyed();
-    return;
+  const bool held = WorldHeld();
+  if (!held) {
+    time.time += dt;
+    world.SetNow(time.time);
+    store.Tick(time.time);  // values a full or read-only disk kept back get another try every few seconds
   }
-  time.time += dt;
-  world.SetNow(time.time);
-  store.Tick(time.time);  // values a full or read-only disk kept back get another try every few seconds
-  input.BeginFrame();
+  for (const FramePhaseInfo& p : FrameOrder)
+    if (!held || p.whileHeld) RunPhase(p.phase, dt);
+}
 
-  fixedAccumulator_ += dt;
-  int steps = 0;
-  physics->BeginFrame();
-  // The small tolerance keeps 1/60 s frames from drifting a step late through rounding.
-  while (fixedAccumulator_ + 1e-9 >= time.fixedDeltaTime) {
-    fixedAccumulator_ -= time.fixedDeltaTime;
-    if (steps++ >= MaxFixedStepsPerFrame) {
-      fixedAccumulator_ = 0;  // a slow frame drops physics time instead of spiralling
+void Runtime::RunPhase(FramePhase phase, double dt) {
+  switch (phase) {
+    case FramePhase::Input:
+      input.BeginFrame();
+      break;
+    case FramePhase::FixedSteps: {
+      fixedAccumulator_ += dt;
+      int steps = 0;
+      physics->BeginFrame();
+      // The small tolerance keeps 1/60 s frames from drifting a step late through rounding.
+      while (fixedAccumulator_ + 1e-9 >= time.fixedDeltaTime) {
+        fixedAccumulator_ -= time.fixedDeltaTime;
+        if (steps++ >= MaxFixedStepsPerFrame) {
+          fixedAccumulator_ = 0;  // a slow frame drops physics time instead of spiralling
+          break;
+        }
+        physics->FixedStep(time.fixedDeltaTime);
+      }
       break;
     }
-    physics->FixedStep(time.fixedDeltaTime);
+    case FramePhase::Updates:
+      world.RunUpdates();
+      break;
+    case FramePhase::DelayedCalls:
+      world.RunDelayedCalls(time.time);
+      break;
+    case FramePhase::Tweens:
+      world.Tweens().Update(float(dt));
+      break;
+    case FramePhase::Services:
+    case FramePhase::Canvas:
+    case FramePhase::Effects:
+      break;
+    case FramePhase::Destruction:
+      world.FlushDestroyed();
+      break;
   }
-
-  world.RunUpdates();
-  world.RunDelayedCalls(time.time);
-  world.Tweens().Update(float(dt));
-  for (auto& phase : latePhases) phase(float(dt));
-  world.FlushDestroyed();
+  for (auto& system : phases_[std::size_t(phase)]) system(float(dt));
 }
 
 }  // namespace Ostrel::Engine

@@ -1,10 +1,17 @@
 // The engine context of one run: scene, time, random, resources, input, tweens, physics, store and services,
 // and the frame with its fixed phase order.
 //
-// Frame phases: input -> fixed physics steps (0.02 s, at most MaxFixedStepsPerFrame) with trigger contacts ->
-// Start/Update -> delayed calls -> tweens -> late phases (user interface, animators) -> deferred destruction.
+// A frame first advances the clocks (game time and the store's retries wait in a held frame), then runs its
+// phases in this order, as FrameOrder below lists them:
+//   input -> fixed steps (physics at 0.02 s, at most MaxFixedStepsPerFrame, with trigger contacts) ->
+//   updates (Start, then Update; animators advance here) -> delayed calls -> tweens ->
+//   services (rewarded video events, reminders) -> canvas (touches, clicks, scroll views) ->
+//   effects (particle bursts age) -> destruction (objects destroyed this frame are removed).
+// A held frame (a rewarded video covers the game) runs input, services, canvas and destruction only.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -24,6 +31,40 @@ namespace Ostrel::Engine {
 
 class PhysicsWorld;
 class PhysicsSystem;
+
+// The phases of a frame, in their order. Each does the runtime's own part of it first (none for services,
+// canvas and effects), then the systems registered for it, in the order they registered.
+enum class FramePhase : uint8_t {
+  Input,
+  FixedSteps,
+  Updates,
+  DelayedCalls,
+  Tweens,
+  Services,
+  Canvas,
+  Effects,
+  Destruction,
+};
+
+struct FramePhaseInfo {
+  FramePhase phase;
+  const char* name;
+  bool whileHeld;  // runs in a held frame too
+};
+
+// The frame order, named once: Runtime::Frame walks this table.
+inline constexpr std::array<FramePhaseInfo, 9> FrameOrder{{
+    {FramePhase::Input, "input", true},
+    {FramePhase::FixedSteps, "fixed steps", false},
+    {FramePhase::Updates, "updates", false},
+    {FramePhase::DelayedCalls, "delayed calls", false},
+    {FramePhase::Tweens, "tweens", false},
+    {FramePhase::Services, "services", true},
+    {FramePhase::Canvas, "canvas", true},
+    {FramePhase::Effects, "effects", false},
+    {FramePhase::Destruction, "destruction", true},
+}};
+inline constexpr std::size_t FramePhaseCount = FrameOrder.size();
 
 class Runtime {
   // Declared first so it outlives the world: components being torn down may still look here.
@@ -47,17 +88,19 @@ class Runtime {
 
   // Whether a screen point lies over a user-interface element that takes input; set by the canvas.
   std::function<bool(Vec2)> pointerOverUi;
-  // Run after the tweens each frame, in order (the canvas, animators, effects). They run in held frames too;
-  // a phase that moves the world checks WorldHeld() and skips itself.
-  std::vector<std::function<void(float)>> latePhases;
   // True while the world must stand still (a rewarded video covers the game, as the phone pauses the app):
-  // such a frame advances only frameTime, input and the late phases; physics, updates, delayed calls, tweens
-  // and game time wait.
+  // such a frame advances frameTime and runs only the phases FrameOrder marks as running while held.
   std::function<bool()> holdWorld;
 
   static constexpr int MaxFixedStepsPerFrame = 4;
 
   void Frame(double dt);
+  // Registers a system for a phase of every frame; it is handed the frame's dt. Systems register as the run
+  // is set up, not from inside a frame.
+  void OnPhase(FramePhase phase, std::function<void(float dt)> system);
+  // Runs the systems of each phase in the reverse of their registration order from now on: for the check
+  // that no two systems of one phase depend on an order the table does not give.
+  void ReverseWithinPhases();
   bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
   bool WorldHeld() const { return holdWorld && holdWorld(); }
   void SetScreenSize(int width, int height);
@@ -90,7 +133,10 @@ class Runtime {
  private:
   static std::size_t NextLocalSlot();
 
+  void RunPhase(FramePhase phase, double dt);
+
   double fixedAccumulator_ = 0;
+  std::array<std::vector<std::function<void(float)>>, FramePhaseCount> phases_;
   std::unique_ptr<IAudio> audio_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };

@@ -99,8 +99,7 @@ bool BuildMainScene(Runtime& rt, const std::string& assets, std::string& error) 
 
   // Particle bursts age after the tweens, so a burst started by a completion shows in the same frame.
   // Bursts keep ageing while their object is inactive, so one never resumes where it was hidden.
-  rt.latePhases.push_back([&rt](float dt) {
-    if (rt.WorldHeld()) return;
+  rt.OnPhase(FramePhase::Effects, [&rt](float dt) {
     for (ParticleSystem* ps : rt.world.All<ParticleSystem>())
       if (ps->Owner().IsAlive() && ps->IsAlive()) ps->Simulate(dt);
   });

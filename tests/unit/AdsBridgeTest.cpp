@@ -161,8 +161,8 @@ TEST(AdsBridge, EventsArriveInsideAFrameOnTheMainThread) {
   const auto main = std::this_thread::get_id();
   bool inFrame = false, ranOutside = false, ranOffThread = false;
   int calls = 0;
-  f.rt.latePhases.insert(f.rt.latePhases.begin(), [&](float) { inFrame = true; });
-  f.rt.latePhases.push_back([&](float) { inFrame = false; });
+  f.rt.OnPhase(Engine::FramePhase::Input, [&](float) { inFrame = true; });
+  f.rt.OnPhase(Engine::FramePhase::Destruction, [&](float) { inFrame = false; });
   auto* video = f.Adapter().m_rewardedAd.get();
   ASSERT_NE(video, nullptr);
   auto note = [&] {

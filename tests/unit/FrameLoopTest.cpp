@@ -238,3 +238,22 @@ TEST_F(FrameLoopTest, ActivationCopesWithHooksThatAddDestroyOrSwitchOffPartsOfTh
   EXPECT_EQ(Frame(), (Trace{"first:start", "third:start", "late:start", "first:update", "third:update",
                             "late:update"}));
 }
+
+// The frame runs its phases as the table lists them, and a held frame only those the table marks.
+TEST_F(FrameLoopTest, PhasesRunInTheTablesOrderAndAHeldFrameRunsOnlyThoseItMarks) {
+  Make("actor");  // the updates phase runs the components before the systems registered for it
+  for (const FramePhaseInfo& p : FrameOrder)
+    rt.OnPhase(p.phase, [this, name = std::string(p.name)](float) { trace.push_back(name); });
+  Trace all, held;
+  for (const FramePhaseInfo& p : FrameOrder) {
+    if (p.phase == FramePhase::Updates) all.push_back("actor:start"), all.push_back("actor:update");
+    all.push_back(p.name);
+    if (p.whileHeld) held.push_back(p.name);
+  }
+  EXPECT_EQ(Frame(), all);
+  bool hold = true;
+  rt.holdWorld = [&] { return hold; };
+  const double before = rt.time.time;
+  EXPECT_EQ(Frame(), held);
+  EXPECT_EQ(rt.time.time, before) << "game time waits in a held frame";
+}

@@ -58,7 +58,7 @@ std::shared_ptr<LocalRewardedVideoService> LocalRewardedVideoService::Install(
     auto s = weak.lock();
     return s && s->VideoOpen() && s->PausesAppWhileShowing();
   };
-  rt.latePhases.push_back([weak](float) {
+  rt.OnPhase(FramePhase::Services, [weak](float) {
     if (auto s = weak.lock()) s->Pump();
   });
   return service;

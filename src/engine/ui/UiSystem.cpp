@@ -330,7 +330,7 @@ UiSystem& InstallUi(Runtime& runtime) {
   auto ui = std::make_shared<UiSystem>(runtime);
   UiSystem* raw = ui.get();  // the runtime's services own it for the runtime's whole life
   runtime.SetService<UiSystem>(ui);
-  runtime.latePhases.push_back([raw](float dt) { raw->LateUpdate(dt); });
+  runtime.OnPhase(FramePhase::Canvas, [raw](float dt) { raw->LateUpdate(dt); });
   runtime.pointerOverUi = [raw](Vec2 p) { return raw->IsPointerOverUi(p); };
   return *raw;
 }
