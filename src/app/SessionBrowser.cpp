@@ -9,14 +9,18 @@
 #include "app/Driver.h"
 #include "app/FixedStepClock.h"
 #include "app/Session.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/web/Browser.h"
 
 namespace Ostrel::Trivane::App {
 
 namespace {
 
-// Before main runs: every database write from then on also reaches the browser's storage.
-[[maybe_unused]] const bool persisting = (Engine::Web::PersistDurableWrites(), true);
+// Before main runs: every database write from then on also reaches the browser's storage, and counts as
+// saved only once it has.
+[[maybe_unused]] const bool persisting =
+    (Engine::Web::PersistDurableWrites(),
+     Engine::KeyValueStore::SetLastingCopy({&Engine::Web::StorageTaken, &Engine::Web::StorageError}), true);
 
 EM_JS(void, trivane_page_ready, (), {
   if (Module["onGameReady"]) Module["onGameReady"]();

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/store/KeyValueStore.h"
-
 namespace Ostrel::Engine::Web {
 
 namespace {
@@ -38,20 +36,6 @@ EM_JS(void, trivane_storage_error_text, (char* out, int size), {
   var bridge = Module["trivaneStorage"];
   stringToUTF8((bridge && bridge.data.error) || "", out, size);
 });
-
-bool StorageTaken() { return trivane_storage_taken() != 0; }
-
-const std::string& StorageError() {
-  static std::string text;
-  static int serial = 0;
-  if (int now = trivane_storage_error_serial(); now != serial) {
-    serial = now;
-    char buffer[512];
-    trivane_storage_error_text(buffer, int(sizeof buffer));
-    text = buffer;
-  }
-  return text;
-}
 
 EM_JS(int, trivane_open_tab, (const char* url), {
   // Without 'noopener' a blocked tab shows as a null handle; the opener link is cut by hand instead.
@@ -161,7 +145,6 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return base->xCurrentTi
 
 void PersistDurableWrites() {
   if (base) return;
-  KeyValueStore::SetLastingCopy({&StorageTaken, &StorageError});
   sqlite3_initialize();
   base = sqlite3_vfs_find(nullptr);
   if (!base) return;
@@ -199,6 +182,20 @@ void PersistDurableWrites() {
   shim.xGetLastError = GetLastError;
   shim.xCurrentTimeInt64 = CurrentTimeInt64;
   sqlite3_vfs_register(&shim, 1);
+}
+
+bool StorageTaken() { return trivane_storage_taken() != 0; }
+
+const std::string& StorageError() {
+  static std::string text;
+  static int serial = 0;
+  if (int now = trivane_storage_error_serial(); now != serial) {
+    serial = now;
+    char buffer[512];
+    trivane_storage_error_text(buffer, int(sizeof buffer));
+    text = buffer;
+  }
+  return text;
 }
 
 bool OpenInNewTab(const std::string& url) { return trivane_open_tab(url.c_str()) != 0; }

@@ -7,9 +7,12 @@
 namespace Ostrel::Engine::Web {
 
 // Makes every database write that SQLite syncs also reach the browser's storage (IndexedDB) right after the
-// write finishes, and makes the store count a write as saved only once that storage has taken it; call before
-// the first database opens. Idempotent.
+// write finishes; call before the first database opens. Idempotent.
 void PersistDurableWrites();
+// Whether that storage has committed every write of the data folder asked for so far, and why not when it
+// failed (empty while a copy is merely on its way): what the store needs to count a write as saved.
+bool StorageTaken();
+const std::string& StorageError();
 // Opens the address in a new tab; false when the browser blocked it.
 bool OpenInNewTab(const std::string& url);
 // Shows a system notification when the player has allowed this page to; false otherwise (nothing is asked).
