@@ -3,6 +3,7 @@
 each screen alone into docs/screens/, the pictures the tests compare the screens' layouts with."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -146,6 +147,24 @@ def drag_pictures():
     print("drag and freeze pictures done")
 
 
+def assets_with_store_page():
+    """A copy of the assets whose settings name a store page, made once."""
+    global STORE_ASSETS
+    if STORE_ASSETS is None:
+        STORE_ASSETS = os.path.join(tempfile.mkdtemp(prefix="trivane-shots-assets-"), "assets")
+        shutil.copytree(os.path.join(ROOT, "assets"), STORE_ASSETS)
+        path = os.path.join(STORE_ASSETS, "app.json")
+        with open(path) as f:
+            app = json.load(f)
+        app["storePage"] = "https://trivane.invalid/store"
+        with open(path, "w") as f:
+            json.dump(app, f)
+    return STORE_ASSETS
+
+
+STORE_ASSETS = None
+
+
 def main():
     screen_pictures()
     drag_pictures()
@@ -196,8 +215,10 @@ def main():
             if g.active("Popup_End"):
                 g.shot(out("end"))
         g.quit()
-        # The rate prompt comes with a win once the countdown of played levels reaches zero.
-        g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1"])
+        # The rate prompt comes with a win once the countdown of played levels reaches zero, in a game that has
+        # a store page to send the player to (the shipped settings name none yet).
+        g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1",
+                          "--assets", assets_with_store_page()])
         g.step(300)
         g.press("Hud_Play/m_Play", 150)
         g.play_some(80)

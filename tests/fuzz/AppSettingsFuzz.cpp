@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Accepted means every byte took part: nothing after the object, no NUL ending the text early.
   FUZZ_CHECK(text.find('\0') == std::string::npos, "no NUL byte in an accepted file");
   FUZZ_CHECK(nlohmann::json::accept(text), "an accepted file is JSON as a whole");
-  FUZZ_CHECK(
-      !s.displayName.empty() && !s.adsAppId.empty() && !s.rewardedUnitId.empty() && !s.storePageUrl.empty(),
-      "every field is a non-empty text");
+  FUZZ_CHECK(!s.displayName.empty() && !s.adsAppId.empty() && !s.rewardedUnitId.empty(),
+             "every field but the store page is a non-empty text");
   return 0;
 }

@@ -92,13 +92,20 @@ TEST_F(PlayfieldFlow, TheSecondWinAsksForARatingThenCountsFiveMore) {
   EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
 }
 
-TEST_F(PlayfieldFlow, ARatedPlayerIsNeverAsked) {
-  Build();
-  game->_gameSettingMgr->_isRated = true;
-  rt->store.SetInt(GamePlayMgr::Key_Number_Played, 0);  // read at the first level start
-  PlayOneLevel(120);
-  EXPECT_EQ(CountLog("Ahihi"), 0);
-  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 99), -1);
+// A rated player is not asked again, and a game with no store page to open has nothing to ask for.
+TEST_F(PlayfieldFlow, NoRatingIsAskedOfARatedPlayerOrWithoutAStorePage) {
+  for (bool rated : {true, false}) {
+    SCOPED_TRACE(rated ? "rated" : "no store page");
+    log.clear();
+    Build({.storePage = rated ? "https://store.example.com/apps/trivane" : ""});
+    game->_gameSettingMgr->_isRated = rated;
+    rt->store.SetInt(GamePlayMgr::Key_Number_Played, 0);  // read at the first level start
+    PlayOneLevel(120);
+    EXPECT_EQ(CountLog("Ahihi"), 0);
+    EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Rate), 0);
+    EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Complete), 1);
+    EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 99), -1);
+  }
 }
 
 TEST_F(PlayfieldFlow, PlayRunsWithoutAPopupManager) {

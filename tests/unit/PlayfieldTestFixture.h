@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/services/AppSettings.h"
 #include "engine/services/Haptics.h"
 #include "foundation/SingletonBehaviour.h"
 #include "game/Messages.h"
@@ -73,6 +74,7 @@ struct Options {
   bool tutorial = true;
   bool vibration = true;
   bool popups = true;  // a popup manager with a stand-in HUD and result screens
+  std::string storePage = "https://store.example.com/apps/trivane";  // empty: the game has no store page
 };
 
 class PlayfieldFixture : public ::testing::Test {
@@ -93,6 +95,9 @@ class PlayfieldFixture : public ::testing::Test {
     rt.reset();
     rt = std::make_unique<Runtime>(o.seed);
     rt->SetScreenSize(o.width, o.height);
+    auto app = std::make_shared<AppSettings>();
+    app->storePageUrl = o.storePage;
+    rt->SetService<AppSettings>(app);
     auto recording = std::make_unique<RecordingAudio>();
     audio = recording.get();
     rt->SetAudio(std::move(recording));

@@ -38,7 +38,10 @@ TEST(AppSettingsFile, ReadsEveryFieldOfTheShippedFile) {
   EXPECT_FALSE(s.displayName.empty());
   EXPECT_FALSE(s.adsAppId.empty());
   EXPECT_FALSE(s.rewardedUnitId.empty());
-  EXPECT_TRUE(Engine::DesktopUrlOpener::IsWebAddress(s.storePageUrl));
+  // No made-up address ships: the store page is left empty until the game has one.
+  EXPECT_TRUE(s.storePageUrl.empty() || Engine::DesktopUrlOpener::IsWebAddress(s.storePageUrl))
+      << s.storePageUrl;
+  EXPECT_EQ(s.storePageUrl.find("example"), std::string::npos) << s.storePageUrl;
 }
 
 TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
@@ -52,7 +55,8 @@ TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
       {R"({"displayName": "T", "ads": {"rewardedUnitId": "u"}, "storePage": "https://x"})", "ads.appId"},
       {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": 5}, "storePage": "https://x"})",
        "ads.rewardedUnitId"},
-      {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": ""})", "storePage"},
+      {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": 5})", "storePage"},
+      {R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}})", "storePage"},
       {std::string(
            R"({"displayName": "T", "ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "s"})") +
            '\0' + "garbage",

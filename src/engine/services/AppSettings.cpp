@@ -12,10 +12,10 @@ namespace Ostrel::Engine {
 
 namespace {
 bool ReadString(const nlohmann::json& obj, const char* key, const std::string& where, std::string& out,
-                std::string& error) {
+                std::string& error, bool mayBeEmpty = false) {
   auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string() || it->get<std::string>().empty()) {
-    error = "\"" + where + key + "\" must be a non-empty string";
+  if (it == obj.end() || !it->is_string() || (!mayBeEmpty && it->get<std::string>().empty())) {
+    error = "\"" + where + key + (mayBeEmpty ? "\" must be a string" : "\" must be a non-empty string");
     return false;
   }
   out = it->get<std::string>();
@@ -39,7 +39,8 @@ bool AppSettings::Parse(const std::string& text, AppSettings& out, std::string& 
   }
   if (!ReadString(*ads, "appId", "ads.", s.adsAppId, error)) return false;
   if (!ReadString(*ads, "rewardedUnitId", "ads.", s.rewardedUnitId, error)) return false;
-  if (!ReadString(doc, "storePage", "", s.storePageUrl, error)) return false;
+  // Empty until the game has a store page: nothing offers to open one then.
+  if (!ReadString(doc, "storePage", "", s.storePageUrl, error, true)) return false;
   out = std::move(s);
   return true;
 }

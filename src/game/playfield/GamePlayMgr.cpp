@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/services/AppSettings.h"
 #include "game/Messages.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
@@ -216,8 +217,11 @@ void GamePlayMgr::Complete_Turn_Play() {
   numberComplete = 1;
   auto& store = GetRuntime().store;
   bool rated = game && game->_gameSettingMgr && game->_gameSettingMgr->_isRated;
+  // A build with no store page to open asks for no rating.
+  const auto* app = GetRuntime().Service<Engine::AppSettings>();
+  const bool storePage = app && !app->storePageUrl.empty();
   PopupMgr* popups = PopupMgr::Instance(GetWorld());
-  if (numberPlay <= 0 && !rated) {
+  if (numberPlay <= 0 && !rated && storePage) {
     Engine::Log::Info("Ahihi");
     numberPlay = 5;
     if (popups) popups->Func_Open_Popup(popups->_Popup_Rate, PopupMgr::Key_Pop_Up_Rate, nullptr);
