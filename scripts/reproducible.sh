@@ -9,8 +9,9 @@ b=${2:-build-package-again}
 [ -z "$(git status --porcelain --untracked-files=no 2>/dev/null)" ] ||
   echo "reproducible.sh: the tree has uncommitted changes; both packages are made of them" >&2
 for folder in "$a" "$b"; do
-  bash scripts/package.sh "$folder" >"$folder.log" 2>&1 || {
-    tail -20 "$folder.log"
+  mkdir -p "$folder"
+  bash scripts/package.sh "$folder" >"$folder/package.log" 2>&1 || {
+    tail -20 "$folder/package.log"
     exit 1
   }
 done
