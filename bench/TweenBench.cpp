@@ -13,7 +13,7 @@ void TweenUpdate200(benchmark::State& state) {
   const Ease eases[] = {Ease::Linear, Ease::OutQuad, Ease::InOutSine, Ease::OutBack, Ease::OutBounce};
   for (int i = 0; i < 200; ++i) {
     // Long enough never to finish, so every iteration measures 200 live tweens.
-    tweens.Start(1e9f, eases[i % 5], [&sink](float eased) {
+    tweens.StartUnowned(1e9f, eases[i % 5], [&sink](float eased) {
       sink += eased;
       return true;
     });
@@ -32,7 +32,7 @@ void TweenChurn200(benchmark::State& state) {
   float sink = 0;
   std::function<void()> restart;
   restart = [&] {
-    tweens.Start(
+    tweens.StartUnowned(
         0.05f, Ease::OutQuad,
         [&sink](float eased) {
           sink += eased;

@@ -61,15 +61,15 @@ void Admob::Create_And_Load_Rewarded_Ad() {
   Stop_Listening();
   m_rewardedAd = service->CreateRewardedVideo(rewardedUnitId_);
   Engine::RewardedVideo& video = *m_rewardedAd;
-  listening_.loaded = video.OnAdLoaded.Add(owner_, [this] { HandleRewardedAdLoaded(); });
-  listening_.failedToLoad =
-      video.OnAdFailedToLoad.Add(owner_, [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); });
-  listening_.opening = video.OnAdOpening.Add(owner_, [this] { HandleRewardedAdOpening(); });
-  listening_.failedToShow =
-      video.OnAdFailedToShow.Add(owner_, [this](const std::string& m) { HandleRewardedAdFailedToShow(m); });
-  listening_.reward =
-      video.OnUserEarnedReward.Add(owner_, [this](const Engine::AdReward& r) { HandleUserEarnedReward(r); });
-  listening_.closed = video.OnAdClosed.Add(owner_, [this] { HandleRewardedAdClosed(); });
+  listening_.loaded = video.OnAdLoaded.AddOwnedBy(owner_, [this] { HandleRewardedAdLoaded(); });
+  listening_.failedToLoad = video.OnAdFailedToLoad.AddOwnedBy(
+      owner_, [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); });
+  listening_.opening = video.OnAdOpening.AddOwnedBy(owner_, [this] { HandleRewardedAdOpening(); });
+  listening_.failedToShow = video.OnAdFailedToShow.AddOwnedBy(
+      owner_, [this](const std::string& m) { HandleRewardedAdFailedToShow(m); });
+  listening_.reward = video.OnUserEarnedReward.AddOwnedBy(
+      owner_, [this](const Engine::AdReward& r) { HandleUserEarnedReward(r); });
+  listening_.closed = video.OnAdClosed.AddOwnedBy(owner_, [this] { HandleRewardedAdClosed(); });
   video.LoadAd(Build_Request());
 }
 

@@ -170,10 +170,10 @@ TEST(AdsBridge, EventsArriveInsideAFrameOnTheMainThread) {
     ranOutside |= !inFrame;
     ranOffThread |= std::this_thread::get_id() != main;
   };
-  video->OnAdLoaded.Add(note);
-  video->OnAdOpening.Add(note);
-  video->OnUserEarnedReward.Add([&](const Engine::AdReward&) { note(); });
-  video->OnAdClosed.Add(note);
+  video->OnAdLoaded.AddUnowned(note);
+  video->OnAdOpening.AddUnowned(note);
+  video->OnUserEarnedReward.AddUnowned([&](const Engine::AdReward&) { note(); });
+  video->OnAdClosed.AddUnowned(note);
 
   std::string error;
   ASSERT_TRUE(f.service->QueueManual(ManualAdEvent::Loaded, error));
@@ -297,8 +297,8 @@ TEST(AdsOverlay, AWindowedPlayerWatchesACountdownThenClosesTheVideo) {
   service->Initialize("app");
   auto video = service->CreateRewardedVideo("unit");
   int rewards = 0, closes = 0;
-  video->OnUserEarnedReward.Add([&](const Engine::AdReward&) { ++rewards; });
-  video->OnAdClosed.Add([&] { ++closes; });
+  video->OnUserEarnedReward.AddUnowned([&](const Engine::AdReward&) { ++rewards; });
+  video->OnAdClosed.AddUnowned([&] { ++closes; });
   video->LoadAd({});
   auto frames = [&](double s) {
     for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) rt.Frame(1.0f / 60.0f);

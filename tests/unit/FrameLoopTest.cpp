@@ -19,14 +19,10 @@ inline const Message<> Msg_Again{"FrameLoop_Again"};
 inline const Message<> Msg_Poke{"FrameLoop_Poke"};
 
 // Notes its updates in a shared trace and runs a test's action at a chosen hook.
-class Actor : public Component {
+class Actor : public Handles<Actor, Component> {
  public:
   Actor(std::string name, std::vector<std::string>& trace) : name_(std::move(name)), trace_(trace) {}
-  const HandlerTable& Handlers() const override {
-    static const HandlerTable table{Component::Handlers(),
-                                    {On<&Actor::Again>(Msg_Again), On<&Actor::Poke>(Msg_Poke)}};
-    return table;
-  }
+  static HandlerList Message_Handlers() { return {On<&Actor::Again>(Msg_Again), On<&Actor::Poke>(Msg_Poke)}; }
   void OnEnable() override {
     trace_.push_back(name_ + ":enable");
     Run(onEnable);

@@ -67,7 +67,7 @@ TEST_F(GameStateTest, NotificationsPersistThroughTheModelsOwnHandlers) {
   EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
   // Later handlers see the model already updated.
   std::string seen;
-  data.Event_BG_Change.Add([&](const std::string&) { seen = data.m_Background_Now->name; });
+  data.Event_BG_Change.AddUnowned([&](const std::string&) { seen = data.m_Background_Now->name; });
   data.Event_BG_Change.Invoke("  bg2 ");
   EXPECT_EQ(seen, "bg2");
   EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_BG_Now, ""), "  bg2 ") << "stored exactly as passed";

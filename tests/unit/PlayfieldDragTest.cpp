@@ -125,7 +125,7 @@ TEST_F(PlayfieldDrag, TheHeldItemIsToldWhenItChangesAndOnlyThen) {
   GameObject* item = Reachable();
   ASSERT_NE(item, nullptr);
   std::vector<GameObject*> told;
-  Play().Event_Held_Change.Add([&told](GameObject* held) { told.push_back(held); });
+  Play().Event_Held_Change.AddUnowned([&told](GameObject* held) { told.push_back(held); });
   const Vec2 at = ScreenOf(item->Position());
   Touch(TouchPhase::Began, at);
   Touch(TouchPhase::Moved, CarryPointOver({0, 0, 0}), 10);

@@ -53,13 +53,9 @@ class RecordingAudio : public IAudio {
 };
 
 // Stands in for the play HUD: counts its preparations and coin pops.
-class FakeHud : public Component, public IPopUp {
+class FakeHud : public Handles<FakeHud, Component>, public IPopUp {
  public:
-  const HandlerTable& Handlers() const override {
-    static const HandlerTable table{Component::Handlers(),
-                                    {On<&FakeHud::Show_Coin_Reward>(Msg::Show_Coin_Reward)}};
-    return table;
-  }
+  static HandlerList Message_Handlers() { return {On<&FakeHud::Show_Coin_Reward>(Msg::Show_Coin_Reward)}; }
   void Init() override { ++inits; }
   void Show_Coin_Reward() { ++coinRewards; }
   int inits = 0;

@@ -58,7 +58,7 @@ class DriverScreens : public ::testing::Test {
   GameObject& Button(GameObject& parent, const std::string& name, Vec2 at, int& counter) {
     GameObject& o =
         UiBuild::Button(session->Rt().world, &parent, name, Place::At(Anchors::Center(), at, {260, 160}));
-    o.GetComponent<Engine::Button>()->AddListener([&counter] { ++counter; });
+    o.GetComponent<Engine::Button>()->AddUnownedListener([&counter] { ++counter; });
     return o;
   }
   bool Press(const std::string& path, std::string& error, std::string* hit = nullptr) {
@@ -140,7 +140,7 @@ TEST_F(DriverScreens, AdEventsAreDeliveredByHandOnTheNextFrame) {
   ASSERT_NE(service, nullptr);
   auto video = service->CreateRewardedVideo("unit");
   int loaded = 0;
-  video->OnAdLoaded.Add([&] { ++loaded; });
+  video->OnAdLoaded.AddUnowned([&] { ++loaded; });
   std::string error;
   ASSERT_TRUE(Trivane::App::DeliverAdsEvent(*session, "loaded", error)) << error;
   EXPECT_EQ(loaded, 0);

@@ -36,7 +36,7 @@ class TweenFixture : public ::testing::Test {
     return [this, name] { log.push_back(name + ":done"); };
   }
   int32_t StartRecorded(const std::string& name, float duration, Ease ease = Ease::Linear) {
-    return tweens.Start(duration, ease, Record(name), Done(name));
+    return tweens.StartUnowned(duration, ease, Record(name), Done(name));
   }
 };
 
@@ -188,8 +188,8 @@ TEST_F(TweenFixture, IdsStartAtOneAndAreNeverReused) {
 
 TEST_F(TweenFixture, TweenStartedByACallbackWaitsForTheNextUpdate) {
   int32_t fromDone = 0, fromApply = 0;
-  tweens.Start(0.0f, Ease::Linear, Record("a"), [&] { fromDone = StartRecorded("fromDone", 0.0f); });
-  tweens.Start(1.0f, Ease::Linear, [&](float eased) {
+  tweens.StartUnowned(0.0f, Ease::Linear, Record("a"), [&] { fromDone = StartRecorded("fromDone", 0.0f); });
+  tweens.StartUnowned(1.0f, Ease::Linear, [&](float eased) {
     if (!fromApply) fromApply = StartRecorded("fromApply", 0.0f);
     log.push_back("b");
     values.push_back(eased);
@@ -210,7 +210,7 @@ TEST_F(TweenFixture, CancelFromACallbackTakesEffectInTheSameUpdate) {
   int32_t later = 0, earlier = 0;
   earlier = StartRecorded("earlier", 1.0f);
   // Completing cancels a tween later in the walk that would otherwise also complete this update...
-  tweens.Start(0.0f, Ease::Linear, Record("canceller"), [&] {
+  tweens.StartUnowned(0.0f, Ease::Linear, Record("canceller"), [&] {
     log.push_back("canceller:done");
     EXPECT_TRUE(tweens.Cancel(later));
     EXPECT_TRUE(tweens.Cancel(earlier));  // ...and one that has already run this update.
@@ -225,7 +225,7 @@ TEST_F(TweenFixture, CancelFromACallbackTakesEffectInTheSameUpdate) {
 
 TEST_F(TweenFixture, TweenCancellingItselfDoesNotComplete) {
   int32_t self = 0;
-  self = tweens.Start(
+  self = tweens.StartUnowned(
       0.0f, Ease::Linear,
       [&](float) {
         log.push_back("apply");
@@ -241,7 +241,7 @@ TEST_F(TweenFixture, TweenCancellingItselfDoesNotComplete) {
 
 TEST_F(TweenFixture, GoneTargetEndsSilently) {
   int calls = 0;
-  int32_t id = tweens.Start(
+  int32_t id = tweens.StartUnowned(
       1.0f, Ease::Linear, [&](float) { return ++calls < 2; }, Done("a"));
   tweens.Update(0.1f);
   EXPECT_TRUE(tweens.IsRunning(id));
@@ -253,14 +253,14 @@ TEST_F(TweenFixture, GoneTargetEndsSilently) {
   EXPECT_TRUE(log.empty());
 
   // Gone on the very update that would have completed it: still no completion.
-  tweens.Start(
+  tweens.StartUnowned(
       0.0f, Ease::Linear, [](float) { return false; }, Done("b"));
   tweens.Update(0.0f);
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(TweenFixture, EmptyApplyIsATimer) {
-  tweens.Start(0.05f, Ease::Linear, {}, Done("timer"));
+  tweens.StartUnowned(0.05f, Ease::Linear, {}, Done("timer"));
   tweens.Update(0.03f);
   EXPECT_TRUE(log.empty());
   tweens.Update(0.03f);
@@ -301,7 +301,7 @@ TEST_F(TweenFixture, ClearCancelsEverythingEvenFromACallback) {
   tweens.Update(2.0f);
   EXPECT_TRUE(log.empty());
 
-  tweens.Start(0.0f, Ease::Linear, Record("clearer"), [&] {
+  tweens.StartUnowned(0.0f, Ease::Linear, Record("clearer"), [&] {
     StartRecorded("startedBefore", 0.0f);
     tweens.Clear();
     StartRecorded("startedAfter", 0.0f);

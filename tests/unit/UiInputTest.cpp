@@ -30,7 +30,7 @@ class UiInputTest : public ::testing::Test {
   }
   GameObject& Button(const std::string& name, GameObject* parent, Place place, int& clicks) {
     GameObject& b = UiBuild::Button(rt.world, parent ? parent : canvas, name, place);
-    UiBuild::ButtonOf(b)->AddListener([&clicks] { ++clicks; });
+    UiBuild::ButtonOf(b)->AddUnownedListener([&clicks] { ++clicks; });
     return b;
   }
   static Place Centered(Vec2 pos = {0, 0}, Vec2 size = {400, 200}) {
@@ -197,7 +197,7 @@ TEST_F(UiInputTest, OffClosesThenDeactivatesAndReportsOnce) {
   auto& anim = UiBuild::Animate(popup);
   int closed = 0;
   bool inactiveWhenTold = false;
-  anim.onClosed.Add([&] {
+  anim.onClosed.AddUnowned([&] {
     ++closed;
     inactiveWhenTold = !popup.ActiveSelf();
   });

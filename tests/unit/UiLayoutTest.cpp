@@ -252,7 +252,7 @@ TEST_F(UiLayoutTest, GridFillsRowsAndScrollViewClipsAndDrags) {
   std::vector<GameObject*> cells;
   for (int i = 0; i < 7; ++i) {
     GameObject& c = UiBuild::Button(rt.world, content, "bg" + std::to_string(i + 1), Place{});
-    UiBuild::ButtonOf(c)->AddListener([&clicks] { ++clicks; });
+    UiBuild::ButtonOf(c)->AddUnownedListener([&clicks] { ++clicks; });
     cells.push_back(&c);
   }
   Frame();

@@ -20,14 +20,11 @@ inline const Message<> Msg_Later{"Test_Later"};
 
 std::vector<std::string>* g_trace = nullptr;
 
-class Probe : public Component {
+class Probe : public Handles<Probe, Component> {
  public:
   explicit Probe(std::string tag) : tag_(std::move(tag)) {}
-  const HandlerTable& Handlers() const override {
-    static const HandlerTable table{
-        Component::Handlers(),
-        {On<&Probe::Add>(Msg_Add), On<&Probe::Ping>(Msg_Ping), On<&Probe::Later>(Msg_Later)}};
-    return table;
+  static HandlerList Message_Handlers() {
+    return {On<&Probe::Add>(Msg_Add), On<&Probe::Ping>(Msg_Ping), On<&Probe::Later>(Msg_Later)};
   }
   void Awake() override { Note("awake"); }
   void OnEnable() override { Note("enable"); }
@@ -53,13 +50,10 @@ class Probe : public Component {
 };
 
 // Overrides one of its parent's handlers and keeps the others.
-class LoudProbe : public Probe {
+class LoudProbe : public Handles<LoudProbe, Probe> {
  public:
-  using Probe::Probe;
-  const HandlerTable& Handlers() const override {
-    static const HandlerTable table{Probe::Handlers(), {On<&LoudProbe::PingLoudly>(Msg_Ping)}};
-    return table;
-  }
+  using Handles::Handles;
+  static HandlerList Message_Handlers() { return {On<&LoudProbe::PingLoudly>(Msg_Ping)}; }
   void PingLoudly() {
     if (g_trace) g_trace->push_back("PING");
   }
@@ -206,8 +200,8 @@ TEST_F(WorldTest, CallbacksOwnedByADestroyedComponentNeverRunAndItsObjectsTweens
   Counts ofGone, ofAlive;
   int32_t tweenOfGone = 0;
   auto wire = [&](Probe& receiver, Counts& counts) {
-    button.AddListener(receiver, [&counts] { ++counts.clicks; });
-    event.Add(receiver, [&counts](int) { ++counts.events; });
+    button.AddListener(&receiver, [&counts](Probe&) { ++counts.clicks; });
+    event.Add(&receiver, [&counts](Probe&, int) { ++counts.events; });
     event.Add(&receiver, &Probe::Add);  // a component's member handler belongs to it
     return ObjectTweens::Move(receiver, kept, {1, 0, 0}, 0.2f, Ease::Linear,
                               [&counts] { ++counts.tweenDone; });

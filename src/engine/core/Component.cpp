@@ -44,7 +44,7 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->ActiveInHierarchy() && owner_->IsAlive();
 }
 
-HandlerTable::HandlerTable(const HandlerTable& base, std::initializer_list<Entry> entries) : base_(&base) {
+HandlerTable::HandlerTable(const HandlerTable& base, std::vector<Entry> entries) : base_(&base) {
   entries_.reserve(entries.size());
   for (const Entry& e : entries) {
     bool seen = false;

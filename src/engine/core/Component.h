@@ -66,6 +66,8 @@ concept ServedComponent = ListedComponent<T> && requires {
 
 // One class's message handlers, built once per class and chained to its base class's table. A lookup tries
 // the class's own entries first, so a subclass overrides its parent's handler by handling the same message.
+// Only Handles (below) builds one, chained to the class it derives from, so no table can skip a base's
+// handlers or chain to a class that is not its base.
 class HandlerTable {
  public:
   using Thunk = void (*)(Component& self, const void* args);
@@ -74,9 +76,6 @@ class HandlerTable {
     Thunk call;
   };
 
-  HandlerTable() = default;  // the root: handles nothing
-  // A message listed twice keeps its first entry and logs an error.
-  HandlerTable(const HandlerTable& base, std::initializer_list<Entry> entries);
   HandlerTable(const HandlerTable&) = delete;
   HandlerTable& operator=(const HandlerTable&) = delete;
 
@@ -89,17 +88,18 @@ class HandlerTable {
   }
 
  private:
+  friend class Component;
+  template <class Self, class Parent>
+  friend class Handles;
+
+  HandlerTable() = default;  // the root: handles nothing
+  // A message listed twice keeps its first entry and logs an error.
+  HandlerTable(const HandlerTable& base, std::vector<Entry> entries);
+
   const HandlerTable* base_ = nullptr;
   std::vector<Entry> entries_;
 };
-
-// A class that handles messages overrides Handlers() with a table of its own, chained to its base's:
-//
-//   const HandlerTable& TrayItemCheck::Handlers() const {
-//     static const HandlerTable table{BehaviourController::Handlers(),
-//                                     {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)}};
-//     return table;
-//   }
+using HandlerList = std::vector<HandlerTable::Entry>;
 
 class Component {
  public:
@@ -126,7 +126,7 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(GameObject& /*other*/) {}
 
-  // This class's message handlers; the base has none.
+  // This class's message handlers (see Handles); the base has none.
   virtual const HandlerTable& Handlers() const;
   template <class... A>
   bool HandlesMessage(const Message<A...>& msg) const {
@@ -203,6 +203,29 @@ class Component {
   bool ownUpdate_ = true;    // its class has an Update of its own (else it leaves the list once started)
   uint64_t sequence_ = 0;    // order of attachment in the world: the update order
   uint64_t sceneOrder_ = 0;  // owner's slot, then place on the owner: the order of the world's lists
+};
+
+// A component class that handles messages derives through Handles, naming its parent class there and nowhere
+// else, and lists its own handlers in a static Message_Handlers():
+//
+//   class TrayItemCheck : public Handles<TrayItemCheck, BehaviourController> {
+//    public:
+//     static HandlerList Message_Handlers() {
+//       return {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)};
+//     }
+//   };
+//
+// Its table chains to the parent's, whatever table the parent has.
+template <class Self, class Parent>
+class Handles : public Parent {
+ public:
+  using Parent::Parent;
+
+  const HandlerTable& Handlers() const override {
+    static_assert(std::is_base_of_v<Handles, Self>, "Handles<Self, Parent> is a base of Self itself");
+    static const HandlerTable table{Parent::Handlers(), Self::Message_Handlers()};
+    return table;
+  }
 };
 
 }  // namespace Ostrel::Engine

@@ -20,17 +20,11 @@ class Delegate {
  public:
   using Fn = std::function<void(Args...)>;
 
-  // A handler without a receiver, for callers that outlive the delegate. Returns a token for Remove.
-  uint64_t Add(Fn fn) { return Add(Receiver{}, std::move(fn)); }
-  // A handler owned by `receiver` (a component passes `*this`).
-  uint64_t Add(const Receiver& receiver, Fn fn) {
-    Prune();
-    entries_.push_back({++nextToken_, receiver, nullptr, {}, std::move(fn)});
-    return nextToken_;
-  }
-  // Member handlers are identified by object and method, so the same pair can be removed without a token;
-  // adding the same pair twice runs it twice, as multicast callbacks do. A component's member handler is
-  // owned by the component; any other object must outlive the delegate (as a manager owns its own events).
+  // A component's handler, the short form: a member function, or a callable that is handed the component
+  // (`Add(this, [](Tray& self, int n) { ... })`). It belongs to the component and is dropped once the
+  // component's object is destroyed. Any other object's member handler must outlive the delegate (as a
+  // manager owns its own events). Member handlers are identified by object and method, so the same pair can
+  // be removed without a token; adding the same pair twice runs it twice, as multicast callbacks do.
   template <class C>
   uint64_t Add(C* object, void (C::*method)(Args...)) {
     Receiver receiver;
@@ -40,6 +34,19 @@ class Delegate {
                         [object, method](Args... a) { (object->*method)(a...); }});
     return nextToken_;
   }
+  template <ComponentClass C, CallableWith<C&, Args...> F>
+  uint64_t Add(C* self, F fn) {
+    return AddOwnedBy(*self, [self, fn = std::move(fn)](Args... a) mutable { std::invoke(fn, *self, a...); });
+  }
+  // A handler owned by `receiver`, for a helper that works for a component it is not.
+  uint64_t AddOwnedBy(const Receiver& receiver, Fn fn) {
+    Prune();
+    entries_.push_back({++nextToken_, receiver, nullptr, {}, std::move(fn)});
+    return nextToken_;
+  }
+  // A handler nothing owns, for callers that outlive the delegate (the runtime's own parts, tests). Returns
+  // a token for Remove.
+  uint64_t AddUnowned(Fn fn) { return AddOwnedBy(Receiver{}, std::move(fn)); }
   void Remove(uint64_t token) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (it->token == token) {

@@ -2,12 +2,20 @@
 // callback is dropped, never called, so a callback cannot outlive the component it calls into.
 #pragma once
 
+#include <type_traits>
+
 #include "engine/core/Handle.h"
 
 namespace Ostrel::Engine {
 
 class Component;
 class World;
+
+// A component class, which a callback can belong to; and a callable that takes those arguments.
+template <class C>
+concept ComponentClass = std::is_base_of_v<Component, C>;
+template <class F, class... A>
+concept CallableWith = std::is_invocable_v<F&, A...>;
 
 class Receiver {
  public:

@@ -87,7 +87,7 @@ TweenSystem::TweenSystem() {
   pending_.reserve(64);
 }
 
-int32_t TweenSystem::Start(float duration, Ease ease, Apply apply, std::function<void()> onComplete) {
+int32_t TweenSystem::StartUnowned(float duration, Ease ease, Apply apply, std::function<void()> onComplete) {
   return Start(Receiver{}, duration, ease, std::move(apply), std::move(onComplete));
 }
 

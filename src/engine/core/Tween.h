@@ -52,14 +52,14 @@ class TweenSystem {
 
   TweenSystem();
 
-  // Starts a tween that begins advancing on the next Update. A duration <= 0 (or not a number) applies the
-  // end and completes on the next Update. An empty apply makes a plain timer. Returns a positive id, never
-  // reused.
-  int32_t Start(float duration, Ease ease, Apply apply, std::function<void()> onComplete = {});
-  // The same, owned by a component: its callbacks run only while the receiver's object lives, and
-  // destroying that object (or `target`, the object the tween animates, when given) cancels it.
+  // Starts a tween owned by a component, which begins advancing on the next Update: its callbacks run only
+  // while the receiver's object lives, and destroying that object (or `target`, the object the tween
+  // animates, when given) cancels it. A duration <= 0 (or not a number) applies the end and completes on the
+  // next Update. An empty apply makes a plain timer. Returns a positive id, never reused.
   int32_t Start(const Receiver& receiver, float duration, Ease ease, Apply apply,
                 std::function<void()> onComplete = {}, ObjectHandle target = {});
+  // The same with nothing owning it, for callers that outlive every tween (the runtime's own parts, tests).
+  int32_t StartUnowned(float duration, Ease ease, Apply apply, std::function<void()> onComplete = {});
   // A tween that starts over each time it reaches its end: right after applying the end it applies the
   // start again, then advances as a fresh tween from the next Update, for as long as `again` (asked at each
   // end, after the end was applied) returns true; an empty `again` means for ever. It never completes, and

@@ -88,7 +88,7 @@ void RewardedVideoOverlay::Build() {
   closeStyle.text = Label(80, Color{1, 1, 1, 1});
   GameObject& close = UiBuild::Button(w, &canvas, "Close",
                                       Place::At(Anchors::TopRight(), {-110, -110}, {120, 120}), closeStyle);
-  close.GetComponent<Button>()->AddListener([this] {
+  close.GetComponent<Button>()->AddUnownedListener([this] {
     if (onClose_) onClose_();
   });
   close_ = &close;

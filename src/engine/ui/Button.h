@@ -23,12 +23,18 @@ class Button : public Component, public IPointerClickHandler {
   std::string clickClip = "button";  // the sound of a click; empty: silent
   Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
 
-  // A listener owned by a component (`AddListener(*this, ...)`): it stops when the component's object is
-  // destroyed. The bare form is for listeners that outlive the button.
-  uint64_t AddListener(const Receiver& receiver, std::function<void()> fn) {
-    return onClick.Add(receiver, std::move(fn));
+  // A component's listener: a member function (`AddListener(this, &Popup::Click_Play)`) or a callable that is
+  // handed the component. It stops when the component's object is destroyed.
+  template <ComponentClass C>
+  uint64_t AddListener(C* self, void (C::*method)()) {
+    return onClick.Add(self, method);
   }
-  uint64_t AddListener(std::function<void()> fn) { return onClick.Add(std::move(fn)); }
+  template <ComponentClass C, CallableWith<C&> F>
+  uint64_t AddListener(C* self, F fn) {
+    return onClick.Add(self, std::move(fn));
+  }
+  // A listener nothing owns, for callers that outlive the button.
+  uint64_t AddUnownedListener(std::function<void()> fn) { return onClick.AddUnowned(std::move(fn)); }
   void RemoveListener(uint64_t token) { onClick.Remove(token); }
   void RemoveAllListeners() { onClick.Clear(); }
 

@@ -19,7 +19,7 @@ using Engine::Vec3;
 void CoinFlights::OnEnable(GameMgr* game) {
   if (game && game->_gameDataMgr)
     coinSubscription_ =
-        game->_gameDataMgr->Event_Coin_Change.Add(hud_, [this](int balance) { Event_Coin(balance); });
+        game->_gameDataMgr->Event_Coin_Change.AddOwnedBy(hud_, [this](int balance) { Event_Coin(balance); });
   // The balance shows at once, without counting up to it.
   coinFlying_ = 0;
   coinAim_ = coinShown_ = Return_Coin_Balance();

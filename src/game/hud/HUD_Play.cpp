@@ -44,25 +44,23 @@ void HUD_Play::Show_Button(const Engine::Ref<Engine::Button>& button, bool activ
   if (button) button->Owner().SetActive(active);
 }
 
-const Engine::HandlerTable& HUD_Play::Handlers() const {
-  static const Engine::HandlerTable table{BehaviourController::Handlers(),
-                                          {
-                                              On<&HUD_Play::Revive_Level>(Msg::Revive_Level),
-                                              On<&HUD_Play::Show_Coin_Reward>(Msg::Show_Coin_Reward),
-                                              On<&HUD_Play::Fly_Coin_Reward>(Msg::Fly_Coin_Reward),
-                                              On<&HUD_Play::Hint_Hand_Tutorial>(Msg::Hint_Hand_Tutorial),
-                                              On<&HUD_Play::Continue_Time>(Msg::Continue_Time),
-                                          }};
-  return table;
+Engine::HandlerList HUD_Play::Message_Handlers() {
+  return {
+      On<&HUD_Play::Revive_Level>(Msg::Revive_Level),
+      On<&HUD_Play::Show_Coin_Reward>(Msg::Show_Coin_Reward),
+      On<&HUD_Play::Fly_Coin_Reward>(Msg::Fly_Coin_Reward),
+      On<&HUD_Play::Hint_Hand_Tutorial>(Msg::Hint_Hand_Tutorial),
+      On<&HUD_Play::Continue_Time>(Msg::Continue_Time),
+  };
 }
 
 void HUD_Play::Awake() {
-  if (m_Play) m_Play->AddListener(*this, [this] { Click_Start(); });
-  if (m_Btn_Hint_Hand) m_Btn_Hint_Hand->AddListener(*this, [this] { Click_Hint_Hand(); });
-  if (m_Btn_Hint_Magnet) m_Btn_Hint_Magnet->AddListener(*this, [this] { Click_Hint_Magnet(); });
-  if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener(*this, [this] { Click_Hint_Time(); });
-  if (m_Btn_Pause) m_Btn_Pause->AddListener(*this, [this] { Pause_Game(); });
-  if (m_Btn_Shop) m_Btn_Shop->AddListener(*this, [this] { Click_Shop(); });
+  if (m_Play) m_Play->AddListener(this, &HUD_Play::Click_Start);
+  if (m_Btn_Hint_Hand) m_Btn_Hint_Hand->AddListener(this, &HUD_Play::Click_Hint_Hand);
+  if (m_Btn_Hint_Magnet) m_Btn_Hint_Magnet->AddListener(this, &HUD_Play::Click_Hint_Magnet);
+  if (m_Btn_Hint_Time) m_Btn_Hint_Time->AddListener(this, &HUD_Play::Click_Hint_Time);
+  if (m_Btn_Pause) m_Btn_Pause->AddListener(this, &HUD_Play::Pause_Game);
+  if (m_Btn_Shop) m_Btn_Shop->AddListener(this, &HUD_Play::Click_Shop);
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameSettingMgr && game->_gameSettingMgr->_isTutorialStart) {
     game->_gameSettingMgr->Event_Tutorial_Done.Add(this, &HUD_Play::Event_Tutorial);

@@ -25,7 +25,8 @@ class GameMgr;
 class PopupMgr;
 class TrayController;
 
-class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
+class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::BehaviourController>,
+                 public IPopUp {
  public:
   // Its fields, bound to the nodes of its layout that carry their names.
   static const Engine::NodeFields& Fields();
@@ -59,7 +60,7 @@ class HUD_Play : public OstrelBase::Base::Controller::BehaviourController, publi
   float m_Time_Turn = 60.0f;
   float m_TimeNext_ShowHint = 0;
 
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

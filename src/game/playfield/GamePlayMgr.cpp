@@ -32,13 +32,11 @@ GamePlayMgr::GamePlayMgr() {
   _EaseType = Engine::Ease::Linear;
 }
 
-const Engine::HandlerTable& GamePlayMgr::Handlers() const {
-  static const Engine::HandlerTable table{BehaviourController::Handlers(),
-                                          {
-                                              On<&GamePlayMgr::Continue_Turn>(Msg::Continue_Turn),
-                                              On<&GamePlayMgr::Complete_Turn_Play>(Msg::Complete_Turn_Play),
-                                          }};
-  return table;
+Engine::HandlerList GamePlayMgr::Message_Handlers() {
+  return {
+      On<&GamePlayMgr::Continue_Turn>(Msg::Continue_Turn),
+      On<&GamePlayMgr::Complete_Turn_Play>(Msg::Complete_Turn_Play),
+  };
 }
 
 void GamePlayMgr::OnEnable() {

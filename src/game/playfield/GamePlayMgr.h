@@ -15,7 +15,8 @@ namespace Ostrel::Trivane {
 
 class ReScaleSize;
 
-class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, public IStart {
+class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Controller::BehaviourController>,
+                    public IStart {
  public:
   static constexpr const char* Key_Number_Played = "Key_Number_Played";
 
@@ -27,7 +28,7 @@ class GamePlayMgr : public OstrelBase::Base::Controller::BehaviourController, pu
   float _angle = 0;
 
   GamePlayMgr();
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
   void OnEnable() override;
 
   // Preparing the playfield, at the first level start.

@@ -20,10 +20,8 @@ float Limit(float v, float lo, float hi) {
 
 ItemMatch::ItemMatch() { _EaseType = Engine::Ease::Linear; }
 
-const Engine::HandlerTable& ItemMatch::Handlers() const {
-  static const Engine::HandlerTable table{BehaviourController::Handlers(),
-                                          {On<&ItemMatch::Func_Tray_Action>(Msg::Func_Tray_Action)}};
-  return table;
+Engine::HandlerList ItemMatch::Message_Handlers() {
+  return {On<&ItemMatch::Func_Tray_Action>(Msg::Func_Tray_Action)};
 }
 
 void ItemMatch::Measure() {

@@ -8,7 +8,7 @@
 
 namespace Ostrel::Trivane {
 
-class ItemMatch : public OstrelBase::Base::Controller::BehaviourController {
+class ItemMatch : public Engine::Handles<ItemMatch, OstrelBase::Base::Controller::BehaviourController> {
  public:
   Engine::Ref<Engine::Rigidbody> _rigidAttack;
   bool isOnTray = false;
@@ -17,7 +17,7 @@ class ItemMatch : public OstrelBase::Base::Controller::BehaviourController {
   Engine::Sprite m_SpriteOffItem;
 
   ItemMatch();
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
   void Start() override;
   void OnDisable() override;
 

@@ -23,11 +23,8 @@ using Engine::Vec3;
 
 TrayController::TrayController() { _EaseType = Engine::Ease::Linear; }
 
-const Engine::HandlerTable& TrayController::Handlers() const {
-  static const Engine::HandlerTable table{
-      BehaviourController::Handlers(),
-      {On<&TrayController::Func_Check_Complete_Turn>(Msg::Func_Check_Complete_Turn)}};
-  return table;
+Engine::HandlerList TrayController::Message_Handlers() {
+  return {On<&TrayController::Func_Check_Complete_Turn>(Msg::Func_Check_Complete_Turn)};
 }
 
 Vec3 TrayController::SizeOf(const GameObject* tray) const {

@@ -16,7 +16,8 @@ namespace Ostrel::Trivane {
 
 class TrayItemCheck;
 
-class TrayController : public OstrelBase::Base::Controller::BehaviourController {
+class TrayController
+    : public Engine::Handles<TrayController, OstrelBase::Base::Controller::BehaviourController> {
  public:
   // The template tray (kept inactive under the row, measured for the row's geometry) and the asset that makes
   // its copies.
@@ -30,7 +31,7 @@ class TrayController : public OstrelBase::Base::Controller::BehaviourController 
   float _distance = 0.25f;
 
   TrayController();
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
 
   void Func_Init(Engine::Vec3 posTray, Engine::Vec3 left_pos, Engine::Vec3 right_pos);
   void Func_Start(int numberTrayCreate);

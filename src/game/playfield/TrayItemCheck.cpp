@@ -33,10 +33,8 @@ SpawnTrivaneMgr* Spawner(const Engine::World& world) {
 
 TrayItemCheck::TrayItemCheck() { _EaseType = Engine::Ease::Linear; }
 
-const Engine::HandlerTable& TrayItemCheck::Handlers() const {
-  static const Engine::HandlerTable table{BehaviourController::Handlers(),
-                                          {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)}};
-  return table;
+Engine::HandlerList TrayItemCheck::Message_Handlers() {
+  return {On<&TrayItemCheck::Add_Object_To_Tray>(Msg::Add_Object_To_Tray)};
 }
 
 GameObject* TrayItemCheck::Label() const { return Owner().Child(0); }

@@ -20,7 +20,8 @@ class TrayController;
 // back.
 enum class Tray_Answer { None, Accept, Refuse };
 
-class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
+class TrayItemCheck
+    : public Engine::Handles<TrayItemCheck, OstrelBase::Base::Controller::BehaviourController> {
  public:
   // The label's scale while it is shown.
   static constexpr float Label_Scale = 0.000008f;
@@ -51,7 +52,7 @@ class TrayItemCheck : public OstrelBase::Base::Controller::BehaviourController {
   static constexpr float Shake_Distance = 0.07f;  // world units either way along the row
 
   TrayItemCheck();
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
   void Awake() override;
   void OnTriggerEnter(Engine::GameObject& other) override;
 

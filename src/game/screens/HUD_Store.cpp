@@ -59,8 +59,8 @@ void HUD_Store::Init() {
 
 void HUD_Store::Awake() {
   Init();
-  if (m_Btn_Get_Coin) m_Btn_Get_Coin->AddListener(*this, [this] { Click_Get_Coin(); });
-  if (m_Btn_Home) m_Btn_Home->AddListener(*this, [this] { Click_Home(); });
+  if (m_Btn_Get_Coin) m_Btn_Get_Coin->AddListener(this, &HUD_Store::Click_Get_Coin);
+  if (m_Btn_Home) m_Btn_Home->AddListener(this, &HUD_Store::Click_Home);
   Create_BG_Item_Menu();
 }
 
@@ -128,7 +128,7 @@ void HUD_Store::Setup_Item_BG(const std::shared_ptr<const Engine::Texture>& text
   objInstance.SetName(name);  // the driver finds entries by their background's name
   if (auto* button = objInstance.GetComponent<Engine::Button>()) {
     Engine::ObjectRef entry(&objInstance);
-    button->AddListener(*this, [this, name, entry] { Btn_Buy_Item(name, entry); });
+    button->AddListener(this, [name, entry](HUD_Store& self) { self.Btn_Buy_Item(name, entry); });
   }
   if (auto* thumb = objInstance.GetComponent<Engine::Image>()) {
     const Engine::Sprite* sprite = Return_Sprite_With_Name(name);

@@ -91,8 +91,8 @@ void Popup_Complete::Update() {
 }
 
 void Popup_Complete::Awake() {
-  if (m_Button_Continue) m_Button_Continue->AddListener(*this, [this] { Func_Continue(); });
-  if (m_Button_Reward) m_Button_Reward->AddListener(*this, [this] { Func_Reward_X3(); });
+  if (m_Button_Continue) m_Button_Continue->AddListener(this, &Popup_Complete::Func_Continue);
+  if (m_Button_Reward) m_Button_Reward->AddListener(this, &Popup_Complete::Func_Reward_X3);
 }
 
 void Popup_Complete::Func_Continue() {

@@ -20,7 +20,7 @@ void Popup_End::Init() {
 }
 
 void Popup_End::Awake() {
-  if (m_Btn_TryAgain) m_Btn_TryAgain->AddListener(*this, [this] { Func_TryAgain(); });
+  if (m_Btn_TryAgain) m_Btn_TryAgain->AddListener(this, &Popup_End::Func_TryAgain);
 }
 
 void Popup_End::Func_TryAgain() {

@@ -27,11 +27,11 @@ void Play_Toggle(const Engine::World& world, bool on) {
 void Popup_Pause::Awake() {
   for (Engine::Button* toggle : {m_Btn_Vibration.Get(), m_Btn_Music.Get()})
     if (toggle) toggle->clickClip.clear();
-  if (m_Btn_Vibration) m_Btn_Vibration->AddListener(*this, [this] { Func_Click_Vibration(); });
-  if (m_Btn_Exit) m_Btn_Exit->AddListener(*this, [this] { Func_Click_Exit(); });
-  if (m_Btn_Home) m_Btn_Home->AddListener(*this, [this] { Func_Click_Home(); });
-  if (m_Btn_Music) m_Btn_Music->AddListener(*this, [this] { Func_Click_Music(); });
-  if (m_Btn_Play) m_Btn_Play->AddListener(*this, [this] { Func_Click_Play(); });
+  if (m_Btn_Vibration) m_Btn_Vibration->AddListener(this, &Popup_Pause::Func_Click_Vibration);
+  if (m_Btn_Exit) m_Btn_Exit->AddListener(this, &Popup_Pause::Func_Click_Exit);
+  if (m_Btn_Home) m_Btn_Home->AddListener(this, &Popup_Pause::Func_Click_Home);
+  if (m_Btn_Music) m_Btn_Music->AddListener(this, &Popup_Pause::Func_Click_Music);
+  if (m_Btn_Play) m_Btn_Play->AddListener(this, &Popup_Pause::Func_Click_Play);
 }
 
 void Popup_Pause::Init() {

@@ -19,8 +19,8 @@ void Open_Complete(const Engine::World& world) {
 }  // namespace
 
 void Popup_Rate::Awake() {
-  if (m_Btn_Rate) m_Btn_Rate->AddListener(*this, [this] { Click_Rate(); });
-  if (m_Btn_Later) m_Btn_Later->AddListener(*this, [this] { Click_Later(); });
+  if (m_Btn_Rate) m_Btn_Rate->AddListener(this, &Popup_Rate::Click_Rate);
+  if (m_Btn_Later) m_Btn_Later->AddListener(this, &Popup_Rate::Click_Later);
 }
 
 void Popup_Rate::Click_Rate() {

@@ -14,10 +14,8 @@ void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
 }
 }  // namespace
 
-const Engine::HandlerTable& Popup_TimeOut::Handlers() const {
-  static const Engine::HandlerTable table{BehaviourController::Handlers(),
-                                          {On<&Popup_TimeOut::Show_Continue>(Msg::Show_Continue)}};
-  return table;
+Engine::HandlerList Popup_TimeOut::Message_Handlers() {
+  return {On<&Popup_TimeOut::Show_Continue>(Msg::Show_Continue)};
 }
 
 void Popup_TimeOut::Init() {
@@ -33,8 +31,8 @@ void Popup_TimeOut::Init() {
 }
 
 void Popup_TimeOut::Awake() {
-  if (m_Btn_Continue) m_Btn_Continue->AddListener(*this, [this] { Click_Continue(); });
-  if (m_Btn_Reward) m_Btn_Reward->AddListener(*this, [this] { Click_Reward(); });
+  if (m_Btn_Continue) m_Btn_Continue->AddListener(this, &Popup_TimeOut::Click_Continue);
+  if (m_Btn_Reward) m_Btn_Reward->AddListener(this, &Popup_TimeOut::Click_Reward);
 }
 
 void Popup_TimeOut::Show_Continue() { SetActive(m_Btn_Continue, true); }

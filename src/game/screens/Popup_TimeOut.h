@@ -9,14 +9,16 @@
 
 namespace Ostrel::Trivane {
 
-class Popup_TimeOut : public OstrelBase::Base::Controller::BehaviourController, public IPopUp {
+class Popup_TimeOut
+    : public Engine::Handles<Popup_TimeOut, OstrelBase::Base::Controller::BehaviourController>,
+      public IPopUp {
  public:
   // Its fields, bound to the nodes of its layout that carry their names.
   static const Engine::NodeFields& Fields();
   Engine::Ref<Engine::Button> m_Btn_Continue;
   Engine::Ref<Engine::Button> m_Btn_Reward;
 
-  const Engine::HandlerTable& Handlers() const override;
+  static Engine::HandlerList Message_Handlers();
   void Init() override;
   void Awake() override;
   void Show_Continue();
