@@ -5,7 +5,6 @@
 
 #include "app/Options.h"
 #include "app/Session.h"
-#include "app/StopSignal.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -22,8 +21,7 @@ int Main(int argc, char** argv) {
     case ParseResult::Run:
       break;
   }
-  // Threads that start-up makes (renderer, audio) must leave stop signals to the frame loop.
-  BlockedStopSignals hold;
+  // Until the run begins, a stop signal ends the process at once: start-up has nothing unsaved to lose.
   Session session(options);
   if (!session.Start(error)) {
     std::cerr << "trivane: " << OneLine(error) << "\n";

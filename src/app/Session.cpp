@@ -20,6 +20,35 @@ namespace Ostrel::Trivane::App {
 
 Session::Session(Options options) : options_(std::move(options)) {}
 
+namespace {
+// One line without its newline, of at most `keep` bytes: the rest of a longer line is read past, never held,
+// so that a line with no end cannot fill memory. False at the end of the input when nothing was read;
+// `ended` tells whether a newline ended the line, and `text` turns false on bytes no text holds.
+bool ReadLine(std::istream& in, std::string& line, std::size_t keep, bool* ended = nullptr,
+              bool* text = nullptr) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (ended) *ended = false;
+      return any;
+    }
+    any = true;
+    if (c == '\n') {
+      if (ended) *ended = true;
+      return true;
+    }
+    if (text && c < 0x20 && c != '\t' && c != '\r') *text = false;
+    if (line.size() < keep) line.push_back(char(c));
+  }
+}
+// Longer than the driver takes, so that it still refuses the line for its length.
+constexpr std::size_t KeptLineBytes = Driver::MaxLineBytes + 1;
+}  // namespace
+
 Session::~Session() {
   // The scene goes before the presenter that draws it and the folder whose lock it holds.
   runtime_.reset();
@@ -188,8 +217,10 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
   bool quit = false;
   // A replay that no longer matches its recording stops at once: every later line would mislead.
   bool desync = false;
+  bool refused = false;  // the last line answered was refused
   auto answer = [&](const std::string& line) {
     nlohmann::json a = driver.Handle(line, quit);
+    refused = !a.value("ok", false);
     std::cout << a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     std::cout.flush();
     if (fromScript && driver.Desynced()) {
@@ -200,12 +231,22 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
   auto ended = [&] { return quit || quitRequested || StopSignalled(); };
   if (!presenter_->IsWindow()) {
     std::string line;
-    while (!ended() && std::getline(in, line)) {
+    bool lineEnded = true, text = true;
+    while (!ended() && ReadLine(in, line, KeptLineBytes, &lineEnded, &text)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      refused = false;
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
       answer(line);
     }
-    return desync ? 3 : 0;
+    if (desync) return 3;
+    // A script of other bytes than text, or whose last line was cut short, is not the run it was meant to be.
+    if (fromScript && (!text || (!lineEnded && refused))) {
+      std::cerr << "script " << options_.script << ": "
+                << (!text ? "not a text file of commands" : "its last line is cut short (no newline ends it)")
+                << "\n";
+      return 1;
+    }
+    return 0;
   }
   // In a window, commands arrive on a reader thread so the window keeps showing frames meanwhile.
   std::mutex mutex;
@@ -216,7 +257,7 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
     BlockedStopSignals hold;  // stop signals stay with the frame loop
     reader = std::thread([&] {
       std::string line;
-      while (std::getline(in, line)) {
+      while (ReadLine(in, line, KeptLineBytes)) {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
       }

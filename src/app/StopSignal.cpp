@@ -9,8 +9,14 @@ namespace Ostrel::Trivane::App {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
+pthread_t g_frameThread;
 
-extern "C" void OnStopSignal(int) { g_stop = 1; }
+// Any thread may take the signal (the libraries' own threads do not block it); the frame loop's thread is
+// sent it as well, so that a read it waits in ends at once.
+extern "C" void OnStopSignal(int signal) {
+  g_stop = 1;
+  if (!pthread_equal(pthread_self(), g_frameThread)) pthread_kill(g_frameThread, signal);
+}
 
 sigset_t StopSet() {
   sigset_t set;
@@ -22,6 +28,7 @@ sigset_t StopSet() {
 }  // namespace
 
 void InstallStopSignals() {
+  g_frameThread = pthread_self();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -3,8 +3,9 @@
 
 namespace Ostrel::Trivane::App {
 
-// Routes both signals to the calling thread (the frame loop's); threads started later, and those started
-// inside a BlockedStopSignals scope, never see them. A blocking read in this thread returns early.
+// From here on both signals set the stop flag instead of ending the process at once (as they do before, in
+// start-up), and reach the calling thread (the frame loop's) whichever thread takes them: a blocking read in
+// this thread returns early.
 void InstallStopSignals();
 bool StopSignalled();
 

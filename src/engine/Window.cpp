@@ -62,6 +62,8 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // The game handles SIGINT and SIGTERM itself, in start-up too.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Where Wayland cannot be reached its client library would complain on standard error: X11 alone is tried.
   const bool chosen = Set(std::getenv("SDL_VIDEODRIVER"));
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -394,5 +394,37 @@ TEST(Script, MissingOrFolderScriptFailsWithOneLine) {
   }
 }
 
+// A script cut short or of other bytes than text is not the run it was meant to be: the lines before still
+// run, and the exit says what was wrong. (A line that is no command is answered as in --drive.)
+TEST(Script, OneThatIsNotAllCommandsFailsAfterRunningTheRest) {
+  const std::string good = R"({"cmd":"step","frames":2})"
+                           "\n";
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += char((i * 37 + 11) % 256);
+  struct Case {
+    const char* label;
+    std::string tail;
+    const char* says;
+  } cases[] = {{"cut short", R"({"cmd":"step","fra)", "cut short"},
+               {"binary", binary, "not a text file"},
+               {"a line with no end", std::string(8u << 20, 'x'), "cut short"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir data;
+    const std::string script = data.File("run.jsonl");
+    std::ofstream(script, std::ios::binary) << good << c.tail;
+    Launch launch;
+    launch.args = HeadlessArgs(data, {"--script", script});
+    RunResult r = RunGame(launch);
+    EXPECT_EQ(r.exitCode, 1) << r.Describe();
+    ASSERT_FALSE(r.OutLines().empty()) << r.Describe();
+    EXPECT_EQ(json::parse(r.OutLines()[0]).value("frame", -1), 2) << r.Describe();
+    auto lines = r.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << r.Describe();
+    EXPECT_NE(lines[0].find(script), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+  }
+}
+
 }  // namespace
 }  // namespace TrivaneE2e
