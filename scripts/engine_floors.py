@@ -15,7 +15,8 @@ import sys
 # Lowest first: (floor name, rooms on it).
 FLOORS = [
     ("core", ["core"]),  # plain data, the world, tweens, messages, the log
-    ("host", ["store", "web", "Window"]),  # the machine: files, the browser's page, the window
+    ("store", ["store"]),  # files: the data folder, the key-value store, the cache
+    ("host", ["web", "Window"]),  # the machine: the browser's page, the window
     ("systems", ["physics", "audio", "render"]),  # each drives one library behind its own face
     ("runtime", ["Runtime"]),  # one run: owns the world and the systems, runs the frame
     ("ui", ["ui"]),  # the canvas and its widgets
