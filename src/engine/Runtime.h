@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Hooks.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -86,12 +87,6 @@ class Runtime {
   std::unique_ptr<PhysicsWorld> physicsWorld;
   std::unique_ptr<PhysicsSystem> physics;
 
-  // Whether a screen point lies over a user-interface element that takes input; set by the canvas.
-  std::function<bool(Vec2)> pointerOverUi;
-  // True while the world must stand still (a rewarded video covers the game, as the phone pauses the app):
-  // such a frame advances frameTime and runs only the phases FrameOrder marks as running while held.
-  std::function<bool()> holdWorld;
-
   static constexpr int MaxFixedStepsPerFrame = 4;
 
   void Frame(double dt);
@@ -101,8 +96,16 @@ class Runtime {
   // Runs the systems of each phase in the reverse of their registration order from now on: for the check
   // that no two systems of one phase depend on an order the table does not give.
   void ReverseWithinPhases();
-  bool IsPointerOverUi(Vec2 p) const { return pointerOverUi && pointerOverUi(p); }
-  bool WorldHeld() const { return holdWorld && holdWorld(); }
+  // The canvas's answer (IPointerOverUi); false without a canvas.
+  bool IsPointerOverUi(Vec2 p) const {
+    const IPointerOverUi* ui = Service<IPointerOverUi>();
+    return ui && ui->IsPointerOverUi(p);
+  }
+  // The hold's answer (IWorldHold); false without one.
+  bool WorldHeld() const {
+    const IWorldHold* hold = Service<IWorldHold>();
+    return hold && hold->HoldsWorld();
+  }
   void SetScreenSize(int width, int height);
   // The sound output (soundless until one is set); audio sources play on whichever is set now.
   IAudio& Audio() const { return *audio_; }

@@ -247,8 +247,10 @@ TEST_F(FrameLoopTest, PhasesRunInTheTablesOrderAndAHeldFrameRunsOnlyThoseItMarks
     if (p.whileHeld) held.push_back(p.name);
   }
   EXPECT_EQ(Frame(), all);
-  bool hold = true;
-  rt.holdWorld = [&] { return hold; };
+  struct Hold : IWorldHold {
+    bool HoldsWorld() const override { return true; }
+  };
+  rt.SetService<IWorldHold>(std::make_shared<Hold>());
   const double before = rt.time.time;
   EXPECT_EQ(Frame(), held);
   EXPECT_EQ(rt.time.time, before) << "game time waits in a held frame";

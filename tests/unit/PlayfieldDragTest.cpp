@@ -96,11 +96,14 @@ TEST_F(PlayfieldDrag, TouchesThatMustNotPick) {
   Touch(TouchPhase::Ended, at);
   rt->input.SetExtraTouches(0);
   // Over a button.
-  rt->pointerOverUi = [](Vec2) { return true; };
+  struct OverUi : IPointerOverUi {
+    bool IsPointerOverUi(Vec2) const override { return true; }
+  };
+  rt->SetService<IPointerOverUi>(std::make_shared<OverUi>());
   Touch(TouchPhase::Began, at);
   EXPECT_FALSE(Config()._isMove);
   Touch(TouchPhase::Ended, at);
-  rt->pointerOverUi = nullptr;
+  rt->SetService<IPointerOverUi>(nullptr);
   // A touch that did not begin this frame.
   Touch(TouchPhase::Moved, at);
   EXPECT_FALSE(Config()._isMove);

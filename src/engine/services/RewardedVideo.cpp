@@ -54,10 +54,7 @@ std::shared_ptr<LocalRewardedVideoService> LocalRewardedVideoService::Install(
       std::make_shared<LocalRewardedVideoService>(settings, [runtime] { return runtime->time.frameTime; });
   rt.SetService<IRewardedVideoService>(service);
   std::weak_ptr<LocalRewardedVideoService> weak = service;
-  rt.holdWorld = [weak] {
-    auto s = weak.lock();
-    return s && s->VideoOpen() && s->PausesAppWhileShowing();
-  };
+  rt.SetService<IWorldHold>(service);
   rt.OnPhase(FramePhase::Services, [weak](float) {
     if (auto s = weak.lock()) s->Pump();
   });

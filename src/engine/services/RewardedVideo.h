@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Hooks.h"
 
 namespace Ostrel::Engine {
 
@@ -93,7 +94,7 @@ struct LocalRewardedVideoSettings {
   static LocalRewardedVideoSettings ForRun(RewardedVideoMode mode, bool windowed, bool stepped);
 };
 
-class LocalRewardedVideoService : public IRewardedVideoService {
+class LocalRewardedVideoService : public IRewardedVideoService, public IWorldHold {
  public:
   // `now` reads the frame clock in seconds (it keeps running while a video holds the world).
   LocalRewardedVideoService(LocalRewardedVideoSettings settings, std::function<double()> now);
@@ -125,6 +126,8 @@ class LocalRewardedVideoService : public IRewardedVideoService {
   int LoadCount() const { return loads_; }
   // From a video's opening to its closing; the app stands still then when it pauses while showing.
   bool VideoOpen() const { return open_ && !playing_.expired(); }
+  // An open video holds the world where it pauses the app.
+  bool HoldsWorld() const override { return VideoOpen() && PausesAppWhileShowing(); }
 
   class Video;
 

@@ -331,7 +331,7 @@ UiSystem& InstallUi(Runtime& runtime) {
   UiSystem* raw = ui.get();  // the runtime's services own it for the runtime's whole life
   runtime.SetService<UiSystem>(ui);
   runtime.OnPhase(FramePhase::Canvas, [raw](float dt) { raw->LateUpdate(dt); });
-  runtime.pointerOverUi = [raw](Vec2 p) { return raw->IsPointerOverUi(p); };
+  runtime.SetService<IPointerOverUi>(ui);
   return *raw;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Hooks.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/render/UiDraw.h"
@@ -24,7 +25,7 @@ struct UiNode;
 // still moving counts). Moving away past the threshold, a cancelled touch, or the button becoming inactive or
 // not interactable drops the press. A drag that starts inside a scroll view scrolls it once past the
 // threshold and drops the press.
-class UiSystem {
+class UiSystem : public IPointerOverUi {
  public:
   explicit UiSystem(Runtime& runtime);
   UiSystem(const UiSystem&) = delete;
@@ -38,7 +39,7 @@ class UiSystem {
   void LateUpdate(float dt);
 
   // Any active raycast-target graphic of an interactable group is under the point.
-  bool IsPointerOverUi(Vec2 screen) const;
+  bool IsPointerOverUi(Vec2 screen) const override;
   // The object of the front-most raycast-target graphic under the point, or nullptr.
   GameObject* RaycastTop(Vec2 screen) const;
   // The object that would hear a tap at the point (the nearest button or click handler above the front-most
