@@ -7,6 +7,7 @@
   var api = (window.trivane = {
     ready: false,
     error: null,
+    graphicsLost: false,
     // Pictures drawn so far, and when the first one was (milliseconds since the page started loading).
     get framesDrawn() { return (window.Module && Module.framesDrawn) | 0; },
     get firstFrameAt() { return window.Module ? Module.firstFrameAt : undefined; },
@@ -87,6 +88,55 @@
       api.ready = false;
       fail('the game stopped: ' + what);
     },
+  };
+
+  // The browser may take the graphics context back (a phone short of memory, a driver reset): the game stands
+  // still and the page says so. The context normally comes back within moments and the game draws itself
+  // again; if it does not, a button reloads the page once the progress has reached the browser's storage.
+  var graphics = null, graphicsTimer = 0;
+  function graphicsNotice(text, offerReload) {
+    if (!graphics) {
+      graphics = document.createElement('div');
+      graphics.id = 'graphics-notice';
+      graphics.setAttribute('role', 'alert');
+      graphics.style.cssText = 'position:fixed;left:0;right:0;top:35%;margin:0 auto;max-width:22em;padding:1em;' +
+        'font:16px/1.4 sans-serif;color:#f3f3f3;text-align:center;background:#1d2433;border-radius:12px';
+      document.body.appendChild(graphics);
+    }
+    graphics.textContent = text;
+    graphics.hidden = false;
+    if (!offerReload) return;
+    var button = document.createElement('button');
+    button.textContent = 'Reload the game';
+    button.style.cssText = 'display:block;margin:0.8em auto 0;padding:0.6em 1.4em;font:inherit;border:0;' +
+      'border-radius:8px;background:#3d8bfd;color:#fff';
+    button.onclick = function () {
+      button.disabled = true;
+      (function reloadWhenSaved() {
+        if (api.saving) return setTimeout(reloadWhenSaved, 50);
+        location.reload();
+      })();
+    };
+    graphics.appendChild(document.createElement('br'));
+    graphics.appendChild(document.createTextNode('Your progress is saved.'));
+    graphics.appendChild(button);
+  }
+  canvas.addEventListener('webglcontextlost', function () {
+    api.graphicsLost = true;
+    graphicsNotice('The game lost its picture and is paused. It should come back in a moment.', false);
+    clearTimeout(graphicsTimer);
+    graphicsTimer = setTimeout(function () {
+      graphicsNotice('The game\u2019s picture did not come back.', true);
+    }, 5000);
+  });
+  canvas.addEventListener('webglcontextrestored', function () {
+    api.graphicsLost = false;
+    clearTimeout(graphicsTimer);
+    if (graphics) graphics.hidden = true;
+  });
+  window.Module.onGraphicsFailed = function () {
+    clearTimeout(graphicsTimer);
+    graphicsNotice('The game\u2019s picture could not be made again.', true);
   };
 
   function start() {

@@ -119,6 +119,11 @@ class WindowPresenter : public IPresenter {
     return open;
   }
   void Resized(int width, int height) override { renderer_->Resize(width, height); }
+  bool RebuildGraphics(std::string& error) override {
+    if (!renderer_->Rebuild(error)) return false;
+    scene_.UploadAgain(session_.Rt());
+    return true;
+  }
   bool HasRenderer() const override { return true; }
   bool IsWindow() const override { return true; }
 

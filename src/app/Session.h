@@ -32,6 +32,8 @@ class IPresenter {
   virtual void SceneReady() {}
   // The screen has a new size (pixels) from now on.
   virtual void Resized(int /*width*/, int /*height*/) {}
+  // The graphics context was lost and is back, empty: makes everything drawn again; false with the reason.
+  virtual bool RebuildGraphics(std::string& /*error*/) { return true; }
 };
 
 // Writes the --set values before start-up; false with one line naming the key whose write failed.

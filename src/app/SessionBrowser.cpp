@@ -10,6 +10,7 @@
 #include "app/FixedStepClock.h"
 #include "app/Session.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "engine/web/Browser.h"
 
 namespace Ostrel::Trivane::App {
@@ -71,6 +72,10 @@ class LatestFramePresenter : public IPresenter {
   bool HasRenderer() const override { return inner_->HasRenderer(); }
   bool IsWindow() const override { return inner_->IsWindow(); }
   void SceneReady() override { inner_->SceneReady(); }
+  bool RebuildGraphics(std::string& error) override {
+    stale_ = true;
+    return inner_->RebuildGraphics(error);
+  }
   void Draw() {
     if (!stale_) return;
     stale_ = false;
@@ -97,6 +102,24 @@ struct BrowserLoop {
   std::unique_ptr<FixedStepClock> clock;
   std::string answer;
   double lastSeconds = -1;
+  // While the browser has taken the graphics context away, the game stands still: no frame is stepped or
+  // drawn, so its clock stops as under the pause popup, which is open when the picture comes back.
+  bool graphicsLost = false;
+  bool graphicsBroken = false;  // made again and failed: the page offers a reload
+
+  void GraphicsLost() {
+    graphicsLost = true;
+    session->QueueEscape();
+  }
+  void GraphicsRestored() {
+    std::string error;
+    graphicsLost = false;
+    lastSeconds = -1;  // the time away is not caught up
+    if (session->presenter_->RebuildGraphics(error)) return;
+    graphicsBroken = true;
+    Engine::Log::Error("the picture could not be made again: " + error);
+    Engine::Web::ReportGraphicsFailed(error);
+  }
 
   static void Tick(void*) { Get().Frame(); }
 
@@ -104,6 +127,10 @@ struct BrowserLoop {
   // only the real input is taken, for the next frame a command runs.
   void Frame() {
     Session& s = *session;
+    if (graphicsLost || graphicsBroken) {
+      lastSeconds = -1;
+      return;
+    }
     const double now = emscripten_get_now() / 1000.0;
     const double elapsed = lastSeconds < 0 ? s.options_.dt : now - lastSeconds;
     lastSeconds = now;
@@ -143,6 +170,7 @@ int Session::RunBrowser() {
   presenter_ = std::move(latest);
   loop.driver = std::make_unique<Driver>(*this);
   loop.clock = std::make_unique<FixedStepClock>(options_.dt, MaxStepsPerDisplayFrame);
+  Engine::Web::WatchGraphicsContext([&loop] { loop.GraphicsLost(); }, [&loop] { loop.GraphicsRestored(); });
   trivane_page_ready();
   // Never returns: this session stays where it is for as long as the page runs the loop.
   emscripten_set_main_loop_arg(&BrowserLoop::Tick, nullptr, 0, 1);

@@ -43,7 +43,7 @@ const char* const NoDisplay =
     "no display: neither X11 nor Wayland is reachable (DISPLAY, WAYLAND_DISPLAY); use --headless or "
     "--offscreen "
     "to run without one";
-bool Set(const char* value) { return value && *value; }
+[[maybe_unused]] bool Set(const char* value) { return value && *value; }
 }  // namespace
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -64,19 +64,23 @@ bool Window::Open(const std::string& title, int width, int height, std::string& 
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
   // The game handles SIGINT and SIGTERM itself, in start-up too.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool displayUnnamed = false;  // no video driver chosen and no Wayland to be found
+#ifndef __EMSCRIPTEN__          // a page's window is its canvas, whatever the environment says
   // Where Wayland cannot be reached its client library would complain on standard error: X11 alone is tried.
   const bool chosen = Set(std::getenv("SDL_VIDEODRIVER"));
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool waylandPossible = (wayland && wayland[0] == '/') || Set(std::getenv("XDG_RUNTIME_DIR"));
-  if (!chosen && !waylandPossible) {
+  displayUnnamed = !chosen && !waylandPossible;
+  if (displayUnnamed) {
     if (!Set(std::getenv("DISPLAY"))) {
       error = NoDisplay;
       return false;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = !chosen && !waylandPossible ? NoDisplay : std::string("cannot start video: ") + SDL_GetError();
+    error = displayUnnamed ? NoDisplay : std::string("cannot start video: ") + SDL_GetError();
     return false;
   }
   impl_->videoStarted = true;

@@ -230,6 +230,58 @@ TEST_F(RendererTest, RaisedBoxShadowsTheFloorAlongTheLight) {
   EXPECT_NEAR(unshadowed.r, l.r, 8);
 }
 
+// Made again in its context (as after a lost one): the old ids draw nothing, and the same scene uploaded anew
+// draws the same picture, shadow, text and image included.
+TEST_F(RendererTest, RebuiltItDrawsTheSamePictureFromNewUploadsAndForgetsTheOldIds) {
+  auto scene = [&](MeshId box, TextureId image) {
+    frame.camera.position = {0, 20, 0};
+    frame.camera.rotation = Quat::Euler({90, 0, 0});
+    frame.camera.orthoHalfHeight = 5;
+    frame.lightDirection = Vec3{1, -1, 0};
+    frame.shadowStrength = 1;
+    frame.floors = {{{0, 0, 0}, {12, 20}, 0, 1}};
+    frame.instances = {{box, Mat4::TRS({0, 2, 0}, {}, {1, 1, 1})}};
+    UiDraw text;
+    text.kind = UiDraw::Kind::Text;
+    text.x = 4, text.y = 4, text.w = 88, text.h = 30;
+    text.text = "Lv 3";
+    text.fontSize = 22;
+    UiDraw picture = RedSquare();
+    picture.kind = UiDraw::Kind::Image;
+    picture.texture = image;
+    picture.w = picture.h = 24;
+    frame.ui = {text, picture};
+  };
+  ImageData checker;
+  checker.width = checker.height = 2;
+  checker.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  const MeshData boxData = PlainBox(0.5f, Color(1, 1, 1));
+  const MeshId box = renderer->UploadMesh(boxData);
+  const TextureId image = renderer->UploadTexture(checker, false, false);
+  scene(box, image);
+  Draw();
+  ImageData before;
+  ASSERT_TRUE(renderer->ReadPixels(before));
+
+  std::string error;
+  ASSERT_TRUE(renderer->Rebuild(error)) << error;
+  EXPECT_EQ(renderer->Width(), W);
+  EXPECT_EQ(renderer->Height(), H);
+  Draw();
+  ImageData stale;
+  ASSERT_TRUE(renderer->ReadPixels(stale));
+  EXPECT_NE(stale.rgba, before.rgba) << "the ids from before the rebuild still draw";
+  const MeshId box2 = renderer->UploadMesh(boxData);
+  const TextureId image2 = renderer->UploadTexture(checker, false, false);
+  EXPECT_NE(box2, box);
+  EXPECT_NE(image2, image);
+  scene(box2, image2);
+  Draw();
+  ImageData after;
+  ASSERT_TRUE(renderer->ReadPixels(after));
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
 TEST_F(RendererTest, UiFillsCoverTheRightPartOfTheBox) {
   struct Case {
     const char* name;

@@ -51,15 +51,18 @@ async function launch() {
 }
 
 // Opens the page with a query and waits until the game has started; every console error and page error is
-// collected in page.problems.
-async function openGame(browser, base, query = '', { viewport = { width: 540, height: 960 }, touch = false } = {}) {
+// collected in page.problems. `scale` is the device's pixels per CSS pixel; `prepare(page)` runs before the
+// page loads.
+async function openGame(browser, base, query = '',
+  { viewport = { width: 540, height: 960 }, touch = false, scale = 1, prepare = null } = {}) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   page.problems = [];
   page.on('console', (m) => {
     if (m.type() === 'error') page.problems.push(`console: ${m.text()}`);
   });
   page.on('pageerror', (e) => page.problems.push(`page: ${e.message}`));
-  await page.setViewport({ ...viewport, deviceScaleFactor: 1, isMobile: touch, hasTouch: touch });
+  await page.setViewport({ ...viewport, deviceScaleFactor: scale, isMobile: touch, hasTouch: touch });
   await page.goto(base + (query ? `?${query}` : ''));
   await page.waitForFunction(() => window.trivane && (window.trivane.ready || window.trivane.error), {
     timeout: 30000,

@@ -46,8 +46,7 @@ std::string IconRecipe(const std::vector<std::shared_ptr<const Mesh>>& meshes, c
 
 void SceneRenderer::Prepare(Runtime& rt, bool iconsLater) {
   iconMeshes_ = rt.resources.LoadAll<const Mesh>("Mesh");
-  for (auto& m : iconMeshes_)
-    if (!m->gpuId) m->gpuId = renderer_.UploadMesh(m->data);
+  for (auto& m : iconMeshes_) Upload(m);
   if (UiSystem* ui = UiSystem::Of(rt))
     ui->measureText = [this](std::string_view text, float px, bool bold) {
       return renderer_.MeasureText(text, px, bold);
@@ -84,6 +83,26 @@ void SceneRenderer::PrepareIcons() {
     if (!iconAtlas_ && !rendered) iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv);
     for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];
   }
+}
+
+void SceneRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
+  if (mesh->gpuId) return;
+  mesh->gpuId = renderer_.UploadMesh(mesh->data);
+  if (mesh->gpuId) uploadedMeshes_.push_back(mesh);
+}
+
+void SceneRenderer::UploadAgain(Runtime& rt) {
+  for (auto& weak : uploadedMeshes_)
+    if (auto mesh = weak.lock()) mesh->gpuId = 0;
+  uploadedMeshes_.clear();
+  for (auto& texture : keepAlive_) texture->gpuId = 0;
+  keepAlive_.clear();
+  textures_.clear();
+  failedMeshes_.clear();
+  iconAtlas_ = 0;
+  iconUv_.clear();
+  // The icons come back with the first picture that shows one; the rest as each is drawn.
+  Prepare(rt, true);
 }
 
 TextureId SceneRenderer::TextureOf(const std::shared_ptr<const Texture>& t) {
@@ -234,7 +253,7 @@ void SceneRenderer::Render(Runtime& rt) {
       f.tint = mr->material->color;
       frame_.floors.push_back(f);
     } else if (mr->mesh && mr->tint.a > 0.001f && !failedMeshes_.count(mr->mesh.get())) {
-      if (!mr->mesh->gpuId) mr->mesh->gpuId = renderer_.UploadMesh(mr->mesh->data);
+      Upload(mr->mesh);
       if (!mr->mesh->gpuId) {
         failedMeshes_.insert(mr->mesh.get());  // refused once (and logged): not again every frame
         continue;

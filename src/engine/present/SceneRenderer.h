@@ -25,6 +25,8 @@ class SceneRenderer {
   // `iconsLater` the icons wait for PrepareIcons, or for the first picture that shows one.
   void Prepare(Runtime& rt, bool iconsLater = false);
   void PrepareIcons();
+  // After Renderer::Rebuild: every mesh, texture and icon it uploaded is uploaded again, as first drawn.
+  void UploadAgain(Runtime& rt);
   // The next `pictures` pictures leave the floors out, and so do not wait for their textures to be painted
   // (for a first picture that a full-screen panel covers).
   void LeaveFloorsOut(int pictures) { floorsOutFor_ = pictures; }
@@ -37,6 +39,7 @@ class SceneRenderer {
   uint32_t TextureOf(const std::shared_ptr<const Texture>& t);
   // Gives the images of frame_.ui from `from` on their GPU texture, leaving out icons of nothing known.
   void ResolveImages(std::size_t from);
+  void Upload(const std::shared_ptr<const Mesh>& mesh);
   void AddLabels(Runtime& rt);
 
   Renderer& renderer_;
@@ -48,6 +51,7 @@ class SceneRenderer {
   std::map<const Texture*, TextureId> textures_;
   std::vector<std::shared_ptr<const Texture>> keepAlive_;
   std::set<const Mesh*> failedMeshes_;
+  std::vector<std::weak_ptr<const Mesh>> uploadedMeshes_;  // whose gpuId this renderer set
 };
 
 }  // namespace Ostrel::Engine

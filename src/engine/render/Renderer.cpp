@@ -418,6 +418,11 @@ void Renderer::Impl::ChooseQuality() {
 void Renderer::Impl::Release() {
   if (!context) return;
   context->MakeCurrent();
+  ReleaseGl();
+  context.reset();
+}
+
+void Renderer::Impl::ReleaseGl() {
   for (auto& [id, m] : meshes) DeleteMesh(m);
   meshes.clear();
   for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
@@ -436,7 +441,6 @@ void Renderer::Impl::Release() {
     if (*t) glDeleteTextures(1, t);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   targets.Destroy();
-  context.reset();
 }
 
 void Renderer::Impl::EnsureWindowSize() {
@@ -660,6 +664,32 @@ void Renderer::Resize(int width, int height) {
     Log::Error("renderer resize: " + error);
   impl_->hasFrame = false;
   impl_->kept = false;
+}
+
+bool Renderer::Rebuild(std::string& error) {
+  Impl& old = *impl_;
+  old.context->MakeCurrent();
+  const int width = old.targets.width, height = old.targets.height;
+  old.ReleaseGl();
+  // Names from before a lost context are refused as they go: their errors are no news.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  auto fresh = std::make_unique<Impl>();
+  fresh->context = std::move(old.context);
+  // Ids handed out before never come back, so a caller's stale one finds nothing rather than another's.
+  fresh->nextMesh = old.nextMesh;
+  fresh->nextTexture = old.nextTexture;
+  fresh->shadowSize = old.shadowSize;
+  fresh->reuseFrames = old.reuseFrames;
+  bool ok = fresh->Init(error);
+  // The quality chosen before (by SetQuality, perhaps) stays.
+  fresh->wantSamples = old.wantSamples;
+  fresh->wantSmoothing = old.wantSmoothing;
+  fresh->targets.sceneQuarters = old.targets.sceneQuarters;
+  ok = ok && fresh->targets.Create(std::max(width, 1), std::max(height, 1), fresh->wantSamples,
+                                   fresh->wantSmoothing, error);
+  impl_ = std::move(fresh);
+  return ok;
 }
 
 int Renderer::Width() const { return impl_->targets.width; }

@@ -89,6 +89,12 @@ class Renderer {
   void DestroyMesh(MeshId mesh);
   void DestroyTexture(TextureId texture);
 
+  // Makes every GL object again in the same context (after the browser lost it and gave it back): shaders,
+  // buffers, targets, shadow map, glyph atlas. Every mesh and texture id handed out before is forgotten (the
+  // callers upload theirs again, under new ids); size and quality stay. False, with the reason, when the
+  // context cannot make them (it is still lost).
+  bool Rebuild(std::string& error);
+
   // Frame size in pixels; a window renderer follows the window's drawable size by itself.
   void Resize(int width, int height);
   int Width() const;

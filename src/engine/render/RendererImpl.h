@@ -260,6 +260,8 @@ struct Renderer::Impl {
   bool Init(std::string& error);
   bool CreateShadowMap(std::string& error);
   void Release();
+  // Deletes every GL object, keeping the context.
+  void ReleaseGl();
   void EnsureWindowSize();
 
   MeshId AddMesh(const MeshData& mesh, const std::vector<Vec2>* uvs);

@@ -2,11 +2,13 @@
 #include "engine/web/Browser.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Ostrel::Engine::Web {
 
@@ -66,6 +68,31 @@ EM_JS(void, trivane_vibrate, (const int* pattern, int count), {
   } catch (e) {
   }
 });
+
+// A restored context has none of the extensions the GL layer had switched on: it switches them on again.
+EM_JS(void, trivane_gl_extensions_again, (), {
+  var context = GL.currentContext;
+  if (!context || typeof GL.initExtensions != "function") return;
+  context.initExtensionsDone = false;
+  GL.initExtensions(context);
+});
+
+EM_JS(void, trivane_graphics_failed, (const char* why), {
+  if (Module["onGraphicsFailed"]) Module["onGraphicsFailed"](UTF8ToString(why));
+});
+
+std::function<void()> onLost, onRestored;
+
+EM_BOOL ContextLost(int, const void*, void*) {
+  if (onLost) onLost();
+  return EM_TRUE;  // the page keeps the right to have the context back
+}
+
+EM_BOOL ContextRestored(int, const void*, void*) {
+  trivane_gl_extensions_again();
+  if (onRestored) onRestored();
+  return EM_TRUE;
+}
 
 // A VFS that forwards everything to the default one and reports each completed sync.
 sqlite3_vfs* base = nullptr;
@@ -197,6 +224,15 @@ const std::string& StorageError() {
   }
   return text;
 }
+
+void WatchGraphicsContext(std::function<void()> lost, std::function<void()> restored) {
+  onLost = std::move(lost);
+  onRestored = std::move(restored);
+  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, ContextLost);
+  emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, ContextRestored);
+}
+
+void ReportGraphicsFailed(const std::string& why) { trivane_graphics_failed(why.c_str()); }
 
 bool OpenInNewTab(const std::string& url) { return trivane_open_tab(url.c_str()) != 0; }
 

@@ -1,6 +1,7 @@
 // What the browser build reaches in the page: storage that outlives the tab, new tabs, the page's notices.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,5 +21,11 @@ bool ShowNotification(const std::string& title, const std::string& text);
 // Vibrates a phone in that pattern (milliseconds on, off, on, ...), where the browser can and the player has
 // touched the page (nothing happens elsewhere).
 void Vibrate(std::span<const int> pattern);
+
+// Calls `lost` when the browser takes the canvas's WebGL context away (keeping the right to give it back) and
+// `restored` once it has: the context is then empty, and everything made in it must be made again.
+void WatchGraphicsContext(std::function<void()> lost, std::function<void()> restored);
+// Tells the page that the picture could not be made again, so that it offers a reload.
+void ReportGraphicsFailed(const std::string& why);
 
 }  // namespace Ostrel::Engine::Web
