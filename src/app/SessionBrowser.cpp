@@ -9,8 +9,8 @@
 #include "app/Driver.h"
 #include "app/FixedStepClock.h"
 #include "app/Session.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/web/Browser.h"
 
 namespace Ostrel::Trivane::App {
