@@ -101,7 +101,7 @@ bool BuildMainScene(Runtime& rt, const std::string& assets, std::string& error) 
   // Bursts keep ageing while their object is inactive, so one never resumes where it was hidden.
   rt.OnPhase(FramePhase::Effects, [&rt](float dt) {
     for (ParticleSystem* ps : rt.world.All<ParticleSystem>())
-      if (ps->Owner().IsAlive() && ps->IsAlive()) ps->Simulate(dt);
+      if (ps->IsAlive()) ps->Simulate(dt);
   });
 
   BuildSaveBanner(w);

@@ -71,7 +71,9 @@ TEST_F(ComponentListsTest, ListsFollowAddEnableDisableAndDestroyAndKeepSceneOrde
 
   w.Destroy(&b);
   EXPECT_EQ(Names(w.Active<MeshRenderer>()), InSceneOrder({&a, &c})) << "a destroyed object leaves at once";
-  EXPECT_EQ(w.All<MeshRenderer>().size(), 3u) << "and is still attached until the end of the frame";
+  EXPECT_EQ(Names(w.All<MeshRenderer>()), InSceneOrder({&a, &c}))
+      << "its components, attached until the end of the frame, are not listed";
+  EXPECT_EQ(w.All<MeshRenderer>().size(), 2u);
   rt.Frame(1.0 / 60);
   EXPECT_EQ(Names(w.All<MeshRenderer>()), InSceneOrder({&a, &c}));
 

@@ -1,12 +1,15 @@
-// Multicast callback: handlers run synchronously in the order they were added, over a snapshot so a handler
-// may add or remove handlers (changes take effect from the next invocation). A handler added for a component
+// Multicast callback: handlers run synchronously in the order they were added. A handler may add or remove
+// handlers; the changes take effect from the next invocation (one that a handler starts itself sees the
+// removals made before it, not the additions). Invoking copies nothing: additions made meanwhile wait aside
+// and removals are marked, both settled when the outermost invocation ends. A handler added for a component
 // belongs to it and is dropped, never run, once the component's object is destroyed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,10 +32,8 @@ class Delegate {
   uint64_t Add(C* object, void (C::*method)(Args...)) {
     Receiver receiver;
     if constexpr (std::is_base_of_v<Component, C>) receiver = Receiver(*object);
-    Prune();
-    entries_.push_back({++nextToken_, receiver, object, Key(method),
-                        [object, method](Args... a) { (object->*method)(a...); }});
-    return nextToken_;
+    return Push({++nextToken_, receiver, object, Key(method),
+                 [object, method](Args... a) { (object->*method)(a...); }});
   }
   template <ComponentClass C, CallableWith<C&, Args...> F>
   uint64_t Add(C* self, F fn) {
@@ -40,68 +41,112 @@ class Delegate {
   }
   // A handler owned by `receiver`, for a helper that works for a component it is not.
   uint64_t AddOwnedBy(const Receiver& receiver, Fn fn) {
-    Prune();
-    entries_.push_back({++nextToken_, receiver, nullptr, {}, std::move(fn)});
-    return nextToken_;
+    return Push({++nextToken_, receiver, nullptr, {}, std::move(fn)});
   }
   // A handler nothing owns, for callers that outlive the delegate (the runtime's own parts, tests). Returns
   // a token for Remove.
   uint64_t AddUnowned(Fn fn) { return AddOwnedBy(Receiver{}, std::move(fn)); }
   void Remove(uint64_t token) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->token == token) {
-        entries_.erase(it);
-        return;
-      }
+    Drop([token](const Entry& e) { return e.token == token; });
   }
   // Removes the last registration of that pair.
   template <class C>
   void Remove(C* object, void (C::*method)(Args...)) {
-    std::string k = Key(method);
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-      if (it->object == object && it->method == k) {
-        entries_.erase(std::next(it).base());
-        return;
-      }
+    const MethodKey k = Key(method);
+    Drop([object, &k](const Entry& e) { return e.object == object && e.method == k; });
   }
   void Invoke(Args... args) const {
-    auto snapshot = entries_;
-    for (auto& e : snapshot)
-      if (e.receiver.Alive()) e.fn(args...);
+    const uint64_t invocation = ++invocations_;
+    ++depth_;
+    struct Settle {
+      const Delegate& d;
+      ~Settle() {
+        if (--d.depth_ == 0) d.SettleChanges();
+      }
+    } settle{*this};
+    // Nothing is added to entries_ or taken from it until the outermost invocation ends, so it stays put.
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entry& e = entries_[i];
+      if ((!e.removedIn || e.removedIn >= invocation) && e.receiver.Alive()) e.fn(args...);
+    }
   }
   void operator()(Args... args) const { Invoke(args...); }
   // Handlers that would run now.
   std::size_t Count() const {
     std::size_t n = 0;
-    for (auto& e : entries_) n += e.receiver.Alive() ? 1 : 0;
+    for (auto& e : entries_) n += !e.removedIn && e.receiver.Alive() ? 1 : 0;
+    for (auto& e : added_) n += e.receiver.Alive() ? 1 : 0;
     return n;
   }
   bool Empty() const { return Count() == 0; }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    if (depth_ == 0) {
+      entries_.clear();
+    } else {
+      for (auto& e : entries_)
+        if (!e.removedIn) e.removedIn = invocations_;
+    }
+    added_.clear();
+  }
 
  private:
+  // A member function pointer's bytes, which tell the method apart.
+  using MethodKey = std::array<unsigned char, 2 * sizeof(void*)>;
   template <class M>
-  static std::string Key(M method) {
-    return std::string(reinterpret_cast<const char*>(&method), sizeof(method));
-  }
-  // Handlers of destroyed receivers go when the next one comes, so a long-lived event does not collect them.
-  void Prune() {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].receiver.Alive()) {
-        if (kept != i) entries_[kept] = std::move(entries_[i]);
-        ++kept;
-      }
-    entries_.erase(entries_.begin() + std::ptrdiff_t(kept), entries_.end());
+  static MethodKey Key(M method) {
+    static_assert(sizeof(M) <= sizeof(MethodKey), "a member function pointer fits its key");
+    MethodKey k{};
+    std::memcpy(k.data(), &method, sizeof(method));
+    return k;
   }
   struct Entry {
     uint64_t token;
     Receiver receiver;
     const void* object;
-    std::string method;
+    MethodKey method;
     Fn fn;
+    uint64_t removedIn = 0;  // the invocation running when it was removed; 0 while it is in
   };
-  std::vector<Entry> entries_;
+  uint64_t Push(Entry entry) {
+    if (depth_ > 0) {
+      added_.push_back(std::move(entry));
+    } else {
+      Prune();
+      entries_.push_back(std::move(entry));
+    }
+    return nextToken_;
+  }
+  // Takes out the last handler that matches.
+  template <class Match>
+  void Drop(const Match& match) {
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it)
+      if (match(*it)) {
+        added_.erase(std::next(it).base());
+        return;
+      }
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+      if (!it->removedIn && match(*it)) {
+        if (depth_ > 0)
+          it->removedIn = invocations_;
+        else
+          entries_.erase(std::next(it).base());
+        return;
+      }
+  }
+  void SettleChanges() const {
+    std::erase_if(entries_, [](const Entry& e) { return e.removedIn != 0; });
+    for (auto& e : added_) entries_.push_back(std::move(e));
+    added_.clear();
+  }
+  // Handlers of destroyed receivers go when the next one comes, so a long-lived event does not collect them.
+  void Prune() {
+    std::erase_if(entries_, [](const Entry& e) { return !e.receiver.Alive(); });
+  }
+  mutable std::vector<Entry> entries_;
+  mutable std::vector<Entry> added_;  // added while an invocation runs
+  mutable int depth_ = 0;             // invocations running, one inside the other
+  mutable uint64_t invocations_ = 0;
   uint64_t nextToken_ = 0;
 };
 

@@ -24,27 +24,36 @@ struct ListedComponentEntry {
   uint64_t key;
 };
 
-// A view of one of the world's component lists. Walk it by position: an entry added or removed while it is
-// walked shifts the rest but never leaves a dangling iterator.
+// A view of one of the world's component lists that shows only components of live objects: those of an
+// object destroyed this frame, still attached until the end of the frame, are passed over. Walk it by
+// position: an entry added or removed while it is walked shifts the rest but never leaves a dangling
+// iterator.
 template <class T>
 class ComponentList {
  public:
   explicit ComponentList(const std::vector<ListedComponentEntry>& entries) : entries_(&entries) {}
-  std::size_t size() const { return entries_->size(); }
-  bool empty() const { return entries_->empty(); }
-  T* operator[](std::size_t i) const { return static_cast<T*>((*entries_)[i].component); }
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < entries_->size(); ++i) n += Lives(*entries_, i) ? 1 : 0;
+    return n;
+  }
+  bool empty() const { return size() == 0; }
 
   class iterator {
    public:
-    iterator(const std::vector<ListedComponentEntry>* e, std::size_t i) : entries_(e), i_(i) {}
+    iterator(const std::vector<ListedComponentEntry>* e, std::size_t i) : entries_(e), i_(i) { Skip(); }
     T* operator*() const { return static_cast<T*>((*entries_)[i_].component); }
     iterator& operator++() {
       ++i_;
+      Skip();
       return *this;
     }
     bool operator!=(const iterator& o) const { return i_ < entries_->size() && i_ != o.i_; }
 
    private:
+    void Skip() {
+      while (i_ < entries_->size() && !Lives(*entries_, i_)) ++i_;
+    }
     const std::vector<ListedComponentEntry>* entries_;
     std::size_t i_;
   };
@@ -52,6 +61,9 @@ class ComponentList {
   iterator end() const { return {entries_, entries_->size()}; }
 
  private:
+  static bool Lives(const std::vector<ListedComponentEntry>& entries, std::size_t i) {
+    return entries[i].component->Owner().IsAlive();
+  }
   const std::vector<ListedComponentEntry>* entries_;
 };
 
@@ -108,7 +120,7 @@ class World {
   }
 
   // --- component lists, in scene order (the owner's slot, then the component's place on it) ------------
-  // Every component of a listed type attached to a live object or to one destroyed this frame.
+  // Every component of a listed type on a live object.
   template <class T>
   ComponentList<T> All() const {
     static_assert(ListedComponent<T>, "the world keeps lists of listed component types only");

@@ -269,7 +269,7 @@ void SceneRenderer::Render(Runtime& rt) {
   }
   // Bursts show while their object is active, whether or not the emitter is enabled.
   for (ParticleSystem* ps : rt.world.All<ParticleSystem>()) {
-    if (!ps->Owner().IsAlive() || !ps->Owner().ActiveInHierarchy()) continue;
+    if (!ps->Owner().ActiveInHierarchy()) continue;
     for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
   }
 
