@@ -19,7 +19,7 @@ PACKAGES=(
   appstream desktop-file-utils python3
 )
 # scripts/package.sh also needs the tools that make and check the Debian package.
-[ "${1:-}" = "--package" ] && PACKAGES+=(lintian help2man)
+[ "${1:-}" = "--package" ] && PACKAGES+=(lintian help2man appstream-util)
 # scripts/bench.sh times a peer of the playfield in Godot 3 where it is installed, and goes on without it.
 BENCH_PACKAGES=()
 [ "${1:-}" = "--bench" ] && BENCH_PACKAGES+=(godot3)

@@ -16,7 +16,8 @@ export LC_ALL=C.UTF-8 TZ=UTC
 map="-ffile-prefix-map=$src=. -ffile-prefix-map=$build=."
 # Installing builds only what is asked for below, not every tool and test of the tree.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
+  -DTRIVANE_FALLBACK_ASSETS=/usr/share/trivane >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target trivane trivane_icon trivane_manpage trivane_changelog
 rm -f "$build"/trivane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
