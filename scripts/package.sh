@@ -14,13 +14,14 @@ TRIVANE_WEB=0 bash scripts/deps.sh --package
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 export LC_ALL=C.UTF-8 TZ=UTC
 map="-ffile-prefix-map=$src=. -ffile-prefix-map=$build=."
-# Installing builds only what is asked for below, not every tool and test of the tree.
+# Installing builds only what is asked for below, not every tool and test of the tree; the binary is linked
+# with Debian's hardening (its relocations read-only once resolved, all at start).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
-  -DTRIVANE_FALLBACK_ASSETS=/usr/share/trivane >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" -DTRIVANE_FALLBACK_ASSETS=/usr/share/trivane >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target trivane trivane_icon trivane_manpage trivane_changelog
 rm -f "$build"/trivane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/trivane_*.deb)
-lintian --pedantic --fail-on error,warning,info,pedantic "$deb"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
 echo "$deb: $(stat -c %s "$deb") bytes"
