@@ -143,6 +143,13 @@ bool JsonFields::Required(const char* key, bool required) {
 }
 
 bool JsonFields::Float(const char* key, float& out, float lo, float hi, bool required, bool above) {
+  double d = 0;
+  if (!Number(key, d, lo, hi, required, above)) return false;
+  if (Has(key)) out = static_cast<float>(d);
+  return true;
+}
+
+bool JsonFields::Number(const char* key, double& out, double lo, double hi, bool required, bool above) {
   const nlohmann::json* v = Get(key);
   if (!v) return Required(key, required);
   if (!v->is_number()) {
@@ -154,7 +161,7 @@ bool JsonFields::Float(const char* key, float& out, float lo, float hi, bool req
     Fail(Shown(*v) + " is out of range (" + Range(lo, hi, above) + ")", key);
     return false;
   }
-  out = static_cast<float>(d);
+  out = d;
   return true;
 }
 
@@ -267,6 +274,42 @@ bool JsonFields::Floats(const char* key, std::vector<float>& out, std::size_t le
     values.push_back(static_cast<float>(n.get<double>()));
   }
   out = std::move(values);
+  return true;
+}
+
+bool JsonFields::Rows(const char* key, std::vector<std::vector<double>>& out, std::size_t minWidth,
+                      std::size_t maxWidth, std::size_t least, double lo, double hi, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  const std::string shape = minWidth == maxWidth
+                                ? std::to_string(minWidth)
+                                : std::to_string(minWidth) + " to " + std::to_string(maxWidth);
+  if (!v->is_array() || v->size() < least) {
+    Fail("must list at least " + std::to_string(least) + " lists of " + shape + " numbers", key);
+    return false;
+  }
+  std::vector<std::vector<double>> rows;
+  rows.reserve(v->size());
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const nlohmann::json& row = (*v)[i];
+    const std::string field = Indexed(key, i);
+    if (!row.is_array() || row.size() < minWidth || row.size() > maxWidth) {
+      Fail(Shown(row) + " is not a list of " + shape + " numbers", field);
+      return false;
+    }
+    std::vector<double> values;
+    for (const nlohmann::json& n : row) {
+      if (!n.is_number() || !(n.get<double>() >= lo && n.get<double>() <= hi)) {
+        Fail(n.is_number() ? Shown(n) + " is out of range (" + Range(lo, hi, false) + ")"
+                           : Shown(n) + " is not a number",
+             field);
+        return false;
+      }
+      values.push_back(n.get<double>());
+    }
+    rows.push_back(std::move(values));
+  }
+  out = std::move(rows);
   return true;
 }
 

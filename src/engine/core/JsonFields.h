@@ -33,6 +33,8 @@ class JsonFields {
 
   // Numbers within [lo, hi]; with above set, lo itself is refused too.
   bool Float(const char* key, float& out, float lo, float hi, bool required, bool above = false);
+  // The same in full precision, for values that are computed with further (sound recipes).
+  bool Number(const char* key, double& out, double lo, double hi, bool required, bool above = false);
   bool Int(const char* key, int& out, int lo, int hi, bool required);
   bool Bool(const char* key, bool& out, bool required);
   bool String(const char* key, std::string& out, bool required);
@@ -42,6 +44,9 @@ class JsonFields {
   bool Points(const char* key, std::vector<Vec3>& out, int dims, std::size_t least, float lo, float hi,
               bool required);
   bool Floats(const char* key, std::vector<float>& out, std::size_t least, float lo, float hi, bool required);
+  // An array of at least `least` rows, each an array of minWidth to maxWidth numbers within [lo, hi].
+  bool Rows(const char* key, std::vector<std::vector<double>>& out, std::size_t minWidth,
+            std::size_t maxWidth, std::size_t least, double lo, double hi, bool required);
 
   // Fails on the first key that was never read; true when no fault was recorded.
   bool Finish();
