@@ -62,7 +62,7 @@ class WindowPresenter : public IPresenter {
 #endif
   }
   void OpenAudio() {
-    auto device = std::make_unique<Engine::AudioDevice>();
+    auto device = std::make_unique<Engine::AudioDevice>(session_.Sounds());
     std::string message;
     float volume = session_.Rt().Audio().MasterVolume();
     if (device->Open(message)) {

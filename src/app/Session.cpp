@@ -13,6 +13,7 @@
 #include "app/Presenters.h"
 #include "app/Services.h"
 #include "app/StopSignal.h"
+#include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
 #include "scene/MainScene.h"
 
@@ -100,6 +101,10 @@ bool Session::Start(std::string& error) {
   if (rt.time.screenWidth != w || rt.time.screenHeight != h)
     recorder_.Resize(1, rt.time.screenWidth, rt.time.screenHeight);
   if (!InstallServices(*this, error)) return false;
+  // Read in every mode, so that a faulty recipe stops a headless run too; synthesised only with a device.
+  auto sounds = std::make_shared<Engine::SoundBank>();
+  if (!Engine::LoadSoundBank(assets_ + "/" + SoundsFile, *sounds, error)) return false;
+  sounds_ = std::move(sounds);
   if (!Scene::BuildMainScene(rt, assets_, error)) return false;
   presenter_->SceneReady();
   return true;

@@ -14,6 +14,10 @@
 #include "engine/core/Input.h"
 #include "engine/store/DataFolder.h"
 
+namespace Ostrel::Engine {
+struct SoundBank;
+}
+
 namespace Ostrel::Trivane::App {
 
 // What shows frames and brings real input: a window, an offscreen buffer, or nothing (headless).
@@ -54,6 +58,9 @@ class Session {
   const std::string& DataPath() const { return folder_->Path(); }
   // The folder the content (settings, screens, item kinds) is read from.
   const std::string& AssetsPath() const { return assets_; }
+  // The clips' and music loops' recipes, read at start-up from the assets folder.
+  static constexpr const char* SoundsFile = "sounds.json";
+  const std::shared_ptr<const Engine::SoundBank>& Sounds() const { return sounds_; }
   // Every input goes through here so that it is recorded; the last one before a frame is the one it sees.
   void QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p);
   // The Escape key (the phone's back button) for the next frame: it pauses a level in play.
@@ -90,6 +97,7 @@ class Session {
 
   Options options_;
   std::string assets_;
+  std::shared_ptr<const Engine::SoundBank> sounds_;
   std::unique_ptr<Engine::DataFolder> folder_;
   std::unique_ptr<Engine::Runtime> runtime_;
   std::unique_ptr<IPresenter> presenter_;

@@ -1,4 +1,4 @@
-// SDL_mixer playback of the synthesised clips.
+// The game's mix played through the audio device SDL_mixer opens.
 #include "engine/audio/AudioDevice.h"
 
 #include <unistd.h>
@@ -7,16 +7,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
 #include "engine/audio/AudioSynth.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/store/DiskCache.h"
 
@@ -24,85 +23,53 @@ namespace Ostrel::Engine {
 
 namespace {
 
-constexpr int MixChannels = 16;
-constexpr int MusicChannel = 0;  // reserved, so effects never cut the loop off
-constexpr int EffectsGroup = 1;
-
-struct ChunkDeleter {
-  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
-};
-using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, static_cast<uint16_t>(v & 0xFFFF));
-  PutU16(out, static_cast<uint16_t>(v >> 16));
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-// Wraps the PCM as an in-memory WAV so SDL_mixer converts it to whatever format
-// the device really opened with.
-// Synthesising the music loop is most of a window's start-up: the samples are kept for the next run.
-std::vector<int16_t> Kept(const std::string& key, const std::function<std::vector<int16_t>()>& make) {
-  const std::string recipe = "synthesised audio 1, " + std::to_string(AudioSynth::SampleRate) + " Hz, " +
-                             std::to_string(AudioSynth::Channels) + " channels";
+// Synthesising every clip takes a while at start-up: the samples are kept for the next run, under their
+// recipe, so that an edited recipe is made afresh.
+std::vector<int16_t> Kept(const ClipRecipe& clip) {
+  const std::string recipe = "synthesised clip 2, " + std::to_string(SynthRate) + " Hz, " +
+                             std::to_string(SynthChannels) + " channels\n" + clip.source;
+  const std::string key = "sound-" + clip.name;
   std::vector<uint8_t> bytes;
   if (DiskCache::Shared().Read(key, recipe, bytes) && bytes.size() % sizeof(int16_t) == 0) {
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
     if (!bytes.empty()) std::memcpy(samples.data(), bytes.data(), bytes.size());
     return samples;
   }
-  std::vector<int16_t> samples = make();
+  std::vector<int16_t> samples = RenderClip(clip);
   bytes.resize(samples.size() * sizeof(int16_t));
   if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
   DiskCache::Shared().Write(key, recipe, bytes);
   return samples;
 }
 
-ChunkPtr MakeChunk(const std::vector<int16_t>& pcm) {
-  uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
-  std::vector<uint8_t> wav;
-  wav.reserve(44 + dataBytes);
-  PutTag(wav, "RIFF");
-  PutU32(wav, 36 + dataBytes);
-  PutTag(wav, "WAVE");
-  PutTag(wav, "fmt ");
-  PutU32(wav, 16);
-  PutU16(wav, 1);  // PCM
-  PutU16(wav, AudioSynth::Channels);
-  PutU32(wav, AudioSynth::SampleRate);
-  PutU32(wav, AudioSynth::SampleRate * AudioSynth::Channels * 2);
-  PutU16(wav, AudioSynth::Channels * 2);
-  PutU16(wav, 16);
-  PutTag(wav, "data");
-  PutU32(wav, dataBytes);
-  for (int16_t s : pcm) PutU16(wav, static_cast<uint16_t>(s));
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  if (!rw) return nullptr;
-  return ChunkPtr(Mix_LoadWAV_RW(rw, 1));
-}
-
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
-
 }  // namespace
 
 struct AudioDevice::Impl {
+  explicit Impl(std::shared_ptr<const SoundBank> b) : bank(std::move(b)) {}
+  std::shared_ptr<const SoundBank> bank;
   bool open = false;
   float masterVolume = 1.0f;
-  std::map<std::string, ChunkPtr, std::less<>> clips;
-  ChunkPtr music;
+  bool musicOn = false;
+  std::string music;  // the loop asked for, as the game thread last set it
+  // The mix runs on the audio thread; the game thread changes it only under the lock.
+  std::mutex lock;
+  std::unique_ptr<Mixer> mixer;
   std::set<std::string, std::less<>> warnedClips;
 
-  // Audio subsystem and mixer together; on failure nothing is left initialised.
+  static void Fill(void* self, Uint8* stream, int bytes) {
+    auto* impl = static_cast<Impl*>(self);
+    std::lock_guard<std::mutex> hold(impl->lock);
+    impl->mixer->Render(reinterpret_cast<int16_t*>(stream), bytes / int(SynthChannels * sizeof(int16_t)));
+  }
+
+  // Audio subsystem and mixer together; on failure nothing is left initialised. The device takes exactly the
+  // mix's format: SDL converts it for whatever the system really plays.
   bool TryOpen(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();
       return false;
     }
-    if (Mix_OpenAudio(AudioSynth::SampleRate, AUDIO_S16SYS, AudioSynth::Channels, 1024) != 0) {
+    if (Mix_OpenAudioDevice(SynthRate, AUDIO_S16SYS, SynthChannels, 1024, nullptr, 0) != 0) {
       error = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
@@ -111,7 +78,8 @@ struct AudioDevice::Impl {
   }
 };
 
-AudioDevice::AudioDevice() : impl_(std::make_unique<Impl>()) {}
+AudioDevice::AudioDevice(std::shared_ptr<const SoundBank> bank)
+    : impl_(std::make_unique<Impl>(bank ? std::move(bank) : std::make_shared<const SoundBank>())) {}
 
 AudioDevice::~AudioDevice() { Close(); }
 
@@ -147,27 +115,20 @@ bool AudioDevice::Open(std::string& message) {
     return false;
   }
 
-  Mix_AllocateChannels(MixChannels);
-  Mix_ReserveChannels(1);
-  Mix_GroupChannels(MusicChannel + 1, MixChannels - 1, EffectsGroup);
-  for (const std::string& name : AudioSynth::ClipNames()) {
-    ChunkPtr chunk = MakeChunk(Kept("sound-" + name, [&] { return AudioSynth::Clip(name); }));
-    if (chunk)
-      impl_->clips[name] = std::move(chunk);
-    else
-      Log::Warning("Audio: could not prepare clip '" + name + "': " + Mix_GetError());
-  }
-  impl_->music = MakeChunk(Kept("music-loop", [] { return AudioSynth::MusicLoop(); }));
-  if (!impl_->music) Log::Warning(std::string("Audio: could not prepare the music loop: ") + Mix_GetError());
+  // The loops are made while they play; only the clips are made now (or read from the cache).
+  auto mixer = std::make_unique<Mixer>(impl_->bank);
+  for (const ClipRecipe& clip : impl_->bank->clips) mixer->AddClip(clip.name, Kept(clip));
+  mixer->SetMasterVolume(impl_->masterVolume);
+  mixer->SelectMusic(impl_->music);
+  mixer->SetMusicOn(impl_->musicOn);
+  impl_->mixer = std::move(mixer);
+  Mix_AllocateChannels(0);
+  Mix_HookMusic(&Impl::Fill, impl_.get());
   impl_->open = true;
-  Mix_MasterVolume(MixVolume(impl_->masterVolume));
 
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
   const char* driver = SDL_GetCurrentAudioDriver();
-  message = "Audio: " + std::string(driver ? driver : "unknown") + " driver, " + std::to_string(frequency) +
-            " Hz, " + std::to_string(channels) + " channels" + fallbackNote + ".";
+  message = "Audio: " + std::string(driver ? driver : "unknown") + " driver, " + std::to_string(SynthRate) +
+            " Hz, " + std::to_string(SynthChannels) + " channels" + fallbackNote + ".";
   return true;
 }
 
@@ -175,45 +136,53 @@ bool AudioDevice::IsOpen() const { return impl_->open; }
 
 void AudioDevice::Close() {
   if (!impl_->open) return;
-  Mix_HaltChannel(-1);
-  impl_->clips.clear();
-  impl_->music.reset();
+  Mix_HookMusic(nullptr, nullptr);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  impl_->mixer.reset();
   impl_->open = false;
 }
 
 void AudioDevice::PlayOneShot(std::string_view clip, float volume) {
-  auto it = impl_->clips.find(clip);
-  if (it == impl_->clips.end()) {
-    bool known = false;
-    for (const std::string& name : AudioSynth::ClipNames()) known = known || name == clip;
-    if (!known && impl_->warnedClips.emplace(clip).second)
+  if (!impl_->bank->Clip(clip)) {
+    if (impl_->warnedClips.emplace(clip).second)
       Log::Warning("Audio: unknown clip '" + std::string(clip) + "'");
     return;
   }
-  // Pick the channel first so its volume is set before the clip starts, not a
-  // buffer later.
-  int channel = Mix_GroupAvailable(EffectsGroup);
-  if (channel < 0) channel = Mix_GroupOldest(EffectsGroup);
-  if (channel < 0) return;
-  Mix_Volume(channel, MixVolume(volume));
-  Mix_PlayChannel(channel, it->second.get(), 0);
+  if (!impl_->open) return;
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  impl_->mixer->Play(clip, volume);
 }
 
-void AudioDevice::PlayMusic(bool loop) {
-  if (!impl_->open || !impl_->music || Mix_Playing(MusicChannel)) return;
-  Mix_Volume(MusicChannel, MIX_MAX_VOLUME);
-  Mix_PlayChannel(MusicChannel, impl_->music.get(), loop ? -1 : 0);
+void AudioDevice::PlayMusic(bool) {
+  // Loops always repeat: a loop that ran out would leave the game in silence.
+  if (impl_->musicOn) return;
+  impl_->musicOn = true;
+  if (!impl_->open) return;
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  impl_->mixer->SetMusicOn(true);
 }
 
 void AudioDevice::StopMusic() {
-  if (impl_->open) Mix_HaltChannel(MusicChannel);
+  impl_->musicOn = false;
+  if (!impl_->open) return;
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  impl_->mixer->SetMusicOn(false);
+}
+
+void AudioDevice::SelectMusic(std::string_view loop) {
+  if (impl_->music == loop) return;
+  impl_->music = loop;
+  if (!impl_->open) return;
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  impl_->mixer->SelectMusic(loop);
 }
 
 void AudioDevice::SetMasterVolume(float volume) {
   impl_->masterVolume = std::clamp(volume, 0.0f, 1.0f);
-  if (impl_->open) Mix_MasterVolume(MixVolume(impl_->masterVolume));
+  if (!impl_->open) return;
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  impl_->mixer->SetMasterVolume(impl_->masterVolume);
 }
 
 float AudioDevice::MasterVolume() const { return impl_->masterVolume; }

@@ -1,8 +1,9 @@
-// An audio source of the scene: plays named clips as one-shots, or the background loop, on the sound output
+// An audio source of the scene: plays named clips as one-shots, or the music, on the sound output
 // the world hands it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
@@ -30,6 +31,10 @@ class AudioSource : public Component {
       audio->PlayMusic(loop);
     else
       audio->PlayOneShot(clip, volume);
+  }
+  // The music loop for the moment of the game; asked every frame, a change crossfades.
+  void SelectMusic(std::string_view loop) {
+    if (IAudio* audio = ServerOf<AudioSource>()) audio->SelectMusic(loop);
   }
   void PlayOneShot(const std::string& oneShot, float scale = 1.0f) {
     IAudio* audio = ServerOf<AudioSource>();

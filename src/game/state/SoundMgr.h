@@ -1,4 +1,4 @@
-// The game's audio sources and effect clips, reached as a scene singleton.
+// The game's audio sources, effect clips and the music loop for each moment, reached as a scene singleton.
 #pragma once
 
 #include <algorithm>
@@ -35,6 +35,15 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
 
   void Func_Start() override {}
   void Event_Audio_Change(bool) {}
+  // The music loops of the moments of the game: menus and the store, a level in play, and its last
+  // seconds.
+  static constexpr const char* Music_Menu = "menu";
+  static constexpr const char* Music_Play = "play";
+  static constexpr const char* Music_Tense = "tense";
+  static constexpr float Tense_Seconds = 15.0f;  // left on a running wave clock
+  // Which loop fits now; the music source follows it every frame.
+  const char* Music_For_Moment() const;
+  void Update() override;
   // The tray chime: a semitone higher for each tray closed within 3 s of the last, up to four.
   static constexpr double Chime_Run_Seconds = 3.0;
   static constexpr int Chime_Max_Step = 4;
