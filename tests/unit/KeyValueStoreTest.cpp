@@ -464,6 +464,94 @@ void Sql(const std::string& path, const char* sql) {
   ASSERT_EQ(code, SQLITE_OK) << text;
 }
 
+// What a read-only run leaves (companions with the read-only database's mode) does not keep the database
+// read-only once it is writable again; and a new database is its user's alone whatever the umask.
+TEST_F(KeyValueStoreTest, CompanionsLeftReadOnlyGetWriteAccessBackAndNewFilesArePrivate) {
+  struct NoUmask {
+    mode_t was = ::umask(0);
+    ~NoUmask() { ::umask(was); }
+  } noUmask;
+  auto mode = [](const std::string& p) {
+    return int(std::filesystem::status(p).permissions() & std::filesystem::perms::all);
+  };
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    EXPECT_EQ(mode(DbPath()), 0600);
+    store.SetInt("Key_Data_Coin_Now", 40);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    WriteFile(DbPath() + suffix, "");
+    ::chmod((DbPath() + suffix).c_str(), 0444);
+  }
+  KeyValueStore store;
+  OpenStore(store);
+  EXPECT_EQ(store.SaveError(), "");
+  EXPECT_TRUE(store.SetInt("Key_Data_Coin_Now", 45));
+  for (const char* suffix : {"-wal", "-shm"}) EXPECT_EQ(mode(DbPath() + suffix), 0600) << suffix;
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 45);
+}
+
+// Keys and text beyond what the game ever writes are refused when set and ignored when found on disk,
+// alone or all together, so that a planted save cannot fill memory; the values beside them still count.
+TEST_F(KeyValueStoreTest, ValuesBeyondTheLimitsAreRefusedAndIgnored) {
+  const std::string big(KeyValueStore::MaxTextBytes + 1, 'x');
+  {
+    KeyValueStore store;
+    OpenStore(store);
+    std::string why;
+    EXPECT_FALSE(store.SetString("Key_Data_BG_Active", big, &why));
+    EXPECT_NE(why.find("longer than"), std::string::npos) << why;
+    EXPECT_FALSE(store.SetInt(std::string(KeyValueStore::MaxKeyBytes + 1, 'k'), 1, &why));
+    EXPECT_FALSE(store.HasKey("Key_Data_BG_Active"));
+    store.SetInt("Key_Data_Coin_Now", 40);
+  }
+  struct Case {
+    const char* what;
+    std::string sql;
+    int ignored;
+  };
+  const std::string quarter = std::to_string(KeyValueStore::MaxTextBytes - 100);
+  const Case cases[] = {
+      {"a text too long",
+       "INSERT INTO entries VALUES ('long', printf('%.*c', " + std::to_string(big.size()) + ", 'x'))", 1},
+      {"a key too long", "INSERT INTO entries VALUES (printf('%.*c', 300, 'k'), 1)", 1},
+      {"20 values of 1 MB",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+       "INSERT INTO entries SELECT 'junk' || i, printf('%.*c', 1048576, 'j') FROM n",
+       20},
+      {"30 values each within the limit, too many together",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+       "INSERT INTO entries SELECT 'many' || i, printf('%.*c', " +
+           quarter + ", 'm') FROM n",
+       30 - int(KeyValueStore::MaxTextBytesRead / (KeyValueStore::MaxTextBytes - 100 + 6))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Sql(DbPath(), "DELETE FROM entries WHERE key <> 'Key_Data_Coin_Now'"));
+    ASSERT_NO_FATAL_FAILURE(Sql(DbPath(), c.sql.c_str()));
+    lines.clear();
+    KeyValueStore store;
+    OpenStore(store);
+    EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 40);
+    EXPECT_EQ(LinesStartingWith("warning: " + std::to_string(c.ignored) + " saved values").size(), 1u)
+        << (lines.empty() ? "" : lines[0]);
+  }
+}
+
+// Text where a number belongs is not taken for one, and is said once.
+TEST_F(KeyValueStoreTest, TextWhereANumberBelongsIsSaidOnce) {
+  KeyValueStore store;
+  OpenStore(store);
+  store.SetString("Key_Data_Coin_Now", "12");
+  lines.clear();
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 0);
+  EXPECT_EQ(store.GetInt("Key_Data_Coin_Now", 0), 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Key_Data_Coin_Now is the text \"12\", not a number"), std::string::npos)
+      << lines[0];
+}
+
 TEST_F(KeyValueStoreTest, ForeignLayoutIsKeptAsideWithTheValuesItStillHolds) {
   struct Case {
     const char* name;

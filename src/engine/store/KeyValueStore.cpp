@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -94,6 +95,22 @@ std::string NotAFile(const std::string& dbPath) {
     if (!S_ISREG(st.st_mode)) return p + " is not a regular file";
   }
   return {};
+}
+
+// Made 0600 before SQLite makes it (0644 less the umask): the journal files SQLite adds take the database's
+// mode. Companions an earlier run left without write access for their owner (SQLite gives them the mode of a
+// read-only database) would keep the database read-only after it is writable again: they get it back.
+void PrepareFiles(const std::string& dbPath) {
+  const int fd = ::open(dbPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  if (::access(dbPath.c_str(), W_OK) != 0) return;
+  for (const char* suffix : CompanionSuffixes) {
+    const std::string p = dbPath + suffix;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0600) != 0600)
+      ::chmod(p.c_str(), 0600);
+  }
 }
 
 // Renames without ever replacing an existing file.
@@ -277,11 +294,19 @@ template <class Map>
 int ReadValues(sqlite3_stmt* select, Map& values, int& ignored, int limit) {
   int code;
   int taken = 0;
+  // Text larger than the game ever writes, alone or all together, is not its own: left on disk, never held.
+  std::size_t budget = KeyValueStore::MaxTextBytesRead;
   while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-    if (sqlite3_column_type(select, 0) != SQLITE_TEXT || ++taken > limit) {
+    const std::size_t keyBytes = std::size_t(sqlite3_column_bytes(select, 0));
+    const std::size_t textBytes =
+        sqlite3_column_type(select, 1) == SQLITE_TEXT ? std::size_t(sqlite3_column_bytes(select, 1)) : 0;
+    const std::size_t bytes = keyBytes + textBytes;
+    if (sqlite3_column_type(select, 0) != SQLITE_TEXT || ++taken > limit ||
+        keyBytes > KeyValueStore::MaxKeyBytes || textBytes > KeyValueStore::MaxTextBytes || bytes > budget) {
       ++ignored;
       continue;
     }
+    budget -= bytes;
     std::string key = ColumnText(select, 0);
     switch (sqlite3_column_type(select, 1)) {
       case SQLITE_INTEGER: {
@@ -329,6 +354,7 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
   // SQLite would rebuild the -shm index beside a file it cannot read; checking the header first leaves a
   // foreign file and everything next to it exactly as found.
   if (std::string problem = HeaderProblem(path); !problem.empty()) return {Outcome::Damaged, problem};
+  PrepareFiles(path);
   sqlite3* raw = nullptr;
   int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   connection.reset(raw);
@@ -394,7 +420,8 @@ Attempt KeyValueStore::Database::Open(const std::string& path,
   int ignored = 0;
   if ((code = ReadValues(select.get(), values, ignored, INT_MAX)) != SQLITE_DONE) return failed(code);
   if (ignored > 0)
-    Log::Warning(std::to_string(ignored) + " saved values of an unknown type in " + path + " ignored");
+    Log::Warning(std::to_string(ignored) + " saved values of an unknown type or size in " + path +
+                 " ignored");
   if (readOnly) return {};
 
   upsert = Prepare(db,
@@ -534,8 +561,13 @@ bool KeyValueStore::IsOpen() const { return db_ != nullptr; }
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
   auto it = values_.find(key);
   if (it == values_.end()) return defaultValue;
-  const int* v = std::get_if<int>(&it->second);
-  return v ? *v : defaultValue;
+  if (const int* v = std::get_if<int>(&it->second)) return *v;
+  // Text where a number belongs (put there by another program, say) is not taken for one, but said once.
+  if (warnedKeys_.insert(std::string(key)).second)
+    Log::Warning("saved value " + std::string(key) + " is the text \"" +
+                 Log::Excerpt(std::get<std::string>(it->second), 40) +
+                 "\", not a number: " + std::to_string(defaultValue) + " is used instead");
+  return defaultValue;
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
@@ -548,11 +580,25 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
 bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 bool KeyValueStore::SetInt(std::string_view key, int value, std::string* error) {
-  return Write(key, value, error);
+  return Fits(key, {}, error) && Write(key, value, error);
 }
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value, std::string* error) {
-  return Write(key, std::string(value), error);
+  return Fits(key, value, error) && Write(key, std::string(value), error);
+}
+
+bool KeyValueStore::Fits(std::string_view key, std::string_view text, std::string* error) {
+  if (key.size() <= MaxKeyBytes && text.size() <= MaxTextBytes) return true;
+  const std::string why =
+      key.size() > MaxKeyBytes
+          ? "a key of " + std::to_string(key.size()) + " bytes is longer than " + std::to_string(MaxKeyBytes)
+          : "a value of " + std::to_string(text.size()) + " bytes is longer than " +
+                std::to_string(MaxTextBytes);
+  if (error)
+    *error = why;
+  else
+    Log::Error("not saved: " + why);
+  return false;
 }
 
 bool KeyValueStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt, nullptr); }

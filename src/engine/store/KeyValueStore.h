@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -88,6 +89,11 @@ class KeyValueStore {
   };
 
   static constexpr const char* FileName = "trivane.db";
+  // The longest key and text value kept: a set beyond is refused, and a longer one on disk is ignored, as is
+  // text on disk past MaxTextBytesRead in all.
+  static constexpr std::size_t MaxKeyBytes = 256;
+  static constexpr std::size_t MaxTextBytes = 256 * 1024;
+  static constexpr std::size_t MaxTextBytesRead = 4 * 1024 * 1024;
   static constexpr double RetrySeconds = 3.0;
 
  private:
@@ -95,6 +101,8 @@ class KeyValueStore {
   struct Database;
 
   bool Write(std::string_view key, std::optional<Value> value, std::string* error);
+  // False, with the reason in error (else logged), for a key or text longer than is kept.
+  static bool Fits(std::string_view key, std::string_view text, std::string* error);
   bool Flush();
   bool Reconnect();
   void EndBatch();
@@ -113,6 +121,7 @@ class KeyValueStore {
   int batchDepth_ = 0;
   double now_ = 0;
   double lastAttempt_ = 0;
+  mutable std::set<std::string, std::less<>> warnedKeys_;  // keys whose text was read as a number once
 };
 
 }  // namespace Ostrel::Engine
