@@ -9,6 +9,7 @@
 #include "app/Session.h"
 #include "engine/render/Camera.h"
 #include "engine/services/RewardedVideo.h"
+#include "engine/ui/Strings.h"
 #include "engine/ui/UiSystem.h"
 #include "game/hud/HUD_Play.h"
 #include "game/screens/PopupMgr.h"
@@ -42,7 +43,7 @@ json HudState(Session& s) {
     GameMgr* gm = Find<GameMgr>(s);
     int level = gm && gm->_gameDataMgr ? gm->_gameDataMgr->m_Number_Level_Now : 0;
     return json{{"panel", "start"},
-                {"levelText", "Level " + std::to_string(int64_t(level) + 1)},
+                {"levelText", Engine::Tr(s.Rt(), "hud.level", {{"n", std::to_string(int64_t(level) + 1)}})},
                 {"timeText", HUD_Play::Time_Convert(GameConfigMgr::_DefaultTimeOnTurn)},
                 {"fill", 1.0},
                 {"frozen", false},

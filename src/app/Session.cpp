@@ -2,7 +2,9 @@
 // clock (window).
 #include "app/Session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -57,6 +59,28 @@ Session::~Session() {
   Engine::Log::CloseFile();
 }
 
+namespace {
+// A language set is one the assets ship (a string file of that name) or empty, the system's.
+bool CheckLanguageSets(const std::string& assets, const std::vector<SetValue>& sets, std::string& error) {
+  for (const SetValue& v : sets) {
+    if (v.key != "Key_Setting_Language" || v.text.empty()) continue;
+    std::vector<std::string> shipped;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(assets + "/strings", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->path().extension() == ".json") shipped.push_back(it->path().stem().string());
+    std::sort(shipped.begin(), shipped.end());
+    if (std::find(shipped.begin(), shipped.end(), v.text) != shipped.end()) continue;
+    std::string list;
+    for (auto& s : shipped) list += (list.empty() ? "" : ", ") + s;
+    error =
+        "--set " + v.key + ": expected one of " + list + " or nothing (the system's), got \"" + v.text + "\"";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, std::string& error) {
   for (const SetValue& v : sets) {
     std::string why;
@@ -72,6 +96,7 @@ bool ApplySets(Engine::KeyValueStore& store, const std::vector<SetValue>& sets, 
 bool Session::Start(std::string& error) {
   Engine::Log::SetVerbose(options_.verbose);
   assets_ = AssetsFolder(options_);
+  if (!CheckLanguageSets(assets_, options_.sets, error)) return false;
   std::string dir = options_.dataDir.empty() ? Engine::DataFolder::DefaultPath() : options_.dataDir;
   folder_ = std::make_unique<Engine::DataFolder>();
   if (!folder_->Open(dir, error)) return false;

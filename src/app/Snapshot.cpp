@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Strings.h"
 #include "engine/ui/UiSystem.h"
 #include "game/state/GameMgr.h"
 
@@ -107,10 +108,13 @@ json BuildSnapshot(Session& s) {
     out["boosters"] = {{"hand", d.m_Number_Hand_Direction},
                        {"magnet", d.m_Number_Magnet},
                        {"freeze", d.m_Number_TimeFrezze}};
-    out["settings"] = {{"music", st._isMusicOn},
-                       {"vibration", st._isVibration},
-                       {"rated", st._isRated},
-                       {"tutorial", st._isTutorialStart}};
+    out["settings"] = {
+        {"music", st._isMusicOn},
+        {"vibration", st._isVibration},
+        {"rated", st._isRated},
+        {"tutorial", st._isTutorialStart},
+        {"language", Engine::Strings::Of(rt) ? Engine::Strings::Of(rt)->Language()
+                                             : std::string(Engine::StringTable::SourceLanguage)}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
   }
   const Engine::KeyValueStore& store = rt.store;

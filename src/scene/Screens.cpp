@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
 #include "engine/ui/LayoutBuilder.h"
 #include "game/hud/HUD_Play.h"
 #include "game/hud/SaveBanner.h"
@@ -129,7 +130,11 @@ const std::vector<std::string>& ScreenKeys() {
 
 bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::string& error) {
   out = ScreenLayouts{};
-  out.catalog = ScreenCatalog();
+  auto strings = std::make_shared<Engine::StringTable>();
+  if (!strings->Load(assets + "/strings", error)) return false;
+  Engine::Render::FontAtlas::Include(strings->Codepoints());
+  out.strings = strings;
+  out.catalog = ScreenCatalog(strings);
   const std::string folder = assets + "/screens/";
   if (!Engine::ReadStyleSheet(folder + "style.json", *out.catalog, out.sheet, error)) return false;
   // The dry runs build into a runtime of their own, so the game's world and its object ids stay untouched.
@@ -157,6 +162,8 @@ bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::strin
 }
 
 void RegisterScreens(Engine::Runtime& rt, const ScreenLayouts& layouts) {
+  if (!Engine::Strings::Of(rt) && layouts.strings)
+    rt.SetService<Engine::Strings>(std::make_shared<Engine::Strings>(layouts.strings));
   const auto& classes = Classes();
   for (std::size_t i = 0; i < classes.size() && i < layouts.files.size(); ++i) {
     auto prefab = std::make_shared<Engine::Prefab>();

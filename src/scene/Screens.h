@@ -13,6 +13,7 @@ namespace Ostrel::Trivane::Scene {
 
 // Every screen's layout file, read and checked.
 struct ScreenLayouts {
+  std::shared_ptr<const Engine::StringTable> strings;  // every language's texts, from <assets>/strings
   std::shared_ptr<const Engine::LayoutCatalog> catalog;
   Engine::LayoutStyleSheet sheet;
   std::vector<std::shared_ptr<const Engine::LayoutFile>> files;  // in the order of ScreenKeys()
@@ -22,15 +23,18 @@ struct ScreenLayouts {
 // "Popup_Rate", "Popup_Complete", "Popup_TimeOut", "Popup_End", "Popup_Hint" and "Canvas_SaveBanner".
 const std::vector<std::string>& ScreenKeys();
 // What the files may use: the engine's kinds, the game's buttons and coin, its motions, icons and plates.
-std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog();
+std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog(
+    std::shared_ptr<const Engine::StringTable> strings = nullptr);
 
-// Reads <assets>/screens/style.json and <assets>/screens/<key>.json for every key, and builds each once in a
+// Reads the string files of <assets>/strings (the font then bakes their letters), then
+// <assets>/screens/style.json and <assets>/screens/<key>.json for every key, and builds each once in a
 // world of its own to check that every field of its screen's classes finds its node. False with one line
 // naming the file and what is wrong: not JSON, an unknown kind, key, style or name, a value out of range, a
 // node a field needs that is missing.
 bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::string& error);
 
-// Registers one Prefab per key. Background textures ("BG/...") are read when a screen is built, so they may
+// Registers one Prefab per key, and the string table as the runtime's texts (in English) unless it has its
+// own. Background textures ("BG/...") are read when a screen is built, so they may
 // be registered before or after.
 void RegisterScreens(Engine::Runtime& rt, const ScreenLayouts& layouts);
 

@@ -97,9 +97,10 @@ Built PillButton(LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
               p.Text("icon"), {1, 1, 1, 1});
     left = iconLeft + s;
   }
-  UiBuild::Text(w, &button, p.Text("textName", "Text"),
-                Place::Fill(left, margins.bottom, margins.right, margins.top), p.Text("text"),
-                p.TextLook("font", p.Number("fontSize", 64), "textColor"));
+  GameObject& label = UiBuild::Text(w, &button, p.Text("textName", "Text"),
+                                    Place::Fill(left, margins.bottom, margins.right, margins.top), {},
+                                    p.TextLook("font", p.Number("fontSize", 64), "textColor"));
+  Engine::Label(*label.GetComponent<Engine::Text>(), p);
   return {button};
 }
 
@@ -140,8 +141,10 @@ Built Coin(LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
 
 }  // namespace
 
-std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog() {
+std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog(
+    std::shared_ptr<const Engine::StringTable> strings) {
   auto c = std::make_shared<Engine::LayoutCatalog>(Engine::LayoutCatalog::Basic());
+  c->SetStrings(std::move(strings));
   const PropRule font{"font", PropType::Font}, text{"text", PropType::Text}, icon{"icon", PropType::Icon};
   c->AddKind("pillButton",
              RaisedRules({{"gloss", PropType::Color},
@@ -152,6 +155,8 @@ std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog() {
                           icon,
                           {"iconSize", PropType::Number, 0, 1},
                           {"iconLeft", PropType::Number, -1000, 1000},
+                          {"string", PropType::String},
+                          {"args", PropType::Text},
                           text,
                           {"textName", PropType::Text},
                           {"textColor", PropType::Color},

@@ -127,6 +127,17 @@ float IconDistance(Icon icon, P p) {
     }
     case Icon::Ring:
       return Ring(p, {0.5f, 0.5f}, 0.42f, 0.06f);
+    case Icon::Globe: {
+      // An outline, the equator and the central meridian, one pair of meridians and one of parallels.
+      const P c{0.5f, 0.5f};
+      const float r = 0.36f, w = 0.042f;
+      const float meridians = std::fabs((Len((p.x - c.x) / 0.17f, (p.y - c.y) / r) - 1) * 0.17f) - w * 0.85f;
+      const float parallels = std::max(Union({Capsule(p, {0.1f, 0.33f}, {0.9f, 0.33f}, w * 0.85f),
+                                              Capsule(p, {0.1f, 0.67f}, {0.9f, 0.67f}, w * 0.85f)}),
+                                       Circle(p, c, r));
+      return Union({Ring(p, c, r, w), Capsule(p, {c.x - r, c.y}, {c.x + r, c.y}, w * 0.85f),
+                    Capsule(p, {c.x, c.y - r}, {c.x, c.y + r}, w * 0.85f), meridians, parallels});
+    }
     case Icon::Disc:
       return Circle(p, {0.5f, 0.5f}, 0.47f);
   }
@@ -163,6 +174,8 @@ const char* IconName(Icon icon) {
       return "lock";
     case Icon::Ring:
       return "ring";
+    case Icon::Globe:
+      return "globe";
     case Icon::Disc:
       return "disc";
   }

@@ -31,6 +31,7 @@ enum class Icon {
   Clock,
   Lock,
   Ring,
+  Globe,
   Disc,
 };
 

@@ -168,7 +168,7 @@ TEST(Assets, AChangedCopyShowsItsChangeWithoutARebuild) {
   // only the label changes the picture.
   AssetsCopy same, noted, relabelled;
   ASSERT_TRUE(noted.Change("screens/Hud_Play.json", play, play + R"(, "note": "the big green one")"));
-  ASSERT_TRUE(relabelled.Change("screens/Hud_Play.json", R"("text": "PLAY")", R"("text": "GO!")"));
+  ASSERT_TRUE(relabelled.Change("strings/en.json", R"("start.play": "PLAY")", R"("start.play": "GO!")"));
   std::vector<std::string> shots;
   for (const AssetsCopy* copy : {&same, &noted, &relabelled}) {
     Launch launch;

@@ -45,16 +45,21 @@ std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
-// Our own environment with `extra` NAME=VALUE entries replacing or adding to it.
+// Our own environment with `extra` NAME=VALUE entries replacing or adding to it. The game speaks the
+// system's language: it gets English unless a test asks for another.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string entry(*e);
     std::string name = entry.substr(0, entry.find('='));
+    if (name == "LANG" || name == "LC_ALL" || name == "LC_MESSAGES" || name == "LANGUAGE") continue;
     bool replaced = false;
     for (auto& x : extra) replaced |= x.substr(0, x.find('=')) == name;
     if (!replaced) env.push_back(entry);
   }
+  bool langGiven = false;
+  for (auto& x : extra) langGiven |= x.rfind("LANG=", 0) == 0;
+  if (!langGiven) env.push_back("LANG=C.UTF-8");
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"SetCoinsEmpty", {"--set", "Key_Data_Coin_Now="}},
         BadOption{"SetLevelNegative", {"--set", "Key_Data_Game_Level=-5"}},
         BadOption{"SetMagnetNegative", {"--set", "Key_Data_Magnet_Number=-1"}},
-        BadOption{"SetSwitchNotZeroOrOne", {"--set", "Key_Setting_Music=2"}}),
+        BadOption{"SetSwitchNotZeroOrOne", {"--set", "Key_Setting_Music=2"}},
+        BadOption{"SetLanguageNotShipped", {"--set", "Key_Setting_Language=tlh"}},
+        BadOption{"SetLanguageOtherCase", {"--set", "Key_Setting_Language=DE"}},
+        BadOption{"SetLanguageAPath", {"--set", "Key_Setting_Language=../screens/style"}}),
     [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.label); });
 
 TEST(Options, HeadlessFramesRunsAndCreatesAMissingDataFolder) {

@@ -17,6 +17,7 @@
 #include "engine/ui/UiSystem.h"
 #include "platform/Admob.h"
 #include "platform/AdsControl.h"
+#include "unit/SourceStrings.h"
 
 using namespace Ostrel;
 using Engine::LocalRewardedVideoService;
@@ -287,6 +288,7 @@ TEST(AdsBridge, WithoutAServiceTheBridgeIsNeverReadyAndSaysSo) {
 
 TEST(AdsOverlay, AWindowedPlayerWatchesACountdownThenClosesTheVideo) {
   Engine::Runtime rt(9);
+  Ostrel::Testing::InstallSourceStrings(rt);
   Engine::UiSystem& ui = Engine::InstallUi(rt);
   auto settings = Engine::LocalRewardedVideoSettings::ForRun(RewardedVideoMode::Ready, true, false);
   EXPECT_TRUE(settings.closeByPlayer);

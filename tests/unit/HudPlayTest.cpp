@@ -557,7 +557,7 @@ TEST(HudRows, CountsFromTheTurnsLeftWhenTheRowCameIn) {
     EXPECT_EQ(row.now, c.now) << c.turns << " turns, " << c.leftAtRowStart << " left";
     EXPECT_EQ(row.total, c.total) << c.turns << " turns";
   }
-  EXPECT_EQ(HUD_Play::Row_Text({3, 7}), "Row 3/7");
+  EXPECT_EQ(Ostrel::Engine::FillPlaceholders("Row {now}/{total}", HUD_Play::Row_Args({3, 7})), "Row 3/7");
 }
 
 int ActiveCount(ScreensScene& s, const std::string& path) {

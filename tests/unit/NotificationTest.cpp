@@ -7,12 +7,14 @@
 #include "engine/Runtime.h"
 #include "engine/services/Notifications.h"
 #include "game/state/NotificationMgr.h"
+#include "unit/SourceStrings.h"
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;
 
 TEST(Notifications, DailyReminderIsScheduledKeptAndRepeated) {
   Runtime rt{5};
+  Ostrel::Testing::InstallSourceStrings(rt);
   auto service = std::make_shared<LocalNotificationService>(rt.store, false);
   rt.SetService<INotificationService>(service);
   NotificationMgr mgr(rt);

@@ -51,7 +51,9 @@ TEST_P(BrokenLayout, IsRefusedWithOneLineNamingFileAndPlace) {
   const Breakage& b = GetParam();
   Testing::ScratchFolder folder;
   fs::copy(std::string(TRIVANE_SOURCE_ASSETS) + "/screens", folder / "screens");
-  const std::string path = folder / (std::string("screens/") + b.file);
+  fs::copy(std::string(TRIVANE_SOURCE_ASSETS) + "/strings", folder / "strings");
+  const std::string file = b.file;
+  const std::string path = folder / (file.rfind("strings/", 0) == 0 ? file : "screens/" + file);
   if (b.from.empty()) {
     fs::remove(path);
   } else {
@@ -163,6 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("screen": "Popup_Hints")",
                  {"\"screen\" must be \"Popup_Hint\""}},
         Breakage{"Missing", "Popup_Rate.json", "", "", {"cannot be read"}},
+        Breakage{"UnknownStringKey",
+                 "Popup_Pause.json",
+                 R"("string": "pause.home")",
+                 R"("string": "pause.hom")",
+                 {"\"Card/m_Btn_Home\"", "unknown string key \"pause.hom\""}},
+        Breakage{"LanguageLacksAKey",
+                 "strings/de.json",
+                 R"("pause.home": "MENÜ",)",
+                 "",
+                 {"missing key \"pause.home\""}},
+        Breakage{"LanguageHasAKeyEnglishLacks",
+                 "strings/fr.json",
+                 R"("pause.home": )",
+                 R"("pause.homme": "MAISON", "pause.home": )",
+                 {"unknown key \"pause.homme\""}},
+        Breakage{"LanguageHasAPlaceholderEnglishLacks",
+                 "strings/it.json",
+                 R"("hud.level": "Livello {n}")",
+                 R"("hud.level": "Livello {livello}")",
+                 {"\"hud.level\"", "{livello}"}},
+        Breakage{"LanguageNotJson",
+                 "strings/es.json",
+                 R"("pause.home": "INICIO",)",
+                 R"("pause.home" "INICIO",)",
+                 {"not a JSON object"}},
+        Breakage{"EnglishMissing", "strings/en.json", "", "", {"cannot be read"}},
         Breakage{"StyleUnknownKey",
                  "style.json",
                  R"("tag": {"cornerRadius": 34)",

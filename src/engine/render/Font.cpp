@@ -3,6 +3,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,13 +21,23 @@ namespace {
 
 const char* const FontDir = "/usr/share/fonts/truetype/dejavu/";
 
-// Printable ASCII and the few symbols the game's texts use.
+std::vector<uint32_t>& Included() {
+  static std::vector<uint32_t> more;
+  return more;
+}
+
+// Printable ASCII and the few symbols the engine draws itself, then what the texts brought (the letters of
+// every language the game ships), sorted, each once.
 std::vector<uint32_t> Codepoints() {
   std::vector<uint32_t> cps;
   for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
   for (uint32_t c : {0xA0u, 0xA9u, 0xB0u, 0xD7u, 0xE9u, 0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u,
                      0x2605u, 0x2713u, 0xFFFDu})
     cps.push_back(c);
+  for (uint32_t c : Included())
+    if (c >= 32 && c != 127) cps.push_back(c);
+  std::sort(cps.begin(), cps.end());
+  cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
   return cps;
 }
 
@@ -35,9 +46,11 @@ std::string AtlasRecipe(const FontFace& bold, const FontFace& regular) {
   uint64_t h = 1469598103934665603ull;
   for (const FontFace* face : {&bold, &regular})
     for (unsigned char c : face->data) h = (h ^ c) * 1099511628211ull;
+  uint64_t set = 1469598103934665603ull;
+  for (uint32_t c : Codepoints()) set = (set ^ c) * 1099511628211ull;
   return "glyph atlas 1, " + std::to_string(FontAtlas::BakeEm) + " px/em, spread " +
-         std::to_string(FontAtlas::Spread) + ", " + std::to_string(Codepoints().size()) +
-         " code points, fonts " + std::to_string(h);
+         std::to_string(FontAtlas::Spread) + ", " + std::to_string(Codepoints().size()) + " code points " +
+         std::to_string(set) + ", fonts " + std::to_string(h);
 }
 
 // Writes v at out[at] and moves at past it; out is sized beforehand, so nothing reallocates while writing.
@@ -102,6 +115,13 @@ const Glyph& FontFace::Find(uint32_t codepoint) const {
 float FontFace::Kern(int leftIndex, int rightIndex) const {
   if (!info || !leftIndex || !rightIndex) return 0;
   return static_cast<float>(stbtt_GetGlyphKernAdvance(&info->font, leftIndex, rightIndex)) * emScale;
+}
+
+void FontAtlas::Include(const std::vector<uint32_t>& codepoints) {
+  auto& more = Included();
+  more.insert(more.end(), codepoints.begin(), codepoints.end());
+  std::sort(more.begin(), more.end());
+  more.erase(std::unique(more.begin(), more.end()), more.end());
 }
 
 const FontAtlas& FontAtlas::Shared() {

@@ -46,6 +46,8 @@ class FontAtlas {
  public:
   // Baked once per process on first use; check Ok().
   static const FontAtlas& Shared();
+  // Adds code points to those the atlas bakes (the letters of the texts); only before its first use.
+  static void Include(const std::vector<uint32_t>& codepoints);
 
   bool Ok() const { return ok_; }
   const std::string& Error() const { return error_; }

@@ -66,8 +66,10 @@ void RewardedVideoOverlay::Build() {
                  Color::Hex(0x2A2550))
       .GetComponent<Image>()
       ->raycastTarget = false;
-  UiBuild::Text(w, &frame, "Title", Place::At(Anchors::Bottom(), {0, 80}, {820, 90}), "Rewarded video",
-                Label(56, Color{1, 1, 1, 1}));
+  UiBuild::Text(w, &frame, "Title", Place::At(Anchors::Bottom(), {0, 80}, {820, 90}), {},
+                Label(56, Color{1, 1, 1, 1}))
+      .GetComponent<Text>()
+      ->Localize("video.title");
   countdown_ = &UiBuild::Text(w, &canvas, "Countdown", Place::At(Anchors::Center(), {0, -300}, {800, 90}), "",
                               Label(60, Color{1, 1, 1, 0.9f}));
   PanelStyle track;
@@ -105,16 +107,19 @@ void RewardedVideoOverlay::Open(double secondsToReward, std::function<void()> on
 
 void RewardedVideoOverlay::SetRemaining(double seconds) {
   if (!root_) return;
-  std::string text =
-      total_ < 0 ? "Playing..." : "Reward in " + std::to_string(int(std::ceil(seconds - 1e-6)));
-  if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) t->text = text;
+  if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) {
+    if (total_ < 0)
+      t->Localize("video.playing");
+    else
+      t->Localize("video.rewardIn", {{"n", std::to_string(int(std::ceil(seconds - 1e-6)))}});
+  }
   if (auto* image = bar_ ? bar_->GetComponent<Image>() : nullptr)
     image->fillAmount = total_ > 0 ? float(1.0 - seconds / total_) : 0.0f;
 }
 
 void RewardedVideoOverlay::ShowClose() {
   if (!root_) return;
-  if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) t->text = "Reward earned!";
+  if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) t->Localize("video.earned");
   if (auto* image = bar_ ? bar_->GetComponent<Image>() : nullptr) image->fillAmount = 1;
   if (close_) close_->SetActive(true);
 }

@@ -81,6 +81,16 @@ void RawImage::AppendDraws(const GraphicPlacement& p, std::vector<UiDrawCommand>
   out.push_back(std::move(cmd));
 }
 
+void Text::Localize(std::string textKey, TextArgs parts) {
+  key = std::move(textKey);
+  args = std::move(parts);
+  Relabel();
+}
+
+void Text::Relabel() {
+  if (!key.empty()) text = Tr(GetRuntime(), key, args);
+}
+
 float Text::FittedPixelSize(float unitScale, Vec2 rectPixels) const {
   float px = fontSize * unitScale;
   if (!bestFit || text.empty() || px <= 0) return px;

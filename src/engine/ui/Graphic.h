@@ -13,6 +13,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/UiDraw.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Strings.h"
 
 namespace Ostrel::Engine {
 
@@ -94,7 +95,20 @@ class Text : public Graphic {
   bool bestFit = true;
   float minFontSize = 16;
 
-  void SetText(std::string value) { text = std::move(value); }
+  // A text of the string table: its key and parts, kept so that a change of language relabels it. Empty for
+  // a text set as it is (numbers, the clock).
+  std::string key;
+  TextArgs args;
+
+  // Sets the text as it is, forgetting any key.
+  void SetText(std::string value) {
+    key.clear();
+    text = std::move(value);
+  }
+  // Sets the text from the string table in the runtime's language.
+  void Localize(std::string textKey, TextArgs parts = {});
+  // Composes the keyed text again (after a change of language).
+  void Relabel();
   // The font size in pixels this text is drawn at in a rect of that pixel size.
   float FittedPixelSize(float unitScale, Vec2 rectPixels) const;
 

@@ -1,6 +1,8 @@
 // Building layout files into objects, and the engine's own widget kinds.
 #include "engine/ui/LayoutBuilder.h"
 
+#include <sstream>
+
 #include "engine/ui/Animator.h"
 #include "engine/ui/Graphic.h"
 
@@ -44,6 +46,24 @@ std::vector<PropRule> ButtonRules() {
   rules.push_back({"raised", PropType::Number, 0, 1000});
   rules.push_back({"edgeShade", PropType::Triple, 0, 2});
   return rules;
+}
+
+std::vector<PropRule> LabelRules() {
+  return {{"text", PropType::Text}, {"string", PropType::String}, {"args", PropType::Text}};
+}
+
+void Label(Text& text, const LayoutProps& props) {
+  if (!props.Has("string")) {
+    text.SetText(props.Text("text"));
+    return;
+  }
+  TextArgs args;
+  std::istringstream words(props.Text("args"));
+  for (std::string word; words >> word;) {
+    const std::size_t eq = word.find('=');
+    if (eq != std::string::npos) args.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+  }
+  text.Localize(props.Text("string"), std::move(args));
 }
 
 namespace {
@@ -108,12 +128,11 @@ LayoutCatalog LayoutCatalog::Basic() {
               return Built{o};
             });
   c.AddKind("text",
-            {{"text", PropType::Text},
-             {"source", PropType::Source},
-             {"font", PropType::Font},
-             {"fontSize", PropType::Number, 1, 1000},
-             {"color", PropType::Color},
-             {"align", PropType::Choice, 0, 0, {"left", "center", "right"}}},
+            With(LabelRules(), {{"source", PropType::Source},
+                                {"font", PropType::Font},
+                                {"fontSize", PropType::Number, 1, 1000},
+                                {"color", PropType::Color},
+                                {"align", PropType::Choice, 0, 0, {"left", "center", "right"}}}),
             [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
               const LayoutProps& p = n.props;
               TextStyle look = p.TextLook("font", p.Number("fontSize", TextStyle{}.fontSize), "color");
@@ -121,9 +140,13 @@ LayoutCatalog LayoutCatalog::Basic() {
               look.align = align == "left"    ? TextAlign::Left
                            : align == "right" ? TextAlign::Right
                                               : TextAlign::Center;
-              std::string text =
-                  p.Has("source") ? b.Catalog().MakeSource(b.GetWorld(), p.Text("source")) : p.Text("text");
-              return Built{UiBuild::Text(b.GetWorld(), parent, n.name, n.place, std::move(text), look)};
+              GameObject& o = UiBuild::Text(b.GetWorld(), parent, n.name, n.place, {}, look);
+              Text& text = *o.GetComponent<Text>();
+              if (p.Has("source"))
+                text.SetText(b.Catalog().MakeSource(b.GetWorld(), p.Text("source")));
+              else
+                Label(text, p);
+              return Built{o};
             });
   c.AddKind("button", ButtonRules(), [](LayoutBuilder& b, GameObject* parent, const LayoutNode& n) {
     return Built{UiBuild::Button(b.GetWorld(), parent, n.name, n.place, ButtonLook(n.props, 0))};

@@ -15,6 +15,8 @@
 
 namespace Ostrel::Engine {
 
+class Text;
+
 class LayoutBuilder {
  public:
   // With `checkOnly` the objects are built but no behaviour is attached and no field is set: binding only
@@ -61,5 +63,10 @@ ButtonStyle ButtonLook(const LayoutProps& props, float cornerRadius);
 // The property rules PanelLook and ButtonLook read.
 std::vector<PropRule> PanelRules();
 std::vector<PropRule> ButtonRules();
+// The rules of a label's words: "text" as it is, or "string", a key of the string table, with "args", its
+// parts as name=value words ("now=1 total=5").
+std::vector<PropRule> LabelRules();
+// Gives the text its words from those properties (a keyed text follows the language).
+void Label(Text& text, const LayoutProps& props);
 
 }  // namespace Ostrel::Engine

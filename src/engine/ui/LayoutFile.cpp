@@ -111,6 +111,8 @@ bool LayoutCatalog::HasName(PropType group, const std::string& name) const {
       return textures_.count(name) > 0;
     case PropType::Source:
       return sources_.count(name) > 0;
+    case PropType::String:
+      return strings_ && strings_->HasKey(name);
     default:
       return false;
   }
@@ -195,6 +197,8 @@ std::string TypeWords(const PropRule& s) {
       return "the name of a texture";
     case PropType::Source:
       return "the name of a text source";
+    case PropType::String:
+      return "a key of the string table";
     case PropType::Font:
       return "the name of a font of the style sheet";
   }
@@ -369,11 +373,13 @@ class Reader {
       case PropType::Icon:
       case PropType::Texture:
       case PropType::Source:
+      case PropType::String:
         if (v.is_string() && !catalog_.HasName(s.type, v.get<std::string>()))
           return Fail(place, Q(s.key) + ": unknown " +
                                  (s.type == PropType::Icon      ? "icon "
                                   : s.type == PropType::Texture ? "texture "
-                                                                : "text source ") +
+                                  : s.type == PropType::Source  ? "text source "
+                                                                : "string key ") +
                                  Q(v.get<std::string>()));
         ok = v.is_string();
         if (ok) out.text = v.get<std::string>();

@@ -13,6 +13,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Strings.h"
 #include "engine/ui/UiBuild.h"
 
 namespace Ostrel::Engine {
@@ -36,6 +37,7 @@ enum class PropType {
   Texture,  // a name of the catalog's textures
   Source,   // a name of the catalog's text sources
   Font,     // a font of the style sheet
+  String,   // a key of the string table
 };
 
 struct PropRule {
@@ -72,7 +74,7 @@ struct LayoutValue {
   double n[4] = {0, 0, 0, 0};  // Number and Count in n[0]; Pair, Triple and Margins in order
   bool flag = false;
   Color color;
-  std::string text;  // Text, Choice, Icon, Texture, Source and the font's name
+  std::string text;  // Text, Choice, Icon, Texture, Source, String and the font's name
   LayoutFont font;
 };
 
@@ -171,6 +173,8 @@ class LayoutCatalog {
   void AddIcon(std::string name, std::function<Sprite(World&)> make);
   void AddTexture(std::string name, std::function<std::shared_ptr<const Texture>(World&)> make);
   void AddSource(std::string name, std::function<std::string(const World&)> make);
+  // The texts that String properties name; without them no key is known.
+  void SetStrings(std::shared_ptr<const StringTable> strings) { strings_ = std::move(strings); }
 
   const Kind* FindKind(const std::string& name) const;
   const Behaviour* FindBehaviour(const std::string& name) const;
@@ -194,6 +198,7 @@ class LayoutCatalog {
   std::map<std::string, std::function<Sprite(World&)>> icons_;
   std::map<std::string, std::function<std::shared_ptr<const Texture>(World&)>> textures_;
   std::map<std::string, std::function<std::string(const World&)>> sources_;
+  std::shared_ptr<const StringTable> strings_;
 };
 
 struct LayoutStyleSheet {

@@ -55,7 +55,7 @@ void CoinFlights::Event_Coin(int) {
 }
 
 void CoinFlights::Show_Coin_Now() {
-  if (hud_.m_Text_Coin_Now) hud_.m_Text_Coin_Now->SetText("$" + std::to_string(coinShown_));
+  if (hud_.m_Text_Coin_Now) hud_.m_Text_Coin_Now->Localize("coins", {{"n", std::to_string(coinShown_)}});
 }
 
 void CoinFlights::Tick_Coin_Now(float dt) {

@@ -116,7 +116,7 @@ void HUD_Play::Init() {
   clock_.Init();
   GameMgr* game = GameMgr::Instance(GetWorld());
   int level = game && game->_gameDataMgr ? game->_gameDataMgr->m_Number_Level_Now : 0;
-  if (m_Text_Level) m_Text_Level->SetText("Level " + std::to_string(int64_t(level) + 1));
+  if (m_Text_Level) m_Text_Level->Localize("hud.level", {{"n", std::to_string(int64_t(level) + 1)}});
 }
 
 void HUD_Play::Update() {
@@ -133,7 +133,7 @@ void HUD_Play::Show_Coin_Reward() {
   GameObject* gold = &m_Text_Gold->Owner();
   gold->SetLocalScale({0, 0, 0});
   GameMgr* game = GameMgr::Instance(GetWorld());
-  m_Text_Gold->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
+  m_Text_Gold->Localize("coins", {{"n", std::to_string(game ? game->m_Number_Earn_Coin : 0)}});
   auto goldObject = [this] { return m_Text_Gold ? &m_Text_Gold->Owner() : nullptr; };
   ScaleUpdate(gold, {1.5f, 1.5f, 1.5f}, 0.15f, [this, goldObject] {
     ScaleUpdate(goldObject(), {1.5f, 1.5f, 1.5f}, 0.5f, [this, goldObject] {
@@ -171,8 +171,8 @@ HUD_Play::Row_Count HUD_Play::Return_Row_Now() const {
   return Return_Row(total, left);
 }
 
-std::string HUD_Play::Row_Text(Row_Count row) {
-  return "Row " + std::to_string(row.now) + "/" + std::to_string(row.total);
+Engine::TextArgs HUD_Play::Row_Args(Row_Count row) {
+  return {{"now", std::to_string(row.now)}, {"total", std::to_string(row.total)}};
 }
 
 void HUD_Play::Show_Row() {
@@ -181,7 +181,7 @@ void HUD_Play::Show_Row() {
   const bool next = row.total == rowShown_.total && row.now > rowShown_.now;
   rowShown_ = row;
   if (!m_Text_Row) return;
-  m_Text_Row->SetText(Row_Text(row));
+  m_Text_Row->Localize("hud.row", Row_Args(row));
   if (next && m_Text_Row->Owner().ActiveInHierarchy()) {
     // The next row comes in: the counter swells and settles.
     GameObject& text = m_Text_Row->Owner();

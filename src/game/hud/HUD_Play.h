@@ -88,7 +88,7 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   static Row_Count Return_Row(int turnsTotal, int turnsLeftAtRowStart);
   // The row of the level in play, from the spawner's turns, the unclaimed ones and the row's claims.
   Row_Count Return_Row_Now() const;
-  static std::string Row_Text(Row_Count row);
+  static Engine::TextArgs Row_Args(Row_Count row);  // the parts of "hud.row"
 
   // The balance the coin counter stands for: the saved coins plus, while a level is played, the coins its
   // closed trays have earned (they are paid when the level ends).

@@ -18,11 +18,12 @@ class SaveBanner : public Engine::Component {
   Engine::Ref<Engine::Text> m_Text_Reason;
 
   void Update() override;
-  // The banner's words for a store failure ("the disk is full").
-  static std::string Message(const std::string& reason);
+  // Puts the banner's words for a store failure ("the disk is full") on the text, in the language shown.
+  static void Show(Engine::Text& text, const std::string& reason);
 
  private:
-  std::string shown_;  // the reason on show; empty while hidden
+  std::string shown_;     // the reason on show; empty while hidden
+  std::string language_;  // the language it is shown in
 };
 
 }  // namespace Ostrel::Trivane

@@ -91,7 +91,7 @@ void HUD_Store::Update() {
 }
 
 void HUD_Store::Update_Coin(int number) {
-  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(number));
+  if (m_Text_Coin) m_Text_Coin->Localize("coins", {{"n", std::to_string(number)}});
 }
 
 void HUD_Store::Create_BG_Item_Menu() {
@@ -115,9 +115,10 @@ void HUD_Store::Create_BG_Item_Menu() {
   }
 }
 
-void HUD_Store::Set_Status(GameObject& entry, const Engine::Sprite& plate, const std::string& label) {
+void HUD_Store::Set_Status(GameObject& entry, const Engine::Sprite& plate, const std::string& status,
+                           Engine::TextArgs args) {
   if (Engine::Image* image = Return_Plate(entry)) image->sprite = plate;
-  if (Engine::Text* text = Return_Label(entry)) text->SetText(label);
+  if (Engine::Text* text = Return_Label(entry)) text->Localize(status, std::move(args));
 }
 
 void HUD_Store::Setup_Item_BG(const std::shared_ptr<const Engine::Texture>& texture2D,
@@ -135,12 +136,12 @@ void HUD_Store::Setup_Item_BG(const std::shared_ptr<const Engine::Texture>& text
     thumb->sprite = sprite ? *sprite : Engine::Sprite{};
   }
   if (Contains(data->m_Name_BG_Active, name) && name == data->m_Name_BG_now) {
-    Set_Status(objInstance, m_Sprite_Active, "Current");
+    Set_Status(objInstance, m_Sprite_Active, Status_Current);
     m_nowItemBg = Engine::ObjectRef(&objInstance);
   } else if (Contains(data->m_Name_BG_Active, name)) {
-    Set_Status(objInstance, m_Sprite_Enable, "Active");
+    Set_Status(objInstance, m_Sprite_Enable, Status_Active);
   } else {
-    Set_Status(objInstance, m_Sprite_Unlock, "$500");
+    Set_Status(objInstance, m_Sprite_Unlock, Status_Price, {{"n", std::to_string(Price_BG)}});
   }
 }
 
@@ -166,25 +167,27 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
   if (!entry || !data) return;
   Engine::Text* label = Return_Label(*entry);
   if (!label) return;
-  const std::string status = Trim(label->text);
-  if (status == "Current") {
+  // The label's key is the entry's status, whatever language shows it.
+  const std::string& status = label->key;
+  if (status == Status_Current) {
     GameObject* plate = entry->ChildCount() > 0 ? entry->Child(0) : nullptr;
     Bounce(plate && plate->ChildCount() > 0 ? plate->Child(0) : nullptr);
     return;
   }
-  if (status == "Active") {
+  if (status == Status_Active) {
     // Without a current entry (a saved background that was not valid) there is nothing to relabel.
-    if (GameObject* current = m_nowItemBg.Get()) Set_Status(*current, m_Sprite_Enable, "Active");
-    Set_Status(*entry, m_Sprite_Active, "Current");
+    if (GameObject* current = m_nowItemBg.Get()) Set_Status(*current, m_Sprite_Enable, Status_Active);
+    Set_Status(*entry, m_Sprite_Active, Status_Current);
     m_nowItemBg = objNow;
     data->Event_BG_Change.Invoke(bgUnlock);
     if (m_BG_Image) m_BG_Image->texture = data->m_Background_Now;
     return;
   }
-  if (status.size() < 2) return;
+  if (status != Status_Price || label->args.empty()) return;
   int price = 0;
-  const char* first = status.data() + 1;
-  const char* last = status.data() + status.size();
+  const std::string& amount = label->args.front().second;
+  const char* first = amount.data();
+  const char* last = amount.data() + amount.size();
   auto [end, ec] = std::from_chars(first, last, price);
   if (ec != std::errc() || end != last) return;
   if (data->m_Number_Coin >= price) {
@@ -192,7 +195,7 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
     Engine::KeyValueStore::Batch together(GetRuntime().store);
     data->m_Number_Coin -= price;
     data->Event_Coin_Change.Invoke(data->m_Number_Coin);
-    Set_Status(*entry, m_Sprite_Enable, "Active");
+    Set_Status(*entry, m_Sprite_Enable, Status_Active);
     data->Event_Unlock_BG(bgUnlock);
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Purchase);
   } else {

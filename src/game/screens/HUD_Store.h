@@ -68,7 +68,13 @@ class HUD_Store : public OstrelBase::Base::Controller::BehaviourController, publ
   static bool Func_Check_Background(GameDataMgr& data);
 
  private:
-  void Set_Status(Engine::GameObject& entry, const Engine::Sprite& plate, const std::string& label);
+  // An entry's status is its label's key: the current background, an unlocked one, or its price.
+  static constexpr const char* Status_Current = "store.current";
+  static constexpr const char* Status_Active = "store.active";
+  static constexpr const char* Status_Price = "coins";
+  static constexpr int Price_BG = 500;
+  void Set_Status(Engine::GameObject& entry, const Engine::Sprite& plate, const std::string& status,
+                  Engine::TextArgs args = {});
   void Bounce(Engine::GameObject* target);
   bool coinSubscribed_ = false;
   bool built_ = false;

@@ -29,9 +29,9 @@ void Popup_Complete::Init() {
   const int earned = game ? game->m_Number_Earn_Coin : 0;
   numberReward = earned;
   paid_ = false;
-  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(earned));
+  if (m_Text_Coin) m_Text_Coin->Localize("coins", {{"n", std::to_string(earned)}});
   if (m_Text_CoinExchange)
-    m_Text_CoinExchange->SetText("$" + std::to_string(ClampToInt(int64_t(earned) * 3)));
+    m_Text_CoinExchange->Localize("coins", {{"n", std::to_string(ClampToInt(int64_t(earned) * 3))}});
   AdsControl* ads = AdsControl::Instance(GetWorld());
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
   if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
@@ -49,7 +49,7 @@ Engine::GameObject* Popup_Complete::Star(int index) const {
 
 void Popup_Complete::Show_Coin(int value) {
   coinShown_ = value;
-  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(value));
+  if (m_Text_Coin) m_Text_Coin->Localize("coins", {{"n", std::to_string(value)}});
 }
 
 void Popup_Complete::OnEnable() {

@@ -11,7 +11,8 @@ namespace Ostrel::Trivane {
 
 void Popup_End::Init() {
   GameMgr* game = GameMgr::Instance(GetWorld());
-  if (m_Text_Coin) m_Text_Coin->SetText("$" + std::to_string(game ? game->m_Number_Earn_Coin : 0));
+  if (m_Text_Coin)
+    m_Text_Coin->Localize("coins", {{"n", std::to_string(game ? game->m_Number_Earn_Coin : 0)}});
   paid_ = false;
   // Owed from now on: a game closed on this popup pays the coins at its next start.
   if (game && game->_gameDataMgr && game->m_Number_Earn_Coin > 0)

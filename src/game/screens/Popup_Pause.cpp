@@ -32,6 +32,7 @@ void Popup_Pause::Awake() {
   if (m_Btn_Home) m_Btn_Home->AddListener(this, &Popup_Pause::Func_Click_Home);
   if (m_Btn_Music) m_Btn_Music->AddListener(this, &Popup_Pause::Func_Click_Music);
   if (m_Btn_Play) m_Btn_Play->AddListener(this, &Popup_Pause::Func_Click_Play);
+  if (m_Btn_Language) m_Btn_Language->AddListener(this, &Popup_Pause::Func_Click_Language);
 }
 
 void Popup_Pause::Init() {
@@ -73,6 +74,10 @@ void Popup_Pause::Func_Click_Vibration() {
   Play_Toggle(GetWorld(), settings->_isVibration);
 }
 
+void Popup_Pause::Func_Click_Language() {
+  if (GameSettingMgr* settings = Settings(GetWorld())) settings->Next_Language();
+}
+
 const Engine::NodeFields& Popup_Pause::Fields() {
   static const Engine::NodeFields fields = [] {
     Engine::NodeFields f;
@@ -81,6 +86,7 @@ const Engine::NodeFields& Popup_Pause::Fields() {
     f.Node("m_Btn_Exit", &Popup_Pause::m_Btn_Exit);
     f.Node("m_Btn_Play", &Popup_Pause::m_Btn_Play);
     f.Node("m_Btn_Home", &Popup_Pause::m_Btn_Home);
+    f.Node("m_Btn_Language", &Popup_Pause::m_Btn_Language);
     f.Node("m_VibrationOn", &Popup_Pause::m_VibrationOn);
     f.Node("m_MusicOn", &Popup_Pause::m_MusicOn);
     return f;

@@ -1,4 +1,4 @@
-// The pause popup: resume, go home to the start panel, and the music and vibration switches.
+// The pause popup: resume, go home to the start panel, the music and vibration switches and the language.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -19,6 +19,7 @@ class Popup_Pause : public Engine::Component, public IPopUp {
   Engine::Ref<Engine::Button> m_Btn_Exit;
   Engine::Ref<Engine::Button> m_Btn_Play;
   Engine::Ref<Engine::Button> m_Btn_Home;
+  Engine::Ref<Engine::Button> m_Btn_Language;
   Engine::ObjectRef m_VibrationOn;
   Engine::ObjectRef m_MusicOn;
 
@@ -29,6 +30,7 @@ class Popup_Pause : public Engine::Component, public IPopUp {
   void Func_Click_Home();
   void Func_Click_Music();
   void Func_Click_Vibration();
+  void Func_Click_Language();
 };
 
 }  // namespace Ostrel::Trivane

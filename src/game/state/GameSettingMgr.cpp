@@ -1,8 +1,12 @@
 // Settings: stored values other than exactly 1 read as off.
 #include "game/state/GameSettingMgr.h"
 
+#include <cstdlib>
+
 #include "engine/Runtime.h"
+#include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
+#include "engine/ui/Strings.h"
 #include "game/state/GameMgr.h"
 
 namespace Ostrel::Trivane {
@@ -22,6 +26,12 @@ void GameSettingMgr::Func_Start() {
   _isRated = runtime_.store.GetInt(Key_Setting_Rate, 0) == 1;
   _isVibration = runtime_.store.GetInt(Key_Seting_Vibration, 1) == 1;
   _isTutorialStart = runtime_.store.GetInt(Key_Seting_Tutorial, 1) == 1;
+  _language = runtime_.store.GetString(Key_Setting_Language, "");
+  if (auto* strings = Engine::Strings::Of(runtime_)) {
+    if (!_language.empty() && !strings->Table().HasLanguage(_language))
+      Engine::Log::Warning("the saved language \"" + _language + "\" is not shipped: showing the system's");
+    strings->SetLanguage(runtime_.world, Language_Chosen());
+  }
   Event_Music_Change.Add(this, &GameSettingMgr::Event_Music);
   Event_Vibration_Change.Add(this, &GameSettingMgr::Event_Vibration);
   Event_Tutorial_Done.Add(this, &GameSettingMgr::Event_Tutorial);
@@ -55,6 +65,36 @@ void GameSettingMgr::Event_Tutorial() {
 void GameSettingMgr::Event_Rated() {
   _isRated = true;
   runtime_.store.SetInt(Key_Setting_Rate, 1);
+}
+
+std::string GameSettingMgr::System_Locale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return {};
+}
+
+std::string GameSettingMgr::Language_Chosen() const {
+  const Engine::Strings* strings = Engine::Strings::Of(runtime_);
+  if (!strings) return Engine::StringTable::SourceLanguage;
+  const Engine::StringTable& table = strings->Table();
+  if (table.HasLanguage(_language)) return _language;
+  std::string system = table.Match(System_Locale());
+  return system.empty() ? Engine::StringTable::SourceLanguage : system;
+}
+
+void GameSettingMgr::Event_Language(const std::string& language) {
+  _language = language;
+  runtime_.store.SetString(Key_Setting_Language, language);
+  if (auto* strings = Engine::Strings::Of(runtime_)) strings->SetLanguage(runtime_.world, Language_Chosen());
+}
+
+void GameSettingMgr::Next_Language() {
+  const Engine::Strings* strings = Engine::Strings::Of(runtime_);
+  if (!strings) return;
+  const auto& languages = strings->Table().Languages();
+  std::size_t i = 0;
+  while (i < languages.size() && languages[i] != strings->Language()) ++i;
+  Event_Language(languages[(i + 1) % languages.size()]);
 }
 
 }  // namespace Ostrel::Trivane

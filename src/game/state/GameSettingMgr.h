@@ -1,7 +1,9 @@
-// The player's settings: music, vibration, rated, tutorial due; loaded once, written at each change.
+// The player's settings: music, vibration, rated, tutorial due, language; loaded once, written at each
+// change.
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "engine/core/Delegate.h"
 #include "game/state/IStart.h"
@@ -19,6 +21,7 @@ class GameSettingMgr : public IStart {
   static constexpr const char* Key_Setting_Rate = "Key_Setting_Rate";
   static constexpr const char* Key_Seting_Vibration = "Key_Setting_Vibration";
   static constexpr const char* Key_Seting_Tutorial = "Key_Setting_Tutorial";
+  static constexpr const char* Key_Setting_Language = "Key_Setting_Language";
   static constexpr int Default_FPS = 60;
   // Vibration patterns, milliseconds on, off, on, ...: felt, never long enough to distract.
   static constexpr int Vibrate_Pick[] = {10};
@@ -32,6 +35,7 @@ class GameSettingMgr : public IStart {
   bool _isRated = false;
   bool _isVibration = true;
   bool _isTutorialStart = true;
+  std::string _language;  // the language chosen in the game; empty: the system's
   Engine::Delegate<bool> Event_Vibration_Change;
   Engine::Delegate<bool> Event_Music_Change;
   Engine::Delegate<> Event_Tutorial_Done;
@@ -45,6 +49,14 @@ class GameSettingMgr : public IStart {
   void Event_Vibration(bool value);
   void Event_Tutorial();
   void Event_Rated();
+  // Chooses the language shown (empty: the system's) and saves the choice.
+  void Event_Language(const std::string& language);
+  // The next of the shipped languages after the one shown, in their order, round to the first.
+  void Next_Language();
+  // The language the settings and the system choose among those shipped; English without a match.
+  std::string Language_Chosen() const;
+  // The system's language for messages: LC_ALL, else LC_MESSAGES, else LANG (the browser's as LANG).
+  static std::string System_Locale();
   // Vibrates the player's device in that pattern while the vibration setting is on.
   void Func_Vibrate(std::span<const int> pattern) const;
   // The same through the scene's game manager, if there is one.

@@ -6,6 +6,7 @@
 #include "engine/Runtime.h"
 #include "engine/services/AppSettings.h"
 #include "engine/services/Notifications.h"
+#include "engine/ui/Strings.h"
 
 namespace Ostrel::Trivane {
 
@@ -26,7 +27,7 @@ void NotificationMgr::LoadContentNotify() {
   ContentNotification n;
   n.id = ID_NOTIFICATION_DAILY;
   n.title = AppDisplayName(runtime_);
-  n.content = "Time to train your brain!!!";
+  n.content = Engine::Tr(runtime_, "notify.reminder");
   n.isRepeat = true;
   n.time_hours = runtime_.random.Range(19, 21);
   // Today's date at that hour, local time (the only wall-clock read of the game: it never touches play).
