@@ -9,7 +9,8 @@ target_compile_options(trivane_app PRIVATE -fexceptions)
 target_compile_options(trivane PRIVATE -fexceptions)
 
 # Fonts: the glyph atlas bakes printable ASCII and the few symbols listed in Font.cpp; keep exactly those, with
-# their metrics and kerning, so that text is laid out as on the desktop.
+# their metrics and kerning, so that text is laid out as on the desktop. The cut keeps the fonts' copyright
+# and licence records (name IDs 0, 13 and 14), which their licence asks of every copy.
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 file(READ ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp font_source)
 string(REGEX MATCH "std::vector<uint32_t> Codepoints\\(\\) {[^}]*{([^}]*)}" font_list "${font_source}")
@@ -27,7 +28,7 @@ foreach(face DejaVuSans-Bold DejaVuSans)
   add_custom_command(OUTPUT ${cut}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}/fonts
     COMMAND ${PYFTSUBSET} ${font_dir}/${face}.ttf --unicodes=${font_unicodes} --layout-features=kern
-            --no-hinting --desubroutinize --no-glyph-names --name-IDs=1,2 --output-file=${cut}
+            --no-hinting --desubroutinize --no-glyph-names --name-IDs=0,1,2,13,14 --output-file=${cut}
     DEPENDS ${font_dir}/${face}.ttf ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp VERBATIM)
   list(APPEND web_fonts ${cut})
 endforeach()
@@ -69,7 +70,7 @@ target_link_options(trivane PRIVATE
   -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sTEXTDECODER=2
   "SHELL:-s EXPORTED_FUNCTIONS=['_main','_trivane_command','_trivane_command_buffer','_trivane_command_capacity']"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
-  "SHELL:-s INCOMING_MODULE_JS_API=['arguments','canvas','print','printErr','preRun','postRun','onAbort']"
+  "SHELL:-s INCOMING_MODULE_JS_API=['arguments','canvas','print','printErr','preRun','postRun','onAbort','instantiateWasm','locateFile']"
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_js_functions}"
   -lidbfs.js
   "SHELL:--pre-js ${web_storage_js}"
@@ -90,3 +91,11 @@ foreach(f index.html trivane-page.js)
   file(CONFIGURE OUTPUT ${web_out}/${f} CONTENT "${page}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/${f})
 endforeach()
+
+# The icon tool, for the site's icons (scripts/web.sh runs it under Node): the same painter as the desktop's.
+add_executable(trivane_make_icon ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp)
+target_compile_options(trivane_make_icon PRIVATE ${TRIVANE_WARNINGS})
+target_link_libraries(trivane_make_icon PRIVATE trivane_scene)
+target_link_options(trivane_make_icon PRIVATE -sUSE_SDL=0 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+                    -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(trivane_make_icon PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${web_out})

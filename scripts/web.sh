@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/ and serves it on http://127.0.0.1:8080/ until stopped.
+# Builds the game for the browser into build-web/, writes the site a host serves into build-web/site/, and
+# serves that on http://127.0.0.1:8080/ until stopped (the precompressed copies where the browser takes them).
 #   scripts/web.sh [--build-only] [--port N]     (TRIVANE_WERROR=ON makes warnings errors, as test.sh does)
 # The libraries (SDL2, SDL2_mixer, Bullet, SQLite) are built from Debian's own source packages, once, into the
 # per-user cache folder; they are built again only when their Debian version or our flags change.
@@ -14,7 +15,7 @@ while [ $# -gt 0 ]; do
     --build-only) build_only=1 ;;
     --port) port=${2:?--port needs a number}; shift ;;
     --port=*) port=${1#--port=} ;;
-    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -288,13 +289,19 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-sU
   "${launcher[@]}" -DTRIVANE_WEB_SDL2="$sdl2" -DTRIVANE_WEB_SDL2_MIXER="$sdl2_mixer" \
   -DTRIVANE_WEB_BULLET="$bullet" -DTRIVANE_WEB_SQLITE="$sqlite" -DTRIVANE_WERROR="${TRIVANE_WERROR:-OFF}" \
   -DBUILD_TESTING=OFF -DTRIVANE_BENCH=OFF >/dev/null
-cmake --build build-web -j"$jobs" --target trivane
+cmake --build build-web -j"$jobs" --target trivane trivane_make_icon
 echo "web.sh: game built in $((SECONDS - build_start)) s" >&2
 for f in index.html trivane-page.js trivane.js trivane.wasm trivane.data; do
   [ -f "build-web/$f" ] || { echo "web.sh: build-web/$f is missing after the build" >&2; exit 1; }
-  printf '  %-16s %8d bytes, %7d gzipped\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)" >&2
 done
 
+# The site: icons from the game's own painter, then the hashed, precompressed files.
+mkdir -p build-web/icons
+"$node_bin" build-web/trivane_make_icon.js 192 build-web/icons/icon-192.png
+"$node_bin" build-web/trivane_make_icon.js 512 build-web/icons/icon-512.png
+"$node_bin" build-web/trivane_make_icon.js 512 build-web/icons/icon-maskable-512.png maskable
+echo "web.sh: the site, in build-web/site/:" >&2
+"$node_bin" web/site.js build-web build-web/site "$root"
+
 [ "$build_only" -eq 1 ] && exit 0
-echo "web.sh: serving build-web/ on http://127.0.0.1:$port/ (Ctrl-C stops)" >&2
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+exec "$node_bin" web/serve.js build-web/site --port "$port"

@@ -1,9 +1,17 @@
-// Starts the game in this page: the query's options become the binary's, the save slot is held by one tab at a
-// time, and window.trivane runs the driver's commands once the game is up.
+// Starts the game in this page: WebGL 2 is checked before anything is downloaded, the page shows the name and
+// a bar of the bytes that have arrived until the game draws its first picture, the query's options become
+// the binary's, the save slot is held by one tab at a time, and window.trivane runs the driver's commands once
+// the game is up.
 (function () {
   'use strict';
   var notice = document.getElementById('notice');
   var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var fill = document.getElementById('fill');
+  // The site's files by their content-hashed names and the bytes of the two big ones (written in when the
+  // site is made; the build folder itself serves the plain names).
+  var site = /*SITE*/null;
+  var files = site || { script: 'trivane.js', wasm: 'trivane.wasm', data: 'trivane.data' };
   var api = (window.trivane = {
     ready: false,
     error: null,
@@ -31,7 +39,22 @@
   function fail(text) {
     api.error = text;
     notice.textContent = text;
+    loading.className = 'failed';
+    loading.style.display = '';
     console.error(text);
+  }
+
+  // Without WebGL 2 nothing is downloaded: the player is told what is missing and what to do, in a moment.
+  // A software rasteriser takes a good part of a second to make a context, so this one, made with the
+  // attributes the game asks for, is the one the game's own request gets.
+  var gl = null;
+  try {
+    gl = canvas.getContext('webgl2', { alpha: false, depth: false, stencil: false, antialias: false });
+  } catch (e) {}
+  if (!gl) {
+    api.noWebGL2 = true;
+    return fail('This game needs WebGL 2, which this browser has turned off or cannot offer here. Turn on ' +
+      'hardware acceleration in the browser\'s settings, or open the game in another, up-to-date browser.');
   }
 
   // ?seed=7&ads=none&set=KEY=VALUE&drive=1&data=NAME: the binary's options, plus the save slot's name.
@@ -63,6 +86,43 @@
   var dataDir = '/data/' + slot;
   args.push('--data-dir=' + dataDir);
 
+  // The wasm (compiled while it arrives) and the data, fetched at once; the bar follows their bytes.
+  var arrived = 0;
+  var expected = site ? site.bytes.wasm + site.bytes.data : 0;
+  var lengths = {};
+  function progress(name, bytes, length) {
+    arrived += bytes;
+    if (!site && length && !lengths[name]) {
+      lengths[name] = length;
+      expected += length;
+    }
+    if (expected) fill.style.width = Math.min(100, 2 + (98 * arrived) / expected) + '%';
+  }
+  function counted(name) {
+    return fetch(files[name]).then(function (response) {
+      if (!response.ok) throw new Error(files[name] + ': ' + response.status + ' ' + response.statusText);
+      var length = response.headers.get('Content-Encoding') ? 0 : +response.headers.get('Content-Length');
+      var reader = response.body.getReader();
+      return new Response(new ReadableStream({
+        pull: function (controller) {
+          return reader.read().then(function (part) {
+            if (part.done) return controller.close();
+            progress(name, part.value.byteLength, length);
+            controller.enqueue(part.value);
+          });
+        },
+      }), { headers: { 'Content-Type': name === 'wasm' ? 'application/wasm' : 'application/octet-stream' } });
+    });
+  }
+  var wasm = counted('wasm').then(function (response) {
+    return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+  var data = counted('data').then(function (response) { return response.arrayBuffer(); });
+  var dataBytes = null;
+  wasm.catch(function (e) { fail('cannot load the game: ' + e); });
+  data.catch(function (e) { fail('cannot load the game: ' + e); });
+
   var lastError = '';
   window.Module = {
     arguments: args,
@@ -73,9 +133,27 @@
       lastError = text;
       console.log(text);
     },
+    instantiateWasm: function (imports, done) {
+      wasm.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+      }).catch(function (e) { fail('cannot start the game: ' + e); });
+      return {};
+    },
+    getPreloadedPackage: function () { return dataBytes; },
+    locateFile: function (name) { return name === 'trivane.wasm' ? files.wasm : name === 'trivane.data' ? files.data : name; },
+    // The game's first picture (its splash) replaces the page's in the same frame: no blank one between.
+    onFirstFrame: function () {
+      loading.style.display = 'none';
+    },
     onGameReady: function () {
       api.ready = true;
       api.startedAt = performance.now();
+      // Kept for playing offline, once the game is up rather than while it downloads.
+      if (site && navigator.serviceWorker) {
+        navigator.serviceWorker.register('sw.js').catch(function (e) {
+          console.warn('this page will not play offline: ' + e);
+        });
+      }
     },
     onGameStopped: function () {
       api.ready = false;
@@ -144,16 +222,15 @@
     if (navigator.storage && navigator.storage.persist) {
       navigator.storage.persisted().then(function (kept) { return kept || navigator.storage.persist(); }).catch(function () {});
     }
-    var script = document.createElement('script');
-    script.src = 'trivane.js';
-    script.async = true;
-    script.onerror = function () { fail('cannot load trivane.js'); };
-    document.body.appendChild(script);
-    // A software rasteriser takes a good part of a second to make a WebGL context: it is made now, while the
-    // game downloads, with the attributes the game asks for, and the game's own request gets this one.
-    try {
-      canvas.getContext('webgl2', { alpha: false, depth: false, stencil: false, antialias: false });
-    } catch (e) {}
+    // The script once the data is here: it takes the data as it starts, and the compiled wasm when ready.
+    data.then(function (bytes) {
+      dataBytes = bytes;
+      var script = document.createElement('script');
+      script.src = files.script;
+      script.async = true;
+      script.onerror = function () { fail('cannot load ' + files.script); };
+      document.body.appendChild(script);
+    });
   }
 
   // One tab per save slot: a second tab would keep its own copy and overwrite the first one's progress.

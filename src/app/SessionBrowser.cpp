@@ -27,9 +27,13 @@ EM_JS(void, trivane_page_ready, (), {
   if (Module["onGameReady"]) Module["onGameReady"]();
 });
 
-// The page counts the pictures drawn and notes when the first one was (for its frame rate and start time).
+// The page counts the pictures drawn and notes when the first one was (for its frame rate and start time); at
+// the first it takes its own loading picture away, in the same frame.
 EM_JS(void, trivane_frame_drawn, (), {
-  if (!Module["framesDrawn"]) Module["firstFrameAt"] = performance.now();
+  if (!Module["framesDrawn"]) {
+    Module["firstFrameAt"] = performance.now();
+    if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+  }
   Module["framesDrawn"] = (Module["framesDrawn"] | 0) + 1;
 });
 

@@ -270,9 +270,11 @@ ImageData MakeBackgroundTexture(const std::string& name) {
   return {name, 0, 0, {}};
 }
 
-ImageData MakeAppIcon(int size) {
+ImageData MakeAppIcon(int size, bool maskable) {
   if (size < 1) return {"icon", 0, 0, {}};
-  float px1 = 1.0f / size;  // one pixel in icon units, the width of the anti-aliased edges
+  // The maskable form draws the picture smaller about the centre, on a sky that reaches every edge.
+  const float shrink = maskable ? 0.74f : 1.0f;
+  float px1 = 1.0f / (size * shrink);  // one pixel in icon units, the width of the anti-aliased edges
   auto cover = [px1](float d) { return std::clamp(0.5f - d / px1, 0.0f, 1.0f); };
   const Color skyTop = Color::Hex(0x7CCBE0), skyBottom = Color::Hex(0x3F88C9);
   const Color wood = Color::Hex(0xE6AE6C), woodDark = Color::Hex(0xB77A40), woodLip = Color::Hex(0xF0C489);
@@ -287,7 +289,9 @@ ImageData MakeAppIcon(int size) {
                         {0.5f, 0.47f, 0.15f, Color::Hex(0xFFCD3C), 1}};
   return Paint("icon", size, [&](int, int, float u, float v) {
     Color c{0, 0, 0, 0};
-    float plate = RoundedBox(u - 0.5f, v - 0.5f, 0.47f, 0.47f, 0.2f);
+    u = 0.5f + (u - 0.5f) / shrink;
+    v = 0.5f + (v - 0.5f) / shrink;
+    float plate = maskable ? -1.0f : RoundedBox(u - 0.5f, v - 0.5f, 0.47f, 0.47f, 0.2f);
     Color sky = Color::Lerp(skyTop, skyBottom, Smoothstep(0.05f, 0.95f, v));
     sky = Color::Lerp(sky, Color(1, 1, 1, 1),
                       0.18f * (1.0f - Smoothstep(0.0f, 0.45f, std::hypot(u - 0.35f, v - 0.2f))));

@@ -28,8 +28,10 @@ const std::vector<std::string>& BackgroundNames();
 Ostrel::Engine::ImageData MakeBackgroundTexture(const std::string& name);
 
 // A size x size icon: a rounded square with a tray holding three colourful items; transparent outside.
+// The maskable form fills the whole square with the sky and keeps the tray and items inside the middle
+// circle of four fifths of its side, which is all a launcher that crops icons to its own shape shows.
 // An empty image for a size below 1.
-Ostrel::Engine::ImageData MakeAppIcon(int size);
+Ostrel::Engine::ImageData MakeAppIcon(int size, bool maskable = false);
 
 // Area-averaged downscale of the image to size x size, keeping its name; empty for an empty image or size
 // below 1. Colour is averaged weighted by alpha, so transparent pixels do not darken the edges.

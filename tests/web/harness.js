@@ -1,4 +1,4 @@
-// Shared set-up of the browser tests: build-web/ served on 127.0.0.1, the system's Chromium in headless mode
+// Shared set-up of the browser tests: the site folder served on 127.0.0.1, the system's Chromium in headless mode
 // with software WebGL, and the page's command bridge.
 'use strict';
 const fs = require('node:fs');
@@ -7,33 +7,11 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '../..');
-const webDir = process.env.TRIVANE_WEB_DIR || path.join(root, 'build-web');
+const webDir = process.env.TRIVANE_WEB_DIR || path.join(root, 'build-web', 'site');
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
-
-// A static server of build-web/, as any static file server would serve it.
+// The site folder served on 127.0.0.1 as a host would serve it (web/serve.js).
 function serve() {
-  return new Promise((resolve, reject) => {
-    const server = http.createServer((req, res) => {
-      const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-      const file = path.join(webDir, name === '/' ? 'index.html' : name);
-      if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        res.writeHead(404).end('not found');
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      fs.createReadStream(file).pipe(res);
-    });
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
-    });
-  });
+  return require('../../web/serve.js').serve(webDir);
 }
 
 function chromiumPath() {
