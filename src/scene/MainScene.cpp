@@ -80,7 +80,8 @@ bool BuildMainScene(Runtime& rt, const std::string& assets, std::string& error) 
   InstallUi(rt);
   GameObject& canvas = w.CreateObject("Canvas");
   canvas.AddComponent<RectTransform>();
-  canvas.AddComponent<Canvas>();
+  // Popups are laid out for a tall screen: on a landscape one the canvas keeps the height they need.
+  canvas.AddComponent<Canvas>().minHeightUnits = 1400.0f;
   canvas.AddComponent<UIMgr>();
 
   PlayfieldRefs playfield = BuildPlayfield(w);

@@ -53,6 +53,22 @@ TEST(UiCanvasScale, BlendsWidthAndHeightInLogSpace) {
   EXPECT_FLOAT_EQ(Canvas::ScaleFactorFor({0, 0}, {1080, 1920}, 0.5f), 1.0f);
 }
 
+// A canvas with a floor on its height keeps it on landscape screens, and leaves portrait ones as they were.
+TEST_F(UiLayoutTest, AHeightFloorKeepsATallLayoutWithinALowScreen) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.minHeightUnits = 1400;
+  struct Case {
+    int w, h;
+    float units;  // canvas units tall
+  } cases[] = {
+      {1280, 720, 1400}, {2532, 1170, 1400}, {1920, 1080, 1400}, {1080, 1920, 1920}, {1080, 1440, 1662.8f}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h);
+    rt.SetScreenSize(k.w, k.h);
+    EXPECT_NEAR(c.Size().y, k.units, 0.5f);
+  }
+}
+
 TEST_F(UiLayoutTest, PhoneShapesKeepStretchAndBottomButtonOnScreen) {
   struct Case {
     int w, h;

@@ -1,6 +1,7 @@
 // Canvas scaling: pixels per canvas unit from the screen and the reference resolution.
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Runtime.h"
@@ -22,7 +23,9 @@ Vec2 Canvas::ScreenSize(const Runtime& runtime) {
 
 float Canvas::ScaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
-  return ScaleFactorFor(ScreenSize(GetRuntime()), referenceResolution, matchWidthOrHeight);
+  const Vec2 screen = ScreenSize(GetRuntime());
+  const float f = ScaleFactorFor(screen, referenceResolution, matchWidthOrHeight);
+  return minHeightUnits > 0 ? std::min(f, screen.y / minHeightUnits) : f;
 }
 
 Vec2 Canvas::Size() const {

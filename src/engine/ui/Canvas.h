@@ -23,6 +23,9 @@ class Canvas : public Component {
   // 0 follows the width, 1 the height; in between blends the two in log space.
   float matchWidthOrHeight = 0.5f;
   float constantScaleFactor = 1.0f;  // ConstantPixelSize only
+  // ScaleWithScreenSize: the canvas is at least this many units tall, so that what is laid out for a tall
+  // screen still fits a wide, low one (a landscape window); 0 for no floor.
+  float minHeightUnits = 0.0f;
   // Canvases draw in ascending order (ties in creation order); later ones are in front and hit first.
   int sortOrder = 0;
 

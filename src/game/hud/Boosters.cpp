@@ -184,8 +184,19 @@ void Boosters::Hint_Hand_Tutorial() {
     return;
   hand->SetActive(true);
   const float z = hand->Position().z;
+  aimedWidth_ = h.GetRuntime().time.screenWidth;
+  aimedHeight_ = h.GetRuntime().time.screenHeight;
   h.GetRuntime().tweens.Cancel(handTween_);  // the earlier sweep stops
   h.Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
+}
+
+void Boosters::Follow_Screen() {
+  const auto& t = hud_.GetRuntime().time;
+  if (t.screenWidth == aimedWidth_ && t.screenHeight == aimedHeight_) return;
+  aimedWidth_ = t.screenWidth;  // once per new size, even where nothing can be aimed at
+  aimedHeight_ = t.screenHeight;
+  GameObject* hand = hud_.m_Image_HandHelp.Get();
+  if (hand && hand->ActiveInHierarchy()) Hint_Hand_Tutorial();
 }
 
 void Boosters::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {

@@ -33,6 +33,8 @@ class Boosters {
                           Engine::ObjectRef trayContent);
   void Hint_Hand_Tutorial();
   void Hand_Event_Move(Engine::Vec3 posMoveTo, Engine::Vec3 posStart);
+  // A turned or resized screen moves the item and its tray: a showing tutorial hand is aimed at them again.
+  void Follow_Screen();
 
  private:
   using Stock = int;
@@ -43,7 +45,8 @@ class Boosters {
 
   HUD_Play& hud_;
   bool hintSubscribed_ = false;
-  int32_t handTween_ = 0;  // the tutorial hand's current sweep
+  int32_t handTween_ = 0;                 // the tutorial hand's current sweep
+  int aimedWidth_ = 0, aimedHeight_ = 0;  // the screen it was aimed on
 };
 
 }  // namespace Ostrel::Trivane

@@ -126,6 +126,7 @@ void HUD_Play::Update() {
   Show_Row();
   coins_.Tick_Coin_Now(GetRuntime().time.deltaTime);
   clock_.Update(*game);
+  boosters_.Follow_Screen();
 }
 
 void HUD_Play::Show_Coin_Reward() {
