@@ -43,7 +43,7 @@ bool Bot::ScreenActive(const json& s, const std::string& key) const {
 
 void Bot::LevelStarted(const json& s) {
   inLevel_ = true;
-  levelNumber_ = s.value("level", 0) + 1;
+  levelNumber_ = s.value("level", int64_t{0}) + 1;
   levelStart_ = s.value("time", 0.0);
   waves_ = 0;
   lastOpenTrays_ = 0;

@@ -30,7 +30,7 @@ class Bot {
   Session& session_;
   std::ostream& out_;
   bool inLevel_ = false;
-  int levelNumber_ = 0;  // one-based, as the HUD shows it
+  int64_t levelNumber_ = 0;  // one-based, as the HUD shows it: one past the highest saved level too
   double levelStart_ = 0;
   int waves_ = 0;
   int lastOpenTrays_ = 0;

@@ -253,8 +253,19 @@ ParseResult ReadWithCli(int argc, char** argv, Options& out, Given& g, std::stri
     if (*def.valueName) option->type_name(def.valueName);
   }
   bool parsed = true;
+  // CLI11 reads "--name=" as the name alone and takes the next argument for its value, and then blames that
+  // argument's follower: the empty value is named here instead.
+  for (int i = 1; i < argc && parsed; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() < 2 || arg.back() != '=') continue;
+    for (const OptionDef& def : defs)
+      if (def.kind != OptionDef::Flag && HasName(def, arg.substr(0, arg.size() - 1))) {
+        error = std::string(arg.substr(0, arg.size() - 1)) + ": 1 required " + def.valueName + " missing";
+        parsed = false;
+      }
+  }
   try {
-    app.parse(argc, argv);
+    if (parsed) app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     error = e.what();
     parsed = false;

@@ -2,6 +2,8 @@
 // "check" lines with the digest of the state.
 #include "app/Recorder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace Ostrel::Trivane::App {
@@ -28,6 +30,7 @@ bool Recorder::Open(const std::string& path, std::string& error) {
     error = "cannot write the record file " + path;
     return false;
   }
+  path_ = path;
   return true;
 }
 
@@ -35,6 +38,8 @@ void Recorder::Write(const std::string& line) {
   // Flushed line by line: a run that is killed still leaves a file that replays up to its last line.
   out_ << line << '\n';
   out_.flush();
+  if (!out_ && writeError_.empty())
+    writeError_ = "the record file " + path_ + " could not be written: " + std::strerror(errno);
 }
 
 void Recorder::StepTo(int64_t frameBefore) {

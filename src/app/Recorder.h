@@ -27,6 +27,8 @@ class Recorder {
   // The state's digest after frame `frame` ran; the replay's check command runs up to that frame itself.
   void Check(int64_t frame, const std::string& digest);
   bool CheckedAt(int64_t frame) const { return lastCheck_ == frame; }
+  // Why a line could not be written (a full disk, say); empty while every line was.
+  const std::string& WriteError() const { return writeError_; }
 
  private:
   void StepTo(int64_t frameBefore);
@@ -34,6 +36,8 @@ class Recorder {
   std::ofstream out_;
   int64_t written_ = 0;  // frames the replay has run so far
   int64_t lastCheck_ = -1;
+  std::string path_;
+  std::string writeError_;
 };
 
 const char* PhaseName(Engine::TouchPhase p);

@@ -214,6 +214,11 @@ int Session::Run() {
   }
   // The last line of a recording checks the state the run ended with.
   if (recorder_.IsOpen()) recorder_.Check(runtime_->time.frameCount, Digest());
+  // A recording that did not reach its file does not end as a success either.
+  if (!recorder_.WriteError().empty()) {
+    std::cerr << "trivane: " << recorder_.WriteError() << "\n";
+    if (status == 0) status = 1;
+  }
   // Whatever the mode, a run that leaves progress unsaved does not end as a success.
   if (std::string why = UnsavedReason(); !why.empty()) {
     std::cerr << "trivane: " << why << "\n";

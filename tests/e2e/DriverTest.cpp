@@ -9,6 +9,8 @@
 namespace TrivaneE2e {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(Snapshot, FreshSaveHasTheContractFieldsAndDefaults) {
   TempDir data;
   GameProcess game;
@@ -304,6 +306,37 @@ TEST(Screenshot, OffscreenFramesAndTheCommandWriteScreenSizedPngs) {
   a = game.Send({{"cmd", "screenshot"}, {"path", data.File("no-such-folder/x.png")}});
   EXPECT_EQ(a.value("ok", true), false) << a.dump();
   EXPECT_EQ(State(game), before);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+// A full disk is an error wherever the game writes a file it was asked for, never a quiet success.
+TEST(FullDisk, ARecordOrScreenshotThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::vector<std::vector<std::string>> runs = {
+      {"--headless", "--frames", "5", "--record", "/dev/full"},
+      {"--offscreen", "--screen", "270x480", "--frames", "5", "--screenshot", "/dev/full"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0] + " " + args[3]);
+    TempDir data;
+    Launch run;
+    run.drive = false;
+    run.args = args;
+    run.args.insert(run.args.end(), {"--data-dir", data.Path()});
+    run.timeoutSeconds = 60;
+    RunResult r = RunGame(run);
+    EXPECT_EQ(r.exitCode, 1) << r.Describe();
+    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.Describe();
+    EXPECT_NE(r.err.find("No space left"), std::string::npos) << r.Describe();
+  }
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(
+      StartDriven(game, {"--offscreen", "--screen", "270x480", "--seed", "1", "--data-dir", data.Path()}));
+  game.answerTimeoutSeconds = 60;
+  Step(game, 2);
+  json a = game.Send({{"cmd", "screenshot"}, {"path", "/dev/full"}});
+  EXPECT_EQ(a.value("ok", true), false) << a.dump();
+  EXPECT_NE(a.value("error", "").find("No space left"), std::string::npos) << a.dump();
   EXPECT_EQ(game.Quit(), 0);
 }
 

@@ -616,6 +616,26 @@ TEST(Record, ReplayingARecordedRunWithTheSameSeedEndsTheSame) {
   EXPECT_EQ(json::parse(lines.back()), final) << "the replay ended elsewhere than the recorded run";
 }
 
+// The highest level saved is one below the one shown: the report and the panel count past it without a wrap.
+TEST(Bot, ReportsTheHighestLevelWithoutWrapping) {
+  TempDir data;
+  Launch launch;
+  launch.args = {"--headless", "--bot",    "--levels", "1",
+                 "--seed",     "5",        "--set",    "Key_Data_Game_Level=2147483647",
+                 "--data-dir", data.Path()};
+  launch.timeoutSeconds = 120;
+  RunResult r = RunGame(launch);
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  ASSERT_EQ(r.OutLines().size(), 1u) << r.Describe();
+  EXPECT_EQ(json::parse(r.OutLines()[0]).value("level", int64_t{0}), 2147483648) << r.Describe();
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(game, {"--headless", "--seed", "5", "--data-dir", data.Path()}));
+  json s = game.Send({{"cmd", "state"}});
+  EXPECT_EQ(s.value("level", 0), 2147483647);
+  EXPECT_EQ(s["hud"].value("levelText", ""), "Level 2147483648");
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 TEST(Bot, PlaysTheAskedLevelsAndReportsEach) {
   {
     TempDir probeData;

@@ -73,6 +73,7 @@ TEST(Options, HelpWinsOverOtherOptions) {
 struct BadOption {
   const char* label;
   std::vector<std::string> args;
+  const char* names = "";  // the argument the reason must name, when it matters
 };
 
 void PrintTo(const BadOption& c, std::ostream* os) { *os << c.label; }
@@ -108,6 +109,7 @@ TEST_P(BadOptions, ExitNonZeroWithOneLineReasonAndTouchNothing) {
   if (!key.empty()) {
     EXPECT_NE(lines[0].find(key), std::string::npos) << r.Describe();
   }
+  EXPECT_EQ(lines[0].rfind(std::string("trivane: ") + GetParam().names, 0), 0u) << r.Describe();
   // Options are checked before anything is opened, so a rejected run leaves no saved data behind.
   EXPECT_FALSE(fs::exists(data + "/trivane.db")) << r.Describe();
 }
@@ -127,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"SetWithoutKey", {"--set", "=5"}}, BadOption{"DtNotANumber", {"--dt", "fast"}},
         BadOption{"DtNegative", {"--dt", "-0.5"}}, BadOption{"SeedNotANumber", {"--seed", "abc"}},
         BadOption{"FramesNotANumber", {"--frames", "many"}}, BadOption{"OptionMissingItsValue", {"--seed"}},
+        BadOption{"OptionEmptyBeforeAnother", {"--seed=", "--ads", "ready"}, "--seed"},
         BadOption{"AssetsEmpty", {"--assets="}},
         BadOption{"AssetsNotAFolder", {"--assets", "/no/such/folder"}},
         BadOption{"DataDirEmpty", {"--data-dir", ""}}, BadOption{"DataDirEmptyEquals", {"--data-dir="}},

@@ -3,6 +3,8 @@
 
 #include <stb_image_write.h>
 
+#include "engine/core/Files.h"
+
 namespace Ostrel::Engine {
 
 namespace {
@@ -16,12 +18,9 @@ bool HasPixels(const ImageData& image, std::string& error) {
 }  // namespace
 
 bool WritePng(const ImageData& image, const std::string& path, std::string& error) {
-  if (!HasPixels(image, error)) return false;
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  std::vector<uint8_t> bytes;
+  // Every write checked, the close too: a full disk fails here instead of leaving a cut-short picture.
+  return EncodePng(image, bytes, error) && Files::Write(path, bytes.data(), bytes.size(), 0644, error);
 }
 
 bool EncodePng(const ImageData& image, std::vector<uint8_t>& out, std::string& error) {

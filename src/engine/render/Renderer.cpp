@@ -9,6 +9,7 @@
 #include "engine/Window.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
+#include "engine/render/ImageIO.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/ShadowProxy.h"
@@ -753,11 +754,7 @@ bool Renderer::SavePng(const std::string& path, std::string& error) {
     error = "nothing rendered yet";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    error = "cannot write PNG " + path;
-    return false;
-  }
-  return true;
+  return WritePng(image, path, error);
 }
 
 std::string Renderer::DeviceName() const {
