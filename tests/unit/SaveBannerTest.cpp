@@ -41,7 +41,7 @@ TEST(SaveBanner, ShowsWhyProgressIsNotSavedUntilItIs) {
   EXPECT_TRUE(banner.ActiveInHierarchy());
   auto* text = banner.GetComponentInChildren<Engine::Text>(true);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text, "Progress cannot be saved: " + rt.store.SaveError());
+  EXPECT_EQ(text->text, "Progress cannot be saved:\n" + rt.store.SaveError());
   // Touches pass through it, to the playfield and to whatever element it covers.
   EXPECT_FALSE(rt.IsPointerOverUi({540, 54}));
   EXPECT_EQ(Engine::UiSystem::Of(rt)->RaycastTop({540, 54}), nullptr);
