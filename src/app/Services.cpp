@@ -12,6 +12,7 @@
 #include "engine/services/LocalServices.h"
 #include "engine/services/Notifications.h"
 #include "scene/ItemCatalogue.h"
+#include "scene/PlayfieldScene.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -40,6 +41,7 @@ bool InstallServices(Session& session, std::string& error) {
   const Options& o = session.Opts();
   if (!Engine::InstallAppSettings(rt, session.AssetsPath() + "/app.json", error)) return false;
   if (!InstallItemCatalogue(session.AssetsPath(), error)) return false;
+  if (!InstallPlayfieldDimensions(rt, session.AssetsPath(), error)) return false;
   auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {

@@ -25,35 +25,13 @@
 #include "game/state/EffectControl.h"
 #include "game/state/GameMgr.h"
 #include "scene/ItemCatalogue.h"
+#include "scene/PlayfieldDimensions.h"
 
 namespace Ostrel::Trivane {
 
 using namespace Engine;
 
 namespace {
-
-constexpr float CameraDistance = 30.0f;  // from the camera to the floor point at the screen's centre
-constexpr float WallHeight = 10.0f;      // walls stand on the floor once fitted; the lid rests on their tops
-constexpr float WallStartY = 3.0f;       // the fitting raises every wall by 2
-constexpr float FloorSize = 60.0f;
-constexpr float RowHeight = 0.2f;
-// The row's depth puts the drag area's near limit (half of it beyond the row's base point) over the middle of
-// the trays, which stand from the base point one tray depth farther.
-constexpr float RowDepth = TrayDepth + 1.0f;
-constexpr float RimThickness = 0.1f;
-constexpr float TrayGap = 0.2f;       // between neighbouring trays
-constexpr float ShelfMargin = 0.12f;  // of the shelf beyond the trays' far edge
-// The floor's planks repeat this many times across the view.
-constexpr float FloorRepeatsAcross = 3.0f;
-
-// Colours of the tray row: blue plastic trays with a paler inside on a dark shelf.
-constexpr Color TrayRim = Color::Hex(0x4A98E6);
-constexpr Color TrayInside = Color::Hex(0x8DBDEB);
-constexpr Color TrayLidColor = Color::Hex(0x3F86D6);
-constexpr Color TrayLidTop = Color::Hex(0x79BCF5);
-constexpr Color ShelfColor = Color::Hex(0x363D5C);
-constexpr Color ShelfEdge = Color::Hex(0x59628C);
-constexpr Color WallColor = ShelfColor;  // the far wall shows as a strip under the top bar
 
 // Objects are built inactive, so that colliders make their bodies only once their shapes are set; the
 // children of an inactive object are made with plain CreateObject and wake with it.
@@ -97,8 +75,8 @@ Collider& AddStaticBox(GameObject& o, Vec3 size, int layer) {
 }
 
 // The tray's floor plate and its four rims, as drawn and as collided with.
-std::vector<std::pair<Vec3, Vec3>> TrayParts() {
-  const float w = TrayWidth, h = TrayHeight, d = TrayDepth, t = RimThickness;
+std::vector<std::pair<Vec3, Vec3>> TrayParts(const PlayfieldDimensions& dims) {
+  const float w = TrayWidth, h = TrayHeight, d = TrayDepth, t = dims.rimThickness;
   return {
       {{0, -h / 2 + t / 2, 0}, {w, t, d}},          // floor plate
       {{0, 0, -d / 2 + t / 2}, {w, h, t}},          // near rim
@@ -159,26 +137,27 @@ namespace {
 
 // The tray as drawn: the collider's plate and rims with rounded edges. It fills exactly the tray's box, which
 // the row measures.
-MeshData TrayBody() {
+MeshData TrayBody(const PlayfieldDimensions& dims) {
   MeshData body;
-  const auto parts = TrayParts();
+  const auto parts = TrayParts(dims);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto [center, size] = parts[i];
     const bool plate = i == 0;
     // One bevel segment with smooth normals reads as rounded at this size, for a third of the triangles.
-    MeshBuilder::Append(body, plate ? MeshBuilder::Box(size, TrayInside, MeshTransform{center, {}, {1, 1, 1}})
-                                    : MeshBuilder::RoundedBox(size, 0.045f, TrayRim, 1,
-                                                              MeshTransform{center, {}, {1, 1, 1}}));
+    MeshBuilder::Append(
+        body,
+        plate ? MeshBuilder::Box(size, dims.trayInside, MeshTransform{center, {}, {1, 1, 1}})
+              : MeshBuilder::RoundedBox(size, 0.045f, dims.trayRim, 1, MeshTransform{center, {}, {1, 1, 1}}));
   }
   return body;
 }
 
 // The lid that closes a full tray: a rounded slab with a lighter raised panel.
-MeshData LidMesh() {
+MeshData LidMesh(const PlayfieldDimensions& dims) {
   MeshData lid =
-      MeshBuilder::RoundedBox({TrayWidth + 0.06f, 0.08f, TrayDepth + 0.06f}, 0.04f, TrayLidColor, 1);
+      MeshBuilder::RoundedBox({TrayWidth + 0.06f, 0.08f, TrayDepth + 0.06f}, 0.04f, dims.trayLid, 1);
   MeshBuilder::Append(
-      lid, MeshBuilder::RoundedBox({TrayWidth - 0.3f, 0.05f, TrayDepth - 0.3f}, 0.025f, TrayLidTop, 1,
+      lid, MeshBuilder::RoundedBox({TrayWidth - 0.3f, 0.05f, TrayDepth - 0.3f}, 0.025f, dims.trayLidTop, 1,
                                    MeshTransform{{0, 0.04f, 0}, {}, {1, 1, 1}}));
   return lid;
 }
@@ -186,14 +165,15 @@ MeshData LidMesh() {
 // The shelf under the tray row: a dark panel, flush with the floor, with a lighter stripe along its far edge.
 // Its depth is the row's (which the drag limits are measured from), moved within the row towards the far
 // side so that the trays, which stand from the row's base point farther, sit wholly on it.
-MeshData ShelfMesh() {
+MeshData ShelfMesh(const PlayfieldDimensions& dims) {
   const float width = PlayfieldViewWidth + 4, edge = 0.09f;
-  const float shift = TrayDepth + ShelfMargin - RowDepth / 2;
-  MeshData shelf = MeshBuilder::Box({width, RowHeight, RowDepth - edge}, ShelfColor,
+  const float rowDepth = TrayDepth + dims.rowDepthBeyondTray;
+  const float shift = TrayDepth + dims.shelfMargin - rowDepth / 2;
+  MeshData shelf = MeshBuilder::Box({width, dims.rowHeight, rowDepth - edge}, dims.shelf,
                                     MeshTransform{{0, 0, shift - edge / 2}, {}, {1, 1, 1}});
   MeshBuilder::Append(
-      shelf, MeshBuilder::Box({width, RowHeight, edge}, ShelfEdge,
-                              MeshTransform{{0, 0, shift + RowDepth / 2 - edge / 2}, {}, {1, 1, 1}}));
+      shelf, MeshBuilder::Box({width, dims.rowHeight, edge}, dims.shelfEdge,
+                              MeshTransform{{0, 0, shift + rowDepth / 2 - edge / 2}, {}, {1, 1, 1}}));
   return shelf;
 }
 
@@ -239,15 +219,16 @@ MeshData SoftDisc() {
 
 }  // namespace
 
-std::shared_ptr<Prefab> MakeTrayPrefab() {
-  auto trayMesh = MakeMesh(TrayBody(), "Tray_Item");
-  auto lidMesh = MakeMesh(LidMesh(), "Tray_Lid");
+std::shared_ptr<Prefab> MakeTrayPrefab(const PlayfieldDimensions& dims) {
+  auto trayMesh = MakeMesh(TrayBody(dims), "Tray_Item");
+  auto lidMesh = MakeMesh(LidMesh(dims), "Tray_Lid");
   auto outlineMesh = MakeMesh(FrameMesh(0.13f, 0.05f, 0.035f, 0.02f), "Tray_Outline");
   auto glowMesh = MakeMesh(FrameMesh(0.32f, 0.02f, 0.16f, 0.008f), "Tray_Outline_Glow");
 
   auto prefab = std::make_shared<Prefab>();
   prefab->name = "Tray_Item";
-  prefab->build = [trayMesh, lidMesh, outlineMesh, glowMesh](World& w, GameObject* parent) -> GameObject& {
+  prefab->build = [trayMesh, lidMesh, outlineMesh, glowMesh, parts = TrayParts(dims)](
+                      World& w, GameObject* parent) -> GameObject& {
     const float h = TrayHeight;
     GameObject& tray = MakeObject(w, "Tray_Item", parent);
     tray.SetLayer(LayerTrays);
@@ -280,7 +261,7 @@ std::shared_ptr<Prefab> MakeTrayPrefab() {
     GameObject& solid = w.CreateObject("Body", &tray);
     solid.SetLayer(LayerTrays);
     auto& solidCollider = solid.AddComponent<Collider>();
-    for (auto& [center, size] : TrayParts()) solidCollider.shapes.push_back(Box(center, size));
+    for (auto& [center, size] : parts) solidCollider.shapes.push_back(Box(center, size));
 
     // Closes the tray's top once it is complete, keeping further items out.
     GameObject& cover = w.CreateObject("Cover", &tray);
@@ -309,8 +290,14 @@ std::shared_ptr<Prefab> MakeTrayPrefab() {
   return prefab;
 }
 
+bool InstallPlayfieldDimensions(Runtime& runtime, const std::string& assetsDir, std::string& error) {
+  return LoadPlayfieldDimensions(assetsDir, runtime.Local<PlayfieldDimensions>(), error);
+}
+
 PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   Runtime& rt = w.GetRuntime();
+  const PlayfieldDimensions& dims = rt.Local<PlayfieldDimensions>();
+  const float FloorSize = dims.floorSize, WallHeight = dims.wallHeight, WallStartY = dims.wallStartY;
   RegisterPlayfieldAssets(rt.resources);
   PlayfieldRefs refs;
   if (!background) {
@@ -322,7 +309,7 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   // Camera: tilted, orthographic, centred on the world origin of the floor.
   GameObject& camObj = MakeObject(w, "Main Camera", nullptr);
   camObj.SetEulerAngles({PlayfieldCameraPitch, 0, 0});
-  camObj.SetPosition(Vec3{0, 0, 0} - camObj.Forward() * CameraDistance);
+  camObj.SetPosition(Vec3{0, 0, 0} - camObj.Forward() * dims.cameraDistance);
   auto& camera = camObj.AddComponent<Camera>();
   camera.orthographic = true;
   camera.orthographicSize = PlayfieldOrthographicSize(rt.time.screenWidth, rt.time.screenHeight);
@@ -339,12 +326,12 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
       AddRenderer(floor, MakeMesh(MeshBuilder::Box({FloorSize, 1, FloorSize}, {1, 1, 1}), "Floor"));
   floorRenderer.material = background;
   floorRenderer.castShadows = false;
-  background->tiling = FloorSize / PlayfieldViewWidth * FloorRepeatsAcross;
+  background->tiling = FloorSize / PlayfieldViewWidth * dims.floorRepeatsAcross;
   AddStaticBox(floor, {FloorSize, 1, FloorSize}, LayerFloor);
   refs.floor = &floor;
 
-  auto longWall = MakeMesh(MeshBuilder::Box({16, WallHeight, 1}, WallColor), "Wall_Long");
-  auto sideWall = MakeMesh(MeshBuilder::Box({1, WallHeight, FloorSize}, WallColor), "Wall_Side");
+  auto longWall = MakeMesh(MeshBuilder::Box({16, WallHeight, 1}, dims.wall), "Wall_Long");
+  auto sideWall = MakeMesh(MeshBuilder::Box({1, WallHeight, FloorSize}, dims.wall), "Wall_Side");
   GameObject& top = w.CreateObject("m_Col_Top", &root);
   top.SetPosition({0, WallStartY, FloorSize / 4});
   AddRenderer(top, longWall).castShadows = false;
@@ -368,10 +355,10 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
 
   // The tray row with its base and the template tray.
   GameObject& rowObj = w.CreateObject("TrayController", &root);
-  AddRenderer(rowObj, MakeMesh(ShelfMesh(), "Tray_Row")).castShadows = false;
+  AddRenderer(rowObj, MakeMesh(ShelfMesh(dims), "Tray_Row")).castShadows = false;
   auto& row = rowObj.AddComponent<TrayController>();
-  row._distance = TrayGap;
-  row.m_Prefab_Tray_Item = MakeTrayPrefab();
+  row._distance = dims.trayGap;
+  row.m_Prefab_Tray_Item = MakeTrayPrefab(dims);
   rt.resources.Add<Prefab>("Playfield/Tray_Item", row.m_Prefab_Tray_Item);
   GameObject& templ = row.m_Prefab_Tray_Item->build(w, &rowObj);
   row.m_Defaut_Tray_Item = &templ;

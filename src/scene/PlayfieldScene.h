@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
@@ -9,6 +10,7 @@
 
 namespace Ostrel::Trivane {
 
+struct PlayfieldDimensions;
 class EffectControl;
 class GameMgr;
 class GamePlayMgr;
@@ -47,11 +49,17 @@ float PlayfieldOrthographicSize(int screenWidth, int screenHeight);
 void RegisterPlayfieldAssets(Engine::Resources& resources);
 
 // The template of every tray: trigger volume, solid body, cover, lid, and the label with icon and counter.
-std::shared_ptr<Engine::Prefab> MakeTrayPrefab();
+std::shared_ptr<Engine::Prefab> MakeTrayPrefab(const PlayfieldDimensions& dims);
 
-// Registers the assets and builds the playfield into the world, every object active and wired. The camera's
-// projection is fitted to the runtime's screen size at this moment. With no material given, one is made.
+// Registers the assets and builds the playfield into the world, every object active and wired, to the
+// runtime's playfield dimensions (InstallPlayfieldDimensions; the built-in ones when none were installed).
+// The camera's projection is fitted to the runtime's screen size at this moment. With no material given, one
+// is made.
 PlayfieldRefs BuildPlayfield(Engine::World& world, std::shared_ptr<Engine::Material> background = nullptr);
+
+// Reads the assets folder's playfield file into the runtime, for BuildPlayfield; on a fault, false with the
+// file's one-line message and the runtime's dimensions as they were.
+bool InstallPlayfieldDimensions(Engine::Runtime& runtime, const std::string& assetsDir, std::string& error);
 
 // Points the game manager at the playfield's components and background material.
 void ConnectPlayfield(GameMgr& gameMgr, const PlayfieldRefs& refs);

@@ -313,6 +313,34 @@ bool JsonFields::Rows(const char* key, std::vector<std::vector<double>>& out, st
   return true;
 }
 
+bool ParseHexColor(std::string_view s, Color& out) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+  };
+  int bytes[4] = {0, 0, 0, 255};
+  for (std::size_t i = 1; i + 1 < s.size(); i += 2) {
+    const int hi = digit(s[i]), lo = digit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i / 2] = hi * 16 + lo;
+  }
+  out = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+  return true;
+}
+
+bool JsonFields::HexColor(const char* key, Color& out, bool required) {
+  const nlohmann::json* v = Get(key);
+  if (!v) return Required(key, required);
+  if (!v->is_string() || !ParseHexColor(v->get<std::string>(), out)) {
+    Fail(Shown(*v) + " is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"", key);
+    return false;
+  }
+  return true;
+}
+
 bool JsonFields::Finish() {
   if (!Ok() || !object_.is_object()) return Ok();
   for (auto it = object_.begin(); it != object_.end(); ++it)

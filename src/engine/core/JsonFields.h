@@ -47,6 +47,8 @@ class JsonFields {
   // An array of at least `least` rows, each an array of minWidth to maxWidth numbers within [lo, hi].
   bool Rows(const char* key, std::vector<std::vector<double>>& out, std::size_t minWidth,
             std::size_t maxWidth, std::size_t least, double lo, double hi, bool required);
+  // A colour written "#RRGGBB" or "#RRGGBBAA".
+  bool HexColor(const char* key, Color& out, bool required);
 
   // Fails on the first key that was never read; true when no fault was recorded.
   bool Finish();
@@ -66,6 +68,9 @@ constexpr int MaxJsonDepth = 64;
 // line 3, column 5: ..."). A NUL byte, a key given twice in one object and nesting deeper than MaxJsonDepth
 // are faults too.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
+
+// A colour written "#RRGGBB" or "#RRGGBBAA" (hex digits of either case); false for anything else.
+bool ParseHexColor(std::string_view text, Color& out);
 
 // A number as messages quote it ("0.25", "-3").
 std::string FormatNumber(double value);

@@ -364,22 +364,10 @@ bool ReadColor(const json& value, const Palette& palette, Color& out, std::strin
   }
   const std::string& text = value.get_ref<const std::string&>();
   if (!text.empty() && text[0] == '#') {
-    unsigned v = 0;
-    bool hex = text.size() == 7;
-    for (std::size_t i = 1; hex && i < text.size(); ++i) {
-      char c = text[i];
-      int d = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                     : -1;
-      hex = d >= 0;
-      v = v * 16 + unsigned(d);
-    }
-    if (!hex) {
+    if (text.size() != 7 || !ParseHexColor(text, out)) {
       error = "\"" + Log::Excerpt(text) + "\" is not a colour \"#RRGGBB\"";
       return false;
     }
-    out = Color::Hex(v);
     return true;
   }
   auto it = palette.find(text);

@@ -250,18 +250,6 @@ const std::set<std::string>& StructuralKeys() {
   return keys;
 }
 
-bool HexDigit(char c, int& v) {
-  if (c >= '0' && c <= '9')
-    v = c - '0';
-  else if (c >= 'a' && c <= 'f')
-    v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F')
-    v = c - 'A' + 10;
-  else
-    return false;
-  return true;
-}
-
 class Reader {
  public:
   Reader(std::string path, const LayoutCatalog& catalog, const LayoutStyleSheet* sheet)
@@ -293,17 +281,7 @@ class Reader {
   bool ReadColor(const json& v, Color& out, bool namesAllowed) {
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
-      if (!s.empty() && s[0] == '#') {
-        if (s.size() != 7 && s.size() != 9) return false;
-        int bytes[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-          int hi = 0, lo = 0;
-          if (!HexDigit(s[i + 1], hi) || !HexDigit(s[i + 2], lo)) return false;
-          bytes[i / 2] = hi * 16 + lo;
-        }
-        out = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
-        return true;
-      }
+      if (!s.empty() && s[0] == '#') return ParseHexColor(s, out);
       if (!namesAllowed || !sheet_) return false;
       auto it = sheet_->colors.find(s);
       if (it == sheet_->colors.end()) return false;
