@@ -14,9 +14,11 @@ self.addEventListener('install', (event) => {
     })))));
 });
 
+// Active only once no page of an older build is open; it takes the pages of the first visit at once.
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((keys) =>
-    Promise.all(keys.filter((key) => key.startsWith('trivane-') && key !== BUILD).map((key) => caches.delete(key)))));
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((key) => key.startsWith('trivane-') && key !== BUILD).map((key) => caches.delete(key))))
+    .then(() => self.clients.claim()));
 });
 
 self.addEventListener('fetch', (event) => {

@@ -21,9 +21,9 @@ function chromiumPath() {
   throw new Error('no Chromium found (install Debian\'s chromium, or set CHROMIUM)');
 }
 
-async function launch() {
+async function launch(extra = []) {
   // Small shared-memory folders in containers would crash the renderer; /tmp serves instead.
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-dev-shm-usage'];
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-dev-shm-usage', ...extra];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
 }
