@@ -1,5 +1,7 @@
-// Measures the browser build in the system's headless Chromium (software WebGL): the first download gzipped,
-// the time to the first picture and to the start screen, and the frame rate at level indexes 30 and 0.
+// Measures the site in the system's headless Chromium (software WebGL): the first download gzipped and in
+// brotli, when the page's own loading picture shows, the start panel on a first and a later visit from
+// 127.0.0.1 and on a throttled 1.6 Mbit/s link with 150 ms round trips, and the frame rate at level indexes 30
+// and 0 in an emulated 390x844 phone at device scale 3.
 //   scripts/web.sh --build-only && (cd tests/web && npm ci) && node bench/web/measure.js [--start-only]
 'use strict';
 const fs = require('node:fs');
@@ -10,8 +12,10 @@ const h = require('../../tests/web/harness');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const startOnly = process.argv.includes('--start-only');
 
+const phone = { viewport: { width: 390, height: 844 }, touch: true };
+
 async function frameRate(browser, url, level) {
-  const page = await h.openGame(browser, url, `seed=7&data=fps${level}&set=Key_Data_Game_Level=${level}&set=Key_Setting_Tutorial=0`);
+  const page = await h.openGame(browser, url, `seed=7&data=fps${level}&set=Key_Data_Game_Level=${level}&set=Key_Setting_Tutorial=0`, { ...phone, scale: 3 });
   await h.waitForState(page, (s) => s.screens.some((x) => x.key === 'Hud_Play' && x.active), 'the start panel');
   await sleep(1500);
   await h.command(page, { cmd: 'press', path: 'Hud_Play/m_Play' });
@@ -43,42 +47,53 @@ const describe = (c) =>
   `drawing calls ${c.drawMs.toFixed(1)} ms)`;
 
 (async () => {
-  const files = ['index.html', 'trivane-page.js', 'trivane.js', 'trivane.wasm', 'trivane.data'];
-  let total = 0;
-  console.log('first download (gzip -9):');
+  // What a first visit downloads: the page (its script inside it), the game's script, wasm and data.
+  const site = fs.readdirSync(h.webDir);
+  const files = ['index.html', ...['.js', '.wasm', '.data'].map((ext) => site.find((f) => f.startsWith('trivane.') && f.endsWith(ext)))];
+  let total = 0, totalBr = 0;
+  console.log('first download (the site\'s .gz and .br copies):');
   for (const f of files) {
-    const raw = fs.readFileSync(path.join(h.webDir, f));
-    const gz = zlib.gzipSync(raw, { level: 9 }).length;
-    total += gz;
-    console.log(`  ${f.padEnd(16)} ${String(raw.length).padStart(9)} bytes ${String(gz).padStart(9)} gzipped`);
+    const size = (name) => fs.statSync(path.join(h.webDir, name)).size;
+    total += size(`${f}.gz`);
+    totalBr += size(`${f}.br`);
+    console.log(`  ${f.padEnd(28)} ${String(size(f)).padStart(9)} bytes ${String(size(`${f}.gz`)).padStart(9)} gzip ${String(size(`${f}.br`)).padStart(9)} brotli`);
   }
-  console.log(`  ${'total'.padEnd(16)} ${' '.repeat(15)} ${String(total).padStart(9)} gzipped (${(total / 1048576).toFixed(3)} MiB)`);
+  console.log(`  ${'total'.padEnd(28)} ${' '.repeat(15)} ${String(total).padStart(9)} gzip ${String(totalBr).padStart(9)} brotli (${(total / 1048576).toFixed(3)} MiB gzip)`);
 
   const server = await h.serve();
   const browser = await h.launch();
   try {
     // A first visit in a browser context of its own (nothing kept from an earlier one), then the same page
-    // again once the pictures painted at its first start are in the browser's storage.
-    const start = async (context, slot) => {
-      const page = await h.openGame(context, server.url, `seed=7&data=${slot}`);
-      await page.waitForFunction(() => window.trivane.framesDrawn > 0);
-      const first = await page.evaluate(() => window.trivane.firstFrameAt);
+    // again once its service worker holds the build and the painted pictures are in the browser's storage.
+    const start = async (context, slot, link) => {
+      const page = await context.newPage();
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      if (link) {
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, ...link });
+      }
+      await page.goto(`${server.url}?seed=7&data=${slot}`);
       // The splash gives way to the play screen's start panel once a rewarded video has loaded (0.5 s of game
       // time); polled on every animation frame, right after the game's own.
       await page.waitForFunction(() => {
+        if (!window.trivane || !window.trivane.ready) return false;
         const s = JSON.parse(window.trivane.command('{"cmd":"state"}'));
         return s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
-      }, { polling: 'raf' });
+      }, { polling: 'raf', timeout: 60000 });
       const panel = await page.evaluate(() => performance.now());
-      return { page, first, panel };
+      const [paint, first] = await page.evaluate(() => [
+        (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime, window.trivane.firstFrameAt]);
+      return { page, paint, first, panel };
     };
-    const report = (what, { first, panel }) =>
-      console.log(`${what}: first picture ${first.toFixed(0)} ms, start panel shown ${panel.toFixed(0)} ms after the page began loading`);
+    const report = (what, { paint, first, panel }) =>
+      console.log(`${what}: loading picture ${paint.toFixed(0)} ms, game's first picture ${first.toFixed(0)} ms, ` +
+        `start panel ${panel.toFixed(0)} ms after the page began loading`);
     for (let i = 0; i < 3; i++) {
       const context = await browser.createBrowserContext();
       const visit = await start(context, `start${i}`);
       report('first visit', visit);
       if (i === 2) {
+        await visit.page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000 });
         await sleep(6500);  // the painted pictures are copied to the browser's storage 5 s after the start
         await visit.page.close();
         for (let k = 0; k < 2; k++) {
@@ -87,6 +102,14 @@ const describe = (c) =>
           await again.page.close();
         }
       }
+      await context.close();
+    }
+    // 1.6 Mbit/s down, 0.75 up, 150 ms round trips: a first visit.
+    const slow = { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+    for (let i = 0; i < 2; i++) {
+      const context = await browser.createBrowserContext();
+      const visit = await start(context, `slow${i}`, slow);
+      report('first visit on the throttled link', visit);
       await context.close();
     }
     for (const level of startOnly ? [] : [30, 0]) {
