@@ -34,14 +34,28 @@ std::string Shown(const nlohmann::json& v) {
   return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
-// Why an element of a list is refused, or empty when it is a number within [lo, hi].
-std::string BadElement(const nlohmann::json& n, float lo, float hi) {
-  if (!n.is_number()) return Shown(n) + " is not a number";
-  double d = n.get<double>();
-  return d >= lo && d <= hi ? std::string() : Shown(n) + " is out of range (" + Range(lo, hi, false) + ")";
+}  // namespace
+
+std::string NumberFault(const nlohmann::json& v, double lo, double hi, bool whole, bool above) {
+  if (whole ? !v.is_number_integer() : !v.is_number())
+    return Shown(v) + (whole ? " is not a whole number" : " is not a number");
+  // Unsigned values past int64 read as their own type; as a double they stay out of any int range.
+  const double d = v.is_number_unsigned() ? double(v.get<uint64_t>()) : v.get<double>();
+  if ((above ? d > lo : d >= lo) && d <= hi) return {};
+  return Shown(v) + " is out of range (" + Range(lo, hi, above) + ")";
 }
 
-}  // namespace
+bool ReadUnitColor(const nlohmann::json& v, Color& out) {
+  if (v.is_string()) return ParseHexColor(v.get<std::string>(), out);
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
+  float c[4] = {0, 0, 0, 1};
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!NumberFault(v[i], 0, 1).empty()) return false;
+    c[i] = float(v[i].get<double>());
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
 
 namespace {
 // The DOM builder, keeping the parser's message instead of throwing it (the browser build has no exceptions).
@@ -152,33 +166,22 @@ bool JsonFields::Float(const char* key, float& out, float lo, float hi, bool req
 bool JsonFields::Number(const char* key, double& out, double lo, double hi, bool required, bool above) {
   const nlohmann::json* v = Get(key);
   if (!v) return Required(key, required);
-  if (!v->is_number()) {
-    Fail(Shown(*v) + " is not a number", key);
+  if (std::string why = NumberFault(*v, lo, hi, false, above); !why.empty()) {
+    Fail(why, key);
     return false;
   }
-  double d = v->get<double>();
-  if (!(above ? d > lo : d >= lo) || !(d <= hi)) {
-    Fail(Shown(*v) + " is out of range (" + Range(lo, hi, above) + ")", key);
-    return false;
-  }
-  out = d;
+  out = v->get<double>();
   return true;
 }
 
 bool JsonFields::Int(const char* key, int& out, int lo, int hi, bool required) {
   const nlohmann::json* v = Get(key);
   if (!v) return Required(key, required);
-  if (!v->is_number_integer()) {
-    Fail(Shown(*v) + " is not a whole number", key);
+  if (std::string why = NumberFault(*v, lo, hi, true); !why.empty()) {
+    Fail(why, key);
     return false;
   }
-  // Unsigned values past int64 read as their own type; compare in double to keep them out of range.
-  double d = v->is_number_unsigned() ? double(v->get<uint64_t>()) : double(v->get<int64_t>());
-  if (d < lo || d > hi) {
-    Fail(Shown(*v) + " is out of range (" + Range(lo, hi, false) + ")", key);
-    return false;
-  }
-  out = static_cast<int>(d);
+  out = static_cast<int>(v->get<int64_t>());
   return true;
 }
 
@@ -214,7 +217,7 @@ bool JsonFields::Vector(const char* key, Vec3& out, float lo, float hi, bool req
   float c[3];
   for (std::size_t i = 0; i < 3; ++i) {
     const nlohmann::json& n = (*v)[i];
-    if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+    if (std::string why = NumberFault(n, lo, hi); !why.empty()) {
       Fail(why, Indexed(key, i));
       return false;
     }
@@ -244,7 +247,7 @@ bool JsonFields::Points(const char* key, std::vector<Vec3>& out, int dims, std::
     float c[3] = {0, 0, 0};
     for (int d = 0; d < dims; ++d) {
       const nlohmann::json& n = p[std::size_t(d)];
-      if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+      if (std::string why = NumberFault(n, lo, hi); !why.empty()) {
         Fail(why, field);
         return false;
       }
@@ -267,7 +270,7 @@ bool JsonFields::Floats(const char* key, std::vector<float>& out, std::size_t le
   std::vector<float> values;
   for (std::size_t i = 0; i < v->size(); ++i) {
     const nlohmann::json& n = (*v)[i];
-    if (std::string why = BadElement(n, lo, hi); !why.empty()) {
+    if (std::string why = NumberFault(n, lo, hi); !why.empty()) {
       Fail(why, Indexed(key, i));
       return false;
     }
@@ -299,10 +302,8 @@ bool JsonFields::Rows(const char* key, std::vector<std::vector<double>>& out, st
     }
     std::vector<double> values;
     for (const nlohmann::json& n : row) {
-      if (!n.is_number() || !(n.get<double>() >= lo && n.get<double>() <= hi)) {
-        Fail(n.is_number() ? Shown(n) + " is out of range (" + Range(lo, hi, false) + ")"
-                           : Shown(n) + " is not a number",
-             field);
+      if (std::string why = NumberFault(n, lo, hi); !why.empty()) {
+        Fail(why, field);
         return false;
       }
       values.push_back(n.get<double>());

@@ -69,6 +69,14 @@ constexpr int MaxJsonDepth = 64;
 // are faults too.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
+// Typed checks of one value, which the fields above are read with, for readers whose keys come from a table
+// of rules rather than fixed names (the screen layouts). Why a value is not a number within [lo, hi] (a whole
+// one when asked; above lo when asked), in the words of the messages ("\"x\" is not a number", "5 is out
+// of range (from 0 to 1)"), or empty when it is one.
+std::string NumberFault(const nlohmann::json& v, double lo, double hi, bool whole = false,
+                        bool above = false);
+// A colour written "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] with each from 0 to 1.
+bool ReadUnitColor(const nlohmann::json& v, Color& out);
 // A colour written "#RRGGBB" or "#RRGGBBAA" (hex digits of either case); false for anything else.
 bool ParseHexColor(std::string_view text, Color& out);
 

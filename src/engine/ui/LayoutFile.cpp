@@ -272,32 +272,21 @@ class Reader {
   }
 
   bool ReadNumber(const json& v, const PropRule& s, double& out) {
-    if (!v.is_number()) return false;
-    if (s.type == PropType::Count && !v.is_number_integer()) return false;
+    if (!NumberFault(v, s.lo, s.hi, s.type == PropType::Count).empty()) return false;
     out = v.get<double>();
-    return InRange(s, out);
+    return true;
   }
 
+  // "#RRGGBB", "#RRGGBBAA", [r, g, b(, a)] from 0 to 1, or (where names are allowed) a colour of the sheet.
   bool ReadColor(const json& v, Color& out, bool namesAllowed) {
-    if (v.is_string()) {
-      const std::string s = v.get<std::string>();
-      if (!s.empty() && s[0] == '#') return ParseHexColor(s, out);
+    if (v.is_string() && v.get_ref<const std::string&>().rfind('#', 0) != 0) {
       if (!namesAllowed || !sheet_) return false;
-      auto it = sheet_->colors.find(s);
+      auto it = sheet_->colors.find(v.get<std::string>());
       if (it == sheet_->colors.end()) return false;
       out = it->second;
       return true;
     }
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
-    float c[4] = {0, 0, 0, 1};
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number()) return false;
-      double d = v[i].get<double>();
-      if (!std::isfinite(d) || d < 0 || d > 1) return false;
-      c[i] = float(d);
-    }
-    out = {c[0], c[1], c[2], c[3]};
-    return true;
+    return ReadUnitColor(v, out);
   }
 
   bool ReadNumbers(const json& v, const PropRule& s, int count, double* out) {
