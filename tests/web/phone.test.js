@@ -69,6 +69,25 @@ test('a lost graphics context stops the game and says so; restored, the game is 
   await page.close();
 });
 
+test('a context that never comes back offers a reload, which keeps the progress', async () => {
+  const page = await level(quiet + '&data=never', 390, 844);
+  // Progress made in play: the vibration switched off in the pause popup.
+  await page.keyboard.press('Escape');
+  await h.waitForState(page, (s) => s.screens.some((x) => x.key === 'Popup_Pause' && x.active), 'the pause popup');
+  await sleep(1000);
+  assert.equal((await h.command(page, { cmd: 'press', path: 'Popup_Pause/m_Btn_Vibration' })).ok, true);
+  await h.waitForState(page, (s) => s.settings.vibration === false, 'the vibration to be off');
+  await page.evaluate(() => document.getElementById('canvas').getContext('webgl2')
+    .getExtension('WEBGL_lose_context').loseContext());
+  const button = await page.waitForSelector('#graphics-notice button', { timeout: 10000 });
+  await Promise.all([page.waitForNavigation(), button.click()]);
+  await page.waitForFunction(() => window.trivane && window.trivane.ready, { timeout: 30000 });
+  const s = await h.command(page, { cmd: 'state' });
+  assert.equal(s.settings.vibration, false, 'the switch as the player left it');
+  assert.ok((await colours(page)) > 200, 'the reloaded page draws the game');
+  await page.close();
+});
+
 test('a page opened in landscape and turned upright mid-level keeps every tray and item on its screen', async () => {
   const page = await level(quiet + '&data=turned', 844, 390);
   await page.setViewport(phone(390, 844));
