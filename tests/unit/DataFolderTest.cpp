@@ -59,6 +59,15 @@ TEST(DataFolder, DefaultPathFollowsXdgDataHomeOnlyWhenAbsolute) {
     EnvOverride xdg("XDG_DATA_HOME", c.xdg);
     EXPECT_EQ(DataFolder::DefaultPath(), c.expected) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)");
   }
+  // A HOME that is not an absolute path would put the save wherever the game is started: the user's home
+  // from the system's user list instead.
+  EnvOverride xdg("XDG_DATA_HOME", std::nullopt);
+  for (const char* relative : {"relative/home", "", "."}) {
+    EnvOverride odd("HOME", relative);
+    const std::string path = DataFolder::DefaultPath();
+    EXPECT_EQ(path.front(), '/') << "HOME=" << relative << " gave " << path;
+    EXPECT_EQ(path.find("relative"), std::string::npos) << path;
+  }
 }
 
 TEST(DataFolder, CreatesMissingFolderWithItsParents) {
