@@ -24,30 +24,47 @@ namespace Ostrel::Trivane::App {
 Session::Session(Options options) : options_(std::move(options)) {}
 
 namespace {
-// One line without its newline, of at most `keep` bytes: the rest of a longer line is read past, never held,
-// so that a line with no end cannot fill memory. False at the end of the input when nothing was read;
-// `ended` tells whether a newline ended the line, and `text` turns false on bytes no text holds.
-bool ReadLine(std::istream& in, std::string& line, std::size_t keep, bool* ended = nullptr,
-              bool* text = nullptr) {
-  line.clear();
-  std::streambuf* buf = in.rdbuf();
-  bool any = false;
-  for (;;) {
-    const int c = buf->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(std::ios::eofbit);
-      if (ended) *ended = false;
-      return any;
+// Lines without their newline, of at most `keep` bytes: a longer line is handed on as soon as it is known to
+// be too long, and its rest is read past, never held, so that a line with no end cannot fill memory.
+class LineReader {
+ public:
+  LineReader(std::istream& in, std::size_t keep) : in_(in), keep_(keep) {}
+  // False at the end of the input when nothing was read. `ended`: a newline ended the line; `text` turns
+  // false on bytes no text holds.
+  bool Next(std::string& line, bool* ended = nullptr, bool* text = nullptr) {
+    line.clear();
+    std::streambuf* buf = in_.rdbuf();
+    bool any = false, skip = skipping_;
+    skipping_ = false;
+    for (;;) {
+      const int c = buf->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        in_.setstate(std::ios::eofbit);
+        if (ended) *ended = false;
+        return any && !skip;
+      }
+      if (c == '\n') {
+        if (ended) *ended = true;
+        if (!skip) return true;
+        skip = false;  // the rest of the long line is over: the next line starts
+        continue;
+      }
+      if (text && c < 0x20 && c != '\t' && c != '\r') *text = false;
+      if (skip) continue;
+      any = true;
+      line.push_back(char(c));
+      if (line.size() == keep_) {
+        skipping_ = true;
+        return true;
+      }
     }
-    any = true;
-    if (c == '\n') {
-      if (ended) *ended = true;
-      return true;
-    }
-    if (text && c < 0x20 && c != '\t' && c != '\r') *text = false;
-    if (line.size() < keep) line.push_back(char(c));
   }
-}
+
+ private:
+  std::istream& in_;
+  std::size_t keep_;
+  bool skipping_ = false;
+};
 // Longer than the driver takes, so that it still refuses the line for its length.
 constexpr std::size_t KeptLineBytes = Driver::MaxLineBytes + 1;
 }  // namespace
@@ -267,7 +284,8 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
   if (!presenter_->IsWindow()) {
     std::string line;
     bool lineEnded = true, text = true;
-    while (!ended() && ReadLine(in, line, KeptLineBytes, &lineEnded, &text)) {
+    LineReader reader(in, KeptLineBytes);
+    while (!ended() && reader.Next(line, &lineEnded, &text)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       refused = false;
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
@@ -292,7 +310,8 @@ int Session::RunDriver(std::istream& in, bool fromScript) {
     BlockedStopSignals hold;  // stop signals stay with the frame loop
     reader = std::thread([&] {
       std::string line;
-      while (ReadLine(in, line, KeptLineBytes)) {
+      LineReader source(in, KeptLineBytes);
+      while (source.Next(line)) {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
       }
