@@ -199,17 +199,22 @@ LoopPlayer::LoopPlayer(const LoopRecipe& recipe) : recipe_(&recipe), length_(rec
   }
   std::stable_sort(events_.begin(), events_.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
-  // Room for the most voices that ever ring together, tails running over the seam included.
-  std::size_t most = 0;
+  // Room for the most voices that ever ring together, tails running over the seam included: a sweep over
+  // every start and end, a tail past the end counted again from the loop's start.
+  std::vector<std::pair<long, int>> edges;
   for (const Event& e : events_) {
-    std::size_t ringing = 0;
-    for (const Event& o : events_) {
-      long end = o.frame + std::lround(o.part.length * Rate);
-      if ((o.frame <= e.frame && e.frame < end) || e.frame + length_ < end) ++ringing;
+    const long end = e.frame + std::lround(e.part.length * Rate);
+    edges.push_back({e.frame, 1});
+    edges.push_back({end, -1});
+    if (end > length_) {
+      edges.push_back({0, 1});
+      edges.push_back({end - length_, -1});
     }
-    most = std::max(most, ringing);
   }
-  playing_.reserve(most + 1);
+  std::sort(edges.begin(), edges.end());
+  long ringing = 0, most = 0;
+  for (const auto& [frame, change] : edges) most = std::max(most, ringing += change);
+  playing_.reserve(static_cast<std::size_t>(most) + 1);
   trackBuffer_.assign(2 * LoopBlock, 0.0f);
   mix_.assign(2 * LoopBlock, 0.0f);
   lowpass_.assign(recipe.tracks.size(), {0.0, 0.0});
