@@ -8,8 +8,8 @@ set(web_stage ${PROJECT_BINARY_DIR}/web-stage)
 target_compile_options(trivane_app PRIVATE -fexceptions)
 target_compile_options(trivane PRIVATE -fexceptions)
 
-# Fonts: the glyph atlas bakes printable ASCII and the few symbols listed in Font.cpp; keep exactly those, with
-# their metrics and kerning, so that text is laid out as on the desktop. The cut keeps the fonts' copyright
+# Fonts: the glyph atlas bakes printable ASCII, the few symbols listed in Font.cpp and every letter of the
+# string files; keep exactly those, with their metrics and kerning, so that text is laid out as on the desktop. The cut keeps the fonts' copyright
 # and licence records (name IDs 0, 13 and 14), which their licence asks of every copy.
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 file(READ ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp font_source)
@@ -21,15 +21,25 @@ endif()
 string(REPLACE "0x" "U+" font_symbols "${font_symbols}")
 list(JOIN font_symbols "," font_symbols)
 set(font_unicodes "U+0020-007E,${font_symbols}")
+# The letters of every language, one file for the cut, written again whenever a string file changes.
+file(GLOB web_strings CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/strings/*.json)
+set(font_letters ${web_stage}/letters.txt)
+add_custom_command(OUTPUT ${font_letters}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} -e
+    "const fs=require('fs');const [out,...files]=process.argv.slice(1);const all=new Set();for(const f of files)for(const t of Object.values(JSON.parse(fs.readFileSync(f,'utf8'))))for(const c of t)all.add(c);fs.writeFileSync(out,[...all].sort().join(''))"
+    ${font_letters} ${web_strings}
+  DEPENDS ${web_strings} VERBATIM)
 set(font_dir /usr/share/fonts/truetype/dejavu)
 set(web_fonts)
 foreach(face DejaVuSans-Bold DejaVuSans)
   set(cut ${web_stage}/fonts/${face}.ttf)
   add_custom_command(OUTPUT ${cut}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}/fonts
-    COMMAND ${PYFTSUBSET} ${font_dir}/${face}.ttf --unicodes=${font_unicodes} --layout-features=kern
+    COMMAND ${PYFTSUBSET} ${font_dir}/${face}.ttf --unicodes=${font_unicodes} --text-file=${font_letters}
+            --layout-features=kern
             --no-hinting --desubroutinize --no-glyph-names --name-IDs=0,1,2,13,14 --output-file=${cut}
-    DEPENDS ${font_dir}/${face}.ttf ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp VERBATIM)
+    DEPENDS ${font_dir}/${face}.ttf ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp ${font_letters} VERBATIM)
   list(APPEND web_fonts ${cut})
 endforeach()
 
