@@ -165,68 +165,101 @@ def assets_with_store_page():
 STORE_ASSETS = None
 
 
+def tour(screen, out, extra=()):
+    """Splash to store at one screen size: each screen the player meets, written where out(name) says."""
+    extra = list(extra)
+    g = Game(screen, extra + ["--ads", "manual"])
+    g.step(2)
+    g.shot(out("splash"))
+    g.send(cmd="ads", event="loaded")
+    g.step(60)
+    g.shot(out("start"))
+    g.press("Hud_Play/m_Play", 150)
+    g.play_some(6)
+    g.shot(out("play"))
+    # The coins of the next tray that closes, on their way to the balance.
+    closed = closed_trays(g)
+    for _ in range(40):
+        g.play_some(1)
+        if closed_trays(g) > closed:
+            g.step(34)
+            g.shot(out("coins"))
+            break
+    g.press("Hud_Play/m_Btn_Pause", 30)
+    g.shot(out("pause"))
+    g.press("Popup_Pause/m_Btn_Play", 30)
+    g.play_some(60)
+    g.step(130)  # the stars have popped in and the coins counted up; the last confetti still falls
+    if g.active("Popup_Complete"):
+        g.shot(out("complete"))
+    g.quit()
+
+    g = Game(screen, extra + ["--set", "Key_Data_Coin_Now=1250", "--set", "Key_Setting_Tutorial=0",
+                      "--set", "Key_Data_BG_Active=bg1,bg3"])
+    g.step(300)
+    g.press("Hud_Play/m_Play", 30)
+    g.press("Hud_Play/m_Btn_Shop", 40)
+    g.shot(out("store"))
+    g.quit()
+
+    g = Game(screen, extra + ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Data_Game_Level=2"])
+    g.step(300)
+    g.press("Hud_Play/m_Play", 200)
+    g.play_some(4)
+    g.step(62 * 60)
+    if g.active("Popup_TimeOut"):
+        g.shot(out("timeout"))
+        g.press("Popup_TimeOut/m_Btn_Continue", 60)
+        if g.active("Popup_End"):
+            g.shot(out("end"))
+    g.quit()
+    # The rate prompt comes with a win once the countdown of played levels reaches zero, in a game that has
+    # a store page to send the player to (the shipped settings name none yet).
+    g = Game(screen, extra + ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1",
+                      "--assets", assets_with_store_page()])
+    g.step(300)
+    g.press("Hud_Play/m_Play", 150)
+    g.play_some(80)
+    g.step(60)
+    if g.active("Popup_Rate"):
+        g.shot(out("rate"))
+    g.quit()
+
+
+def languages():
+    strings = os.path.join(ROOT, "assets", "strings")
+    return sorted(f[:-5] for f in os.listdir(strings) if f.endswith(".json"))
+
+
+def language_pictures():
+    """The pause popup over the play screen in every language, one picture each, in docs/languages/."""
+    folder = os.path.join(ROOT, "docs", "languages")
+    os.makedirs(folder, exist_ok=True)
+    for language in languages():
+        g = Game(SHAPES["9x16"], ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Setting_Language=" + language])
+        g.step(300)
+        g.press("Hud_Play/m_Play", 150)
+        g.play_some(3)
+        g.press("Hud_Play/m_Btn_Pause", 30)
+        g.shot(os.path.join(folder, "pause-%s.png" % language))
+        g.quit()
+    print("language pictures done")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--tour":
+        # scripts/screenshots.py --tour de /tmp/de: every screen in one language at 9:16, to look at.
+        language, folder = sys.argv[2], sys.argv[3]
+        os.makedirs(folder, exist_ok=True)
+        tour(SHAPES["9x16"], lambda name: os.path.join(folder, name + ".png"),
+             ["--set", "Key_Setting_Language=" + language])
+        return
     screen_pictures()
     drag_pictures()
     for shape, screen in SHAPES.items():
-        out = lambda name: os.path.join(ROOT, "docs", "%s-%s.png" % (name, shape))
-        g = Game(screen, ["--ads", "manual"])
-        g.step(2)
-        g.shot(out("splash"))
-        g.send(cmd="ads", event="loaded")
-        g.step(60)
-        g.shot(out("start"))
-        g.press("Hud_Play/m_Play", 150)
-        g.play_some(6)
-        g.shot(out("play"))
-        # The coins of the next tray that closes, on their way to the balance.
-        closed = closed_trays(g)
-        for _ in range(40):
-            g.play_some(1)
-            if closed_trays(g) > closed:
-                g.step(34)
-                g.shot(out("coins"))
-                break
-        g.press("Hud_Play/m_Btn_Pause", 30)
-        g.shot(out("pause"))
-        g.press("Popup_Pause/m_Btn_Play", 30)
-        g.play_some(60)
-        g.step(130)  # the stars have popped in and the coins counted up; the last confetti still falls
-        if g.active("Popup_Complete"):
-            g.shot(out("complete"))
-        g.quit()
-
-        g = Game(screen, ["--set", "Key_Data_Coin_Now=1250", "--set", "Key_Setting_Tutorial=0",
-                          "--set", "Key_Data_BG_Active=bg1,bg3"])
-        g.step(300)
-        g.press("Hud_Play/m_Play", 30)
-        g.press("Hud_Play/m_Btn_Shop", 40)
-        g.shot(out("store"))
-        g.quit()
-
-        g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Data_Game_Level=2"])
-        g.step(300)
-        g.press("Hud_Play/m_Play", 200)
-        g.play_some(4)
-        g.step(62 * 60)
-        if g.active("Popup_TimeOut"):
-            g.shot(out("timeout"))
-            g.press("Popup_TimeOut/m_Btn_Continue", 60)
-            if g.active("Popup_End"):
-                g.shot(out("end"))
-        g.quit()
-        # The rate prompt comes with a win once the countdown of played levels reaches zero, in a game that has
-        # a store page to send the player to (the shipped settings name none yet).
-        g = Game(screen, ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Number_Played=1",
-                          "--assets", assets_with_store_page()])
-        g.step(300)
-        g.press("Hud_Play/m_Play", 150)
-        g.play_some(80)
-        g.step(60)
-        if g.active("Popup_Rate"):
-            g.shot(out("rate"))
-        g.quit()
+        tour(screen, lambda name, shape=shape: os.path.join(ROOT, "docs", "%s-%s.png" % (name, shape)))
         print("screens at", shape, "done")
+    language_pictures()
 
 
 if __name__ == "__main__":

@@ -38,6 +38,7 @@ struct Picture {
   const char* name;  // docs/screens/<name>.png
   const char* key;
   std::function<void(GameObject& screen)> arrange;  // after it is opened, before the frames run
+  const char* language = "en";
 };
 
 void PrintTo(const Picture& p, std::ostream* os) { *os << p.name; }
@@ -98,6 +99,7 @@ TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
   rt.world.CreateObject("AdsControl").AddComponent<AdsControl>();
   GameObject& canvas = UiBuild::Canvas(rt.world, "Canvas");
   Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
+  Strings::Of(rt)->SetLanguage(rt.world, pic.language);
   auto prefab = rt.resources.Load<Prefab>(pic.key);
   ASSERT_NE(prefab, nullptr) << pic.key;
   // The banner brings its own canvas.
@@ -175,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{"Popup_TimeOut", "Popup_TimeOut", {}}, Picture{"Popup_End", "Popup_End", {}},
                       Picture{"Popup_Hint", "Popup_Hint", {}},
                       Picture{"Canvas_SaveBanner", "Canvas_SaveBanner",
-                              [](GameObject& s) { SetActive(s, "m_Banner", true); }}),
+                              [](GameObject& s) { SetActive(s, "m_Banner", true); }},
+                      Picture{"Hud_Play-start-de", "Hud_Play", {}, "de"},
+                      Picture{"Popup_Complete-de", "Popup_Complete", {}, "de"}),
     [](const ::testing::TestParamInfo<Picture>& info) {
       std::string name = info.param.name;
       for (char& c : name)

@@ -78,6 +78,33 @@ test('the snapshot of the state command has the contract\'s fields', async () =>
   await page.close();
 });
 
+test('the page speaks the browser\'s language, German with every letter, and another one set in the query', async () => {
+  const german = async (page) => page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'language', { get: () => 'de-DE' });
+    Object.defineProperty(navigator, 'languages', { get: () => ['de-DE', 'de'] });
+  });
+  let page = await h.openGame(browser, server.url, quiet + '&data=german', { prepare: german });
+  await playButton(page);
+  let s = await h.command(page, { cmd: 'state' });
+  assert.equal(s.settings.language, 'de');
+  if (process.env.TRIVANE_WEB_SHOTS) {
+    // The pause popup over the level, for a person to look at its umlauts: TRIVANE_WEB_SHOTS=folder.
+    assert.equal((await h.command(page, { cmd: 'press', path: 'Hud_Play/m_Play' })).ok, true);
+    await sleep(2500);
+    assert.equal((await h.command(page, { cmd: 'press', path: 'Hud_Play/m_Btn_Pause' })).ok, true);
+    await sleep(1000);
+    fs.writeFileSync(path.join(process.env.TRIVANE_WEB_SHOTS, 'pause-de.png'), await page.screenshot({ type: 'png' }));
+  }
+  await page.close();
+  page = await h.openGame(browser, server.url, quiet + '&data=brazil&set=Key_Setting_Language=pt-BR',
+    { prepare: german });
+  s = await h.command(page, { cmd: 'state' });
+  assert.equal(s.settings.language, 'pt-BR');
+  assert.equal(s.hud.levelText, 'Nível 1');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
 test('a mouse click on play starts a level and a mouse drag puts an item into a tray', async () => {
   const page = await h.openGame(browser, server.url, quiet + '&data=mouse');
   const play = await playButton(page);
