@@ -109,6 +109,25 @@ test('a page opened in landscape and turned upright mid-level keeps every tray a
   await page.close();
 });
 
+test('on a notched phone the canvas, and every button of the level with it, stays inside the safe area', async () => {
+  const insets = { top: 47, bottom: 34, left: 0, right: 0 };
+  const notched = async (p) => (await p.createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets });
+  const page = await level(quiet + '&data=notch', 390, 844, notched);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+  });
+  assert.ok(box.top >= insets.top && box.bottom <= 844 - insets.bottom, `the canvas at ${JSON.stringify(box)}`);
+  for (const name of ['m_Btn_Pause', 'm_Btn_Shop']) {
+    const found = await h.command(page, { cmd: 'find', name });
+    const button = found.objects.find((o) => o.active);
+    assert.ok(button, `${name} shows`);
+    const at = await h.pagePoint(page, button.screen);
+    assert.ok(at.y > insets.top + 10 && at.y < 844 - insets.bottom, `${name} at ${at.y} px, below the notch`);
+  }
+  await page.close();
+});
+
 // Counts every navigator.vibrate call the page makes, in window.vibrations. The page's own activation counts
 // from the player's first real touch only: a test's page.evaluate would count as one too.
 async function countVibrations(page) {
