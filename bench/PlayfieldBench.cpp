@@ -11,12 +11,24 @@
 #include "game/state/GameMgr.h"
 #include "game/state/SoundMgr.h"
 #include "platform/AdsControl.h"
+#include "scene/ItemCatalogue.h"
 #include "scene/PlayfieldScene.h"
 
 namespace {
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;
+
+// The source tree's item kinds, read once for every field the benchmarks build.
+std::shared_ptr<const ItemKinds> SourceKinds() {
+  static const std::shared_ptr<const ItemKinds> kinds = [] {
+    std::shared_ptr<const ItemKinds> read;
+    std::string error;
+    if (!LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, read, error)) Log::Error(error);
+    return read;
+  }();
+  return kinds;
+}
 
 struct Field {
   std::unique_ptr<Runtime> rt;
@@ -25,7 +37,8 @@ struct Field {
 
   explicit Field(int level) {
     Log::SetEcho(false);
-    rt = std::make_unique<Runtime>(42);
+    rt = std::make_unique<Runtime>(42, TRIVANE_SOURCE_ASSETS);
+    InstallItemCatalogue(*rt, SourceKinds());
     rt->store.SetInt(GameDataMgr::Key_Data_Game_Level, level);
     World& w = rt->world;
     GameObject& managers = w.CreateObject("Managers");

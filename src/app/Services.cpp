@@ -40,8 +40,8 @@ bool InstallServices(Session& session, std::string& error) {
   auto& rt = session.Rt();
   const Options& o = session.Opts();
   if (!Engine::InstallAppSettings(rt, session.AssetsPath() + "/app.json", error)) return false;
-  if (!InstallItemCatalogue(session.AssetsPath(), error)) return false;
-  if (!InstallPlayfieldDimensions(rt, session.AssetsPath(), error)) return false;
+  if (!InstallItemCatalogue(rt, error)) return false;
+  if (!InstallPlayfieldDimensions(rt, rt.AssetsFolder(), error)) return false;
   auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {

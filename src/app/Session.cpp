@@ -123,7 +123,7 @@ bool Session::Start(std::string& error) {
 
   uint64_t seed = options_.seedGiven ? options_.seed
                                      : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  runtime_ = std::make_unique<Engine::Runtime>(seed);
+  runtime_ = std::make_unique<Engine::Runtime>(seed, assets_);
   Engine::Runtime& rt = *runtime_;
   if (!rt.store.Open(folder_->Path(), error)) return false;
   if (!ApplySets(rt.store, options_.sets, error)) return false;
@@ -145,9 +145,9 @@ bool Session::Start(std::string& error) {
   if (!InstallServices(*this, error)) return false;
   // Read in every mode, so that a faulty recipe stops a headless run too; synthesised only with a device.
   auto sounds = std::make_shared<Engine::SoundBank>();
-  if (!Engine::LoadSoundBank(assets_ + "/" + SoundsFile, *sounds, error)) return false;
+  if (!Engine::LoadSoundBank(rt.AssetsFolder() + "/" + SoundsFile, *sounds, error)) return false;
   sounds_ = std::move(sounds);
-  if (!Scene::BuildMainScene(rt, assets_, error)) return false;
+  if (!Scene::BuildMainScene(rt, error)) return false;
   presenter_->SceneReady();
   return true;
 }

@@ -14,7 +14,7 @@
 
 namespace Ostrel::Engine {
 
-Runtime::Runtime(uint64_t seed) : random(seed) {
+Runtime::Runtime(uint64_t seed, std::string assets) : random(seed), assets_(std::move(assets)) {
   physicsWorld = std::make_unique<PhysicsWorld>();
   physics = std::make_unique<PhysicsSystem>(world, *physicsWorld);
   SetAudio(nullptr);

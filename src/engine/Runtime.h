@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -72,7 +73,8 @@ class Runtime {
   std::vector<std::shared_ptr<void>> locals_;
 
  public:
-  explicit Runtime(uint64_t seed);
+  // `assets`: the folder this run reads its content from, the only one (empty: a run that reads none).
+  explicit Runtime(uint64_t seed, std::string assets = {});
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -107,6 +109,7 @@ class Runtime {
     return hold && hold->HoldsWorld();
   }
   void SetScreenSize(int width, int height);
+  const std::string& AssetsFolder() const { return assets_; }
   // The sound output (soundless until one is set); audio sources play on whichever is set now.
   IAudio& Audio() const { return *audio_; }
   void SetAudio(std::unique_ptr<IAudio> audio);
@@ -138,6 +141,7 @@ class Runtime {
 
   void RunPhase(FramePhase phase, double dt);
 
+  std::string assets_;
   double fixedAccumulator_ = 0;
   std::array<std::vector<std::function<void(float)>>, FramePhaseCount> phases_;
   std::unique_ptr<IAudio> audio_;

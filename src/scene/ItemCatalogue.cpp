@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/Runtime.h"
 #include "engine/core/Files.h"
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
@@ -306,10 +307,10 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
   return true;
 }
 
-std::shared_ptr<const ItemKinds>& Installed() {
-  static std::shared_ptr<const ItemKinds> installed;
-  return installed;
-}
+// A runtime's catalogue, kept with the runtime.
+struct InstalledKinds {
+  std::shared_ptr<const ItemKinds> kinds;
+};
 
 }  // namespace
 
@@ -356,18 +357,25 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
   return true;
 }
 
-bool InstallItemCatalogue(const std::string& assetsDir, std::string& error) {
+bool InstallItemCatalogue(Engine::Runtime& rt, std::string& error) {
   std::shared_ptr<const ItemKinds> kinds;
-  if (!LoadItemCatalogue(assetsDir, kinds, error)) return false;
-  Installed() = std::move(kinds);
+  if (!LoadItemCatalogue(rt.AssetsFolder(), kinds, error)) return false;
+  InstallItemCatalogue(rt, std::move(kinds));
   return true;
 }
 
-std::shared_ptr<const ItemKinds> SharedItemCatalogue() {
-  auto& installed = Installed();
+void InstallItemCatalogue(Engine::Runtime& rt, std::shared_ptr<const ItemKinds> kinds) {
+  if (kinds) rt.Local<InstalledKinds>().kinds = std::move(kinds);
+}
+
+std::shared_ptr<const ItemKinds> SharedItemCatalogue(Engine::Runtime& rt) {
+  auto& installed = rt.Local<InstalledKinds>().kinds;
   if (!installed) {
     std::string error;
-    if (!LoadItemCatalogue(TRIVANE_DEFAULT_ASSETS, installed, error)) {
+    if (rt.AssetsFolder().empty()) {
+      Engine::Log::Error("no item kinds: the run was started with no assets folder");
+      installed = std::make_shared<const ItemKinds>();
+    } else if (!LoadItemCatalogue(rt.AssetsFolder(), installed, error)) {
       Engine::Log::Error(error);
       installed = std::make_shared<const ItemKinds>();
     }
@@ -375,10 +383,10 @@ std::shared_ptr<const ItemKinds> SharedItemCatalogue() {
   return installed;
 }
 
-const ItemKinds& ItemCatalogue() { return *SharedItemCatalogue(); }
+const ItemKinds& ItemCatalogue(Engine::Runtime& rt) { return *SharedItemCatalogue(rt); }
 
-const ItemKind* FindItemKind(std::string_view name) {
-  for (const ItemKind& kind : ItemCatalogue())
+const ItemKind* FindItemKind(Engine::Runtime& rt, std::string_view name) {
+  for (const ItemKind& kind : ItemCatalogue(rt))
     if (kind.name == name) return &kind;
   return nullptr;
 }

@@ -11,6 +11,10 @@
 #include "engine/core/MeshData.h"
 #include "engine/physics/PhysicsTypes.h"
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 enum class ItemCategory { Fruit, Food, Toy, Tool, Sport, Household };
@@ -39,17 +43,19 @@ inline constexpr const char* ItemModelsFolder = "items/models";
 bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemKinds>& out,
                        std::string& error);
 
-// Makes that folder's catalogue the one every later call below hands out; when it cannot be read, the one
-// before stays.
-bool InstallItemCatalogue(const std::string& assetsDir, std::string& error);
+// Makes the catalogue of the runtime's assets folder the one every later call below hands out for that
+// runtime; when it cannot be read, the one before stays. The second form installs one already read (tests
+// and benchmarks share one between their runtimes).
+bool InstallItemCatalogue(Engine::Runtime& rt, std::string& error);
+void InstallItemCatalogue(Engine::Runtime& rt, std::shared_ptr<const ItemKinds> kinds);
 
-// The installed catalogue. A process that installs none (tests, benchmarks, build tools) gets the source
-// tree's on first use, or none when that cannot be read (logged as an error).
-const ItemKinds& ItemCatalogue();
-std::shared_ptr<const ItemKinds> SharedItemCatalogue();
+// The runtime's catalogue. A runtime that installed none reads its assets folder's on first use, or has
+// none when that cannot be read (logged as an error).
+const ItemKinds& ItemCatalogue(Engine::Runtime& rt);
+std::shared_ptr<const ItemKinds> SharedItemCatalogue(Engine::Runtime& rt);
 
 // The kind of that name (compared exactly), or nullptr.
-const ItemKind* FindItemKind(std::string_view name);
+const ItemKind* FindItemKind(Engine::Runtime& rt, std::string_view name);
 
 // sqrt(size.x^2 + size.z^2) of the mesh bounds: how much floor the kind covers, in model units.
 float FootprintDiagonal(const Ostrel::Engine::MeshData& mesh);

@@ -48,10 +48,10 @@ void RegisterBackgrounds(Runtime& rt) {
 }
 }  // namespace
 
-bool BuildMainScene(Runtime& rt, const std::string& assets, std::string& error) {
+bool BuildMainScene(Runtime& rt, std::string& error) {
   World& w = rt.world;
   ScreenLayouts screens;
-  if (!LoadScreenLayouts(assets, screens, error)) return false;
+  if (!LoadScreenLayouts(rt.AssetsFolder(), screens, error)) return false;
   RegisterBackgrounds(rt);
   RegisterScreens(rt, screens);
   if (!rt.resources.Load<Texture>("BG/bg1")) {

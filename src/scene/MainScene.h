@@ -7,9 +7,9 @@
 
 namespace Ostrel::Trivane::Scene {
 
-// Registers the assets, reading the content files from the folder `assets`, and builds every object, then
-// wakes the managers in a fixed order; false with one line naming a file that is missing or damaged.
-bool BuildMainScene(Engine::Runtime& rt, const std::string& assets, std::string& error);
+// Registers the assets, reading the content files from the runtime's assets folder, and builds every object,
+// then wakes the managers in a fixed order; false with one line naming a file that is missing or damaged.
+bool BuildMainScene(Engine::Runtime& rt, std::string& error);
 // The pause button's action, for the window's Escape key.
 void RequestPause(Engine::Runtime& rt);
 

@@ -110,8 +110,9 @@ float PlayfieldOrthographicSize(int screenWidth, int screenHeight) {
   return PlayfieldViewWidth * 0.5f / std::min(aspect, ReScaleSize::Max_Aspect);
 }
 
-void RegisterPlayfieldAssets(Resources& resources) {
-  const auto catalogue = SharedItemCatalogue();
+void RegisterPlayfieldAssets(Runtime& rt) {
+  Resources& resources = rt.resources;
+  const auto catalogue = SharedItemCatalogue(rt);
   if (catalogue->empty() ||
       resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue->front().name))
     return;
@@ -298,7 +299,7 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   Runtime& rt = w.GetRuntime();
   const PlayfieldDimensions& dims = rt.Local<PlayfieldDimensions>();
   const float FloorSize = dims.floorSize, WallHeight = dims.wallHeight, WallStartY = dims.wallStartY;
-  RegisterPlayfieldAssets(rt.resources);
+  RegisterPlayfieldAssets(rt);
   PlayfieldRefs refs;
   if (!background) {
     background = std::make_shared<Material>();

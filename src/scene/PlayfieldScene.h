@@ -8,6 +8,10 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 
+namespace Ostrel::Engine {
+class Runtime;
+}
+
 namespace Ostrel::Trivane {
 
 struct PlayfieldDimensions;
@@ -46,7 +50,7 @@ float PlayfieldOrthographicSize(int screenWidth, int screenHeight);
 
 // One mesh "Mesh/<kind>" and one item template "MatchObject/<kind>" per kind of the catalogue; a second call
 // adds nothing.
-void RegisterPlayfieldAssets(Engine::Resources& resources);
+void RegisterPlayfieldAssets(Engine::Runtime& rt);
 
 // The template of every tray: trigger volume, solid body, cover, lid, and the label with icon and counter.
 std::shared_ptr<Engine::Prefab> MakeTrayPrefab(const PlayfieldDimensions& dims);

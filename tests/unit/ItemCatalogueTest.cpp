@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ScratchFolder.h"
+#include "engine/Runtime.h"
 #include "engine/render/MeshBuilder.h"
 #include "scene/ItemCatalogue.h"
 
@@ -27,6 +28,12 @@ float SignedVolume(const MeshData& m) {
   return static_cast<float>(v);
 }
 
+// A run on the source tree's assets, whose catalogue the tests read.
+Runtime& SourceRun() {
+  static Runtime rt{1, TRIVANE_SOURCE_ASSETS};
+  return rt;
+}
+
 bool InUnitRange(Color c) {
   for (float f : {c.r, c.g, c.b, c.a})
     if (!(f >= 0 && f <= 1)) return false;
@@ -36,7 +43,7 @@ bool InUnitRange(Color c) {
 }  // namespace
 
 TEST(ItemCatalogue, HoldsEnoughUniquelyNamedKindsForTheLargestLevel) {
-  const auto& kinds = ItemCatalogue();
+  const auto& kinds = ItemCatalogue(SourceRun());
   // A level can draw up to 51 different kinds; the catalogue leaves room to spare.
   ASSERT_GE(kinds.size(), 60u);
   std::set<std::string> names;
@@ -47,17 +54,17 @@ TEST(ItemCatalogue, HoldsEnoughUniquelyNamedKindsForTheLargestLevel) {
     EXPECT_NE(k.name.back(), ' ');
     EXPECT_TRUE(names.insert(k.name).second) << "duplicate " << k.name;
     EXPECT_EQ(k.mesh.name, k.name);
-    EXPECT_EQ(FindItemKind(k.name), &k);
+    EXPECT_EQ(FindItemKind(SourceRun(), k.name), &k);
     categories.insert(k.category);
   }
   EXPECT_EQ(categories.size(), 6u);
-  EXPECT_EQ(FindItemKind("NoSuchThing"), nullptr);
-  EXPECT_EQ(FindItemKind(" Apple"), nullptr);  // exact names only; callers trim
-  EXPECT_EQ(&ItemCatalogue(), &kinds);         // built once
+  EXPECT_EQ(FindItemKind(SourceRun(), "NoSuchThing"), nullptr);
+  EXPECT_EQ(FindItemKind(SourceRun(), " Apple"), nullptr);  // exact names only; callers trim
+  EXPECT_EQ(&ItemCatalogue(SourceRun()), &kinds);           // built once
 }
 
 TEST(ItemCatalogue, MeshesAreValidCentredAndModest) {
-  for (const ItemKind& k : ItemCatalogue()) {
+  for (const ItemKind& k : ItemCatalogue(SourceRun())) {
     const MeshData& m = k.mesh;
     ASSERT_FALSE(m.vertices.empty()) << k.name;
     ASSERT_FALSE(m.indices.empty()) << k.name;
@@ -84,7 +91,7 @@ TEST(ItemCatalogue, MeshesAreValidCentredAndModest) {
 }
 
 TEST(ItemCatalogue, CollidersCoverTheirMeshes) {
-  for (const ItemKind& k : ItemCatalogue()) {
+  for (const ItemKind& k : ItemCatalogue(SourceRun())) {
     ASSERT_EQ(k.collider.size(), 1u) << k.name;
     const ShapeDesc& s = k.collider[0];
     Vec3 lo, hi;
@@ -116,7 +123,7 @@ TEST(ItemCatalogue, CollidersCoverTheirMeshes) {
 TEST(ItemCatalogue, FootprintsFallClearlyEitherSideOfTheLargeItemLimit) {
   // Kinds wider than 0.4 across the floor get fewer items per level; none may sit on the limit itself.
   int above = 0, total = 0;
-  for (const ItemKind& k : ItemCatalogue()) {
+  for (const ItemKind& k : ItemCatalogue(SourceRun())) {
     float d = FootprintDiagonal(k.mesh);
     EXPECT_GT(std::fabs(d - 0.4f), 0.005f) << k.name << " footprint " << d;
     above += d > 0.4f ? 1 : 0;
@@ -127,7 +134,7 @@ TEST(ItemCatalogue, FootprintsFallClearlyEitherSideOfTheLargeItemLimit) {
 }
 
 TEST(ItemCatalogue, ColoursAreUsableForLabelsAndEffects) {
-  for (const ItemKind& k : ItemCatalogue()) {
+  for (const ItemKind& k : ItemCatalogue(SourceRun())) {
     EXPECT_TRUE(InUnitRange(k.mainColor)) << k.name;
     EXPECT_TRUE(InUnitRange(k.iconBackground)) << k.name;
     bool used = false;
@@ -303,13 +310,15 @@ TEST_F(ItemKindsFile, RefusesAnyFaultWithOneLineNamingTheFileTheKindAndTheField)
 }
 
 TEST_F(ItemKindsFile, AFailedInstallKeepsTheCatalogueBefore) {
-  const ItemKinds* before = &ItemCatalogue();
+  Runtime rt{1, dir.Path()};
+  InstallItemCatalogue(rt, SharedItemCatalogue(SourceRun()));
+  const ItemKinds* before = &ItemCatalogue(rt);
   doc["kinds"][0]["category"] = "Animal";
   Ostrel::Testing::WriteFile(Kinds(), doc.dump());
   std::string error;
-  EXPECT_FALSE(InstallItemCatalogue(dir.Path(), error));
-  EXPECT_EQ(&ItemCatalogue(), before);
-  EXPECT_EQ(FindItemKind("Ball"), nullptr);
+  EXPECT_FALSE(InstallItemCatalogue(rt, error));
+  EXPECT_EQ(&ItemCatalogue(rt), before);
+  EXPECT_EQ(FindItemKind(rt, "Ball"), nullptr);
 }
 
 TEST(ItemCatalogue, ShipsKindsMadeFromGlbFilesThatJoinAfterTheFirstTenLevels) {
@@ -317,7 +326,7 @@ TEST(ItemCatalogue, ShipsKindsMadeFromGlbFilesThatJoinAfterTheFirstTenLevels) {
   // draws of those levels stay as they were.
   std::size_t fromFiles = 0;
   bool later = false;
-  for (const ItemKind& k : ItemCatalogue()) {
+  for (const ItemKind& k : ItemCatalogue(SourceRun())) {
     EXPECT_TRUE(!later || k.firstLevel > 10) << k.name << " comes after a kind of a later level";
     later = later || k.firstLevel > 1;
   }

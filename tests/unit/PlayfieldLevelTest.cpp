@@ -18,7 +18,7 @@ class PlayfieldLevel : public PlayfieldFixture {
     int total = 0;
     for (const TurnTray& turn : Play().m_Level_List_Items) {
       EXPECT_TRUE(kinds.insert(turn.nameItem).second) << turn.nameItem << " twice";
-      const ItemKind* kind = FindItemKind(turn.nameItem);
+      const ItemKind* kind = FindItemKind(*rt, turn.nameItem);
       ASSERT_NE(kind, nullptr);
       int most = FootprintDiagonal(kind->mesh) > 0.4f ? 4 : 6;
       EXPECT_GE(turn.numberItem, 2);
@@ -78,7 +78,7 @@ TEST_F(PlayfieldLevel, KindsThatJoinLaterLevelsLeaveTheLevelsBeforeThemAsTheyWer
       names.push_back(t.nameItem + "x" + std::to_string(t.numberItem));
     return names;
   };
-  auto joinsLater = [](const std::string& name) { return FindItemKind(name)->firstLevel > 1; };
+  auto joinsLater = [this](const std::string& name) { return FindItemKind(*rt, name)->firstLevel > 1; };
   bool drawnLater = false;
   for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     // A level before the new kinds draws as it would from a catalogue without them.
@@ -126,7 +126,7 @@ TEST_F(PlayfieldLevel, RetriesReuseEveryItemInsteadOfAbandoningIt) {
     DragTo(o, Tray(0) ? Tray(0)->Owner().Position() : Vec3{});
     break;
   }
-  const std::size_t kinds = ItemCatalogue().size();
+  const std::size_t kinds = ItemCatalogue(*rt).size();
   for (int retry = 0; retry < 40; ++retry) {
     StartLevel();
     Frames(10);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceAssets.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -89,7 +90,7 @@ class PlayfieldFixture : public ::testing::Test {
 
   void Build(const Options& o = {}) {
     rt.reset();
-    rt = std::make_unique<Runtime>(o.seed);
+    rt = Ostrel::Testing::SourceRuntime(o.seed);
     rt->SetScreenSize(o.width, o.height);
     auto app = std::make_shared<AppSettings>();
     app->storePageUrl = o.storePage;

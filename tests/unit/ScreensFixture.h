@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceAssets.h"
 #include "engine/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/services/AppSettings.h"
@@ -75,7 +76,8 @@ inline const Scene::ScreenLayouts& SourceScreens() {
 
 class ScreensScene {
  public:
-  explicit ScreensScene(const SceneOptions& o = SceneOptions()) : rt(11) {
+  explicit ScreensScene(const SceneOptions& o = SceneOptions()) : rt(11, TRIVANE_SOURCE_ASSETS) {
+    InstallItemCatalogue(rt, Ostrel::Testing::SourceItemKinds());
     Log::SetEcho(false);
     Log::SetCapture(&log);
     rt.SetScreenSize(o.width, o.height);
