@@ -19,10 +19,12 @@ const fail = (text) => {
   process.exit(1);
 };
 
-// What the page shows as the game's and its colours: the desktop entry's words and the page's own colours.
+// The game's name and words, the page's colour around the game and the splash's behind it (an installed
+// page's launch screen, the page's loading picture and the game's splash are all this one colour).
 const name = 'Trivane';
 const description = 'A 3D sorting puzzle: drag the falling items into their trays before the clock runs out.';
 const colour = '#1d2433';
+const splash = '#7b61ff';
 
 // The licence of every component in the download, from the statements Debian ships with each, and the
 // emscripten runtime's, musl's and libc++'s parts of the compiler's own statement.
@@ -118,7 +120,7 @@ put('manifest.webmanifest', JSON.stringify({
   display: 'fullscreen',
   orientation: 'portrait',
   theme_color: colour,
-  background_color: colour,
+  background_color: splash,
   categories: ['games'],
   icons: [
     { src: icons['icon-192.png'], sizes: '192x192', type: 'image/png', purpose: 'any' },

@@ -75,8 +75,10 @@
       // The canvas takes that size in points, as the desktop window does.
       var m = /^(\d+)[xX](\d+)$/.exec(value);
       if (m) {
-        canvas.style.width = m[1] + 'px';
-        canvas.style.height = m[2] + 'px';
+        [canvas, document.getElementById('splash')].forEach(function (el) {
+          el.style.width = m[1] + 'px';
+          el.style.height = m[2] + 'px';
+        });
       }
     } else args.push('--' + key + '=' + value);
   });
