@@ -90,6 +90,27 @@ TEST(HudClock, TheTutorialLevelWaitsForTheFirstPlacedItem) {
   EXPECT_EQ(s.Settings().Event_Tutorial_Done.Count(), listening - 1) << "the play screen stops listening";
 }
 
+TEST(HudTutorial, AfterTheScreenTurnsTheHandSweepsToWhereItsTrayIsNow) {
+  ScreensScene s(SceneOptions().Tutorial(true));
+  s.ToPlaying();
+  s.Seconds(0.6);
+  ASSERT_TRUE(s.Active("Hud_Play/m_Image_HandHelp"));
+  s.rt.SetScreenSize(1920, 1080);
+  s.Frames(2);
+  GameObject* hand = s.Get("Hud_Play/m_Image_HandHelp");
+  Camera* camera = s.game->_gamePlayMgr->_gamePlayConfig._mainCamera.Get();
+  const Vec3 tray =
+      camera->WorldToScreenPoint(s.game->_trayController->m_List_Tray_Content_Now[0].Tray_Now->Position());
+  float closest = 1e9f;
+  for (int i = 0; i < 100; ++i) {
+    s.Frames(1);
+    const Vec3 p = hand->Position();
+    EXPECT_TRUE(p.x >= 0 && p.x <= 1920 && p.y >= 0 && p.y <= 1080) << p.x << ", " << p.y;
+    closest = std::min(closest, std::hypot(p.x - tray.x, p.y - tray.y));
+  }
+  EXPECT_LT(closest, 10.0f) << "the sweep ends at the tray as it is shown now";
+}
+
 TEST(HudCoins, ATrayThatClosesPopsTheEarnedCoins) {
   ScreensScene s;
   s.ToPlaying();
