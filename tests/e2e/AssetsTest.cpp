@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"ScreenNotJson", "screens/Popup_Pause.json", How::Write, "{\"screen\": \"Popup_Pause\","},
         Breakage{"ScreenHuge", "screens/Popup_Pause.json", How::Huge, "", "larger than"},
         Breakage{"ScreenOfAnotherShape", "screens/Hud_Play.json", How::Write,
-                 "{\"screen\": \"Hud_Play\", \"children\": [{\"name\": \"m_Play\"}]}"}),
+                 "{\"screen\": \"Hud_Play\", \"children\": [{\"name\": \"m_Play\"}]}"},
+        Breakage{"EnglishMissing", "strings/en.json", How::Remove, ""},
+        Breakage{"LanguageLacksKeys", "strings/de.json", How::Write, "{\"language.name\": \"Deutsch\"}",
+                 "missing key"},
+        Breakage{"LanguagePipe", "strings/fr.json", How::Pipe, "", "not a regular file"}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
 
 TEST(Assets, ACopyWithOtherKindsPlaysThemWithoutARebuild) {

@@ -2,6 +2,7 @@
 #include "engine/ui/Strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
