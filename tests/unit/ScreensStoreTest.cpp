@@ -40,7 +40,30 @@ TEST(Store, AFreshInstallHasTheFirstBackgroundCurrentAndTheOthersForSale) {
   EXPECT_EQ(s.Get("Hud_Store/m_Text_Coin")->GetComponent<Text>()->text, "$0");
   // Thumbnails are matched by name.
   EXPECT_EQ(s.Get("Hud_Store/bg2")->GetComponent<Image>()->sprite.name, "thumb_bg2");
-  EXPECT_TRUE(s.game->isCountTime);  // the store does not stop the clock
+}
+
+// The store hides the playfield, so the wave clock stands still behind it and runs again once it closes; a
+// freeze that ends while the store is open leaves the clock to the store's closing.
+TEST(Store, StopsTheWaveClockWhileOpenAndRestartsItOnClosing) {
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen when opened" : "counting when opened");
+    ScreensScene s;
+    s.ToPlaying();
+    s.Seconds(1);
+    if (frozen) s.Hud().Hint_Time();
+    s.Tap("Hud_Play/m_Btn_Shop");
+    s.Frames(20);
+    ASSERT_TRUE(s.Active("Hud_Store"));
+    const float opened = s.Hud().m_Time_Turn;
+    s.Seconds(12);  // past a freeze's end
+    EXPECT_FALSE(s.game->isCountTime);
+    EXPECT_FLOAT_EQ(s.Hud().m_Time_Turn, opened);
+    s.Tap("Hud_Store/m_Btn_Home");
+    s.Seconds(1);
+    EXPECT_FALSE(s.Active("Hud_Store"));
+    EXPECT_TRUE(s.game->isCountTime);
+    EXPECT_LT(s.Hud().m_Time_Turn, opened - 0.3f);
+  }
 }
 
 TEST(Store, BuyingNeedsFiveHundredCoinsAndASecondClickAppliesTheBackground) {

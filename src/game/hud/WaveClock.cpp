@@ -125,7 +125,7 @@ bool WaveClock::Return_Clock_Held_Elsewhere() const {
   if (TrayController* row = HUD_Play::Tray_Row(game); row && row->Return_Is_Wave_Exit()) return true;
   if (PopupMgr* popups = PopupMgr::Instance(hud_.GetWorld()))
     for (const ObjectRef* slot : {&popups->_Popup_Pause, &popups->_Popup_TimeOut, &popups->_Popup_End,
-                                  &popups->_Popup_Complete, &popups->_Popup_Rate})
+                                  &popups->_Popup_Complete, &popups->_Popup_Rate, &popups->_Hud_Store})
       if (GameObject* popup = slot->Get(); popup && popup->ActiveInHierarchy()) return true;
   return false;
 }

@@ -65,6 +65,7 @@ void HUD_Store::Awake() {
 }
 
 void HUD_Store::OnEnable() {
+  clockHold_.Hold(GetWorld());
   GameDataMgr* data = Data(GetWorld());
   if (m_BG_Image && data) m_BG_Image->texture = data->m_Background_Now;
   if (data && !coinSubscribed_) {
@@ -75,6 +76,7 @@ void HUD_Store::OnEnable() {
 }
 
 void HUD_Store::OnDisable() {
+  clockHold_.Release(GetWorld());
   if (!coinSubscribed_) return;
   coinSubscribed_ = false;
   // Quietly: at shutdown the game manager may be gone before the store.

@@ -15,6 +15,7 @@
 #include "engine/ui/NodeFields.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/BehaviourController.h"
+#include "game/screens/ClockHold.h"
 #include "game/screens/IPopUp.h"
 
 namespace Ostrel::Trivane {
@@ -76,6 +77,8 @@ class HUD_Store : public OstrelBase::Base::Controller::BehaviourController, publ
   void Set_Status(Engine::GameObject& entry, const Engine::Sprite& plate, const std::string& status,
                   Engine::TextArgs args = {});
   void Bounce(Engine::GameObject* target);
+  // The store hides the playfield: the wave clock stands still behind it.
+  ClockHold clockHold_;
   bool coinSubscribed_ = false;
   bool built_ = false;
 };
