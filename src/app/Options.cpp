@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "TrivaneVersion.h"
+#include "game/state/GameDataMgr.h"
 
 namespace Ostrel::Trivane::App {
 
@@ -24,6 +25,7 @@ const std::vector<PersistedKey>& PersistedKeys() {
       {"Key_Data_Coin_Pending", true, 0, INT_MAX},
       {"Key_Data_BG_Now", false, 0, 0},
       {"Key_Data_BG_Active", false, 0, 0},
+      {"Key_Data_Stars", false, 0, 0, "0123", std::size_t(GameDataMgr::Max_Stars_Kept)},
       {"Key_Data_Magnet_Number", true, 0, INT_MAX},
       {"Key_Data_Direction_Number", true, 0, INT_MAX},
       {"Key_Data_Time_Number", true, 0, INT_MAX},
@@ -396,6 +398,12 @@ ParseResult Check(Options& out, Given& g, std::string& error) {
       }
       v.number = int(number);
     } else {
+      if (known->chars &&
+          (value.find_first_not_of(known->chars) != std::string::npos || value.size() > known->maxLength)) {
+        error = "--set " + v.key + ": expected at most " + std::to_string(known->maxLength) +
+                " of the characters \"" + known->chars + "\", got \"" + OneLine(value.substr(0, 80)) + "\"";
+        return ParseResult::ExitError;
+      }
       v.text = value;
     }
     out.sets.push_back(std::move(v));

@@ -61,6 +61,8 @@ struct PersistedKey {
   const char* name;
   bool isInt;
   int64_t lo, hi;
+  const char* chars = nullptr;  // a text value may hold only these characters, and at most maxLength of them
+  std::size_t maxLength = 0;
 };
 // Every key the game persists; --set refuses others.
 const std::vector<PersistedKey>& PersistedKeys();

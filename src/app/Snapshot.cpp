@@ -116,6 +116,7 @@ json BuildSnapshot(Session& s) {
         {"language", Engine::Strings::Of(rt) ? Engine::Strings::Of(rt)->Language()
                                              : std::string(Engine::StringTable::SourceLanguage)}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
+    out["stars"] = d.m_Stars;
   }
   const Engine::KeyValueStore& store = rt.store;
   out["saved"] = store.IsSaved();

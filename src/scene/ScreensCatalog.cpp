@@ -8,6 +8,7 @@
 #include "engine/store/DiskCache.h"
 #include "engine/ui/LayoutBuilder.h"
 #include "game/hud/HintButton.h"
+#include "game/hud/LevelTrail.h"
 #include "scene/BackgroundTextures.h"
 #include "scene/Screens.h"
 #include "scene/ScreensMotion.h"
@@ -205,6 +206,9 @@ std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog(
                     confetti.seconds = p.Number("seconds", confetti.seconds);
                     return confetti;
                   });
+  c->AddBehaviour("LevelTrail", {}, [](GameObject& o, const LayoutProps&) -> Engine::Component& {
+    return o.AddComponent<LevelTrail>();
+  });
   c->AddBehaviour(
       "HintButton", {{"booster", PropType::Choice, 0, 0, {"hand", "freeze", "magnet"}}},
       [](GameObject& o, const LayoutProps& p) -> Engine::Component& {

@@ -142,6 +142,47 @@ TEST_F(GameStateTest, AnOwedRewardIsPaidAtTheNextStartOnce) {
   EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, INT_MAX);
 }
 
+TEST_F(GameStateTest, BestStarsAreKeptPerLevelAndOnlyEverRaised) {
+  rt.store.SetString(GameDataMgr::Key_Data_Stars, "302");
+  {
+    GameDataMgr data(rt);
+    EXPECT_EQ(data.m_Stars, (std::vector<int>{3, 0, 2}));
+    data.Func_Record_Stars(3, 1);  // the next level, won for the first time
+    EXPECT_FALSE(data.m_Last_Stars_New_Best) << "a first win is no new best";
+    data.Func_Record_Stars(2, 3);  // a replay that beats its record
+    EXPECT_TRUE(data.m_Last_Stars_New_Best);
+    data.Func_Record_Stars(0, 1);  // a replay that does worse keeps the record
+    EXPECT_FALSE(data.m_Last_Stars_New_Best);
+    data.Func_Record_Stars(6, 2);  // levels skipped in between have no stars
+    EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_Stars, ""), "3031002");
+    data.Func_Record_Stars(-1, 3);
+    data.Func_Record_Stars(GameDataMgr::Max_Stars_Kept, 3);
+    EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_Stars, ""), "3031002") << "out of the kept range";
+  }
+  GameDataMgr again(rt);
+  EXPECT_EQ(again.Return_Stars(2), 3);
+  EXPECT_EQ(again.Return_Stars(5), 0);
+  EXPECT_EQ(again.Return_Stars(7), 0);
+}
+
+TEST_F(GameStateTest, DamagedStarsShowNoneAndCostNothingElse) {
+  for (const std::string& damaged : {std::string("3a1"), std::string("4"), std::string("3,2"),
+                                     std::string(std::size_t(GameDataMgr::Max_Stars_Kept) + 1, '3')}) {
+    Runtime fresh{3};
+    fresh.store.SetString(GameDataMgr::Key_Data_Stars, damaged);
+    fresh.store.SetInt(GameDataMgr::Key_Data_Game_Level, 5);
+    fresh.store.SetInt(GameDataMgr::Key_Data_Coin_Now, 40);
+    const int warningsBefore = Log::WarningCount();
+    GameDataMgr data(fresh);
+    EXPECT_TRUE(data.m_Stars.empty()) << damaged.substr(0, 10);
+    EXPECT_EQ(Log::WarningCount(), warningsBefore + 1) << "one line says what was dropped";
+    EXPECT_EQ(data.m_Number_Level_Now, 5);
+    EXPECT_EQ(data.m_Number_Coin, 40);
+    data.Func_Record_Stars(5, 2);
+    EXPECT_EQ(fresh.store.GetString(GameDataMgr::Key_Data_Stars, ""), "000002") << "written whole again";
+  }
+}
+
 TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
   rt.store.SetInt(GameSettingMgr::Key_Setting_Music, 2);
   GameSettingMgr settings(rt);

@@ -117,6 +117,9 @@ TEST(PlainOptionReader, ReadsWhatCli11Reads) {
       {{"--dt=0"}, ParseResult::ExitError},
       {{"--ads=sometimes"}, ParseResult::ExitError},
       {{"--set=Key_Unknown=1"}, ParseResult::ExitError},
+      {{"--set=Key_Data_Stars=3210"}, ParseResult::Run},
+      {{"--set=Key_Data_Stars=34"}, ParseResult::ExitError},
+      {{"--set=Key_Data_Stars=3 2"}, ParseResult::ExitError},
       {{"--headless", "--offscreen"}, ParseResult::ExitError},
       {{"--data-dir="}, ParseResult::ExitError},
   };

@@ -12,11 +12,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/AppSettings.h"
 #include "game/Messages.h"
+#include "game/hud/HUD_Play.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/TrayController.h"
 #include "game/screens/IPopUp.h"
 #include "game/screens/PopupMgr.h"
+#include "game/screens/Popup_Complete.h"
 #include "game/state/GameMgr.h"
 #include "platform/AdsControl.h"
 
@@ -196,6 +198,17 @@ void GamePlayMgr::Continue_Turn_Next() {
         }
 }
 
+namespace {
+// The stars the clock gave the level just won, as its popup shows them.
+int StarsWon(Engine::World& world) {
+  if (PopupMgr* popups = PopupMgr::Instance(world))
+    if (GameObject* hudObject = popups->_Hud_Play.Get())
+      if (auto* hud = hudObject->GetComponent<HUD_Play>())
+        return Popup_Complete::Return_Stars(hud->Return_Time_Left_Share(), hud->Return_Clock_Ran_Out());
+  return 1;
+}
+}  // namespace
+
 void GamePlayMgr::Complete_Turn_Play() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr) {
@@ -203,6 +216,7 @@ void GamePlayMgr::Complete_Turn_Play() {
     // other (a game ended between them would pay the level and then let it be won again).
     Engine::KeyValueStore::Batch together(GetRuntime().store);
     game->_gameDataMgr->Func_Hold_Reward(game->m_Number_Earn_Coin);
+    game->_gameDataMgr->Func_Record_Stars(game->_gameDataMgr->m_Number_Level_Now, StarsWon(GetWorld()));
     game->_gameDataMgr->Event_Level_Complete.Invoke();
   }
   if (game) {

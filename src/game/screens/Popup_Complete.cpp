@@ -36,6 +36,8 @@ void Popup_Complete::Init() {
   if (m_Button_Reward) m_Button_Reward->Owner().SetActive(ads && ads->Is_Reward_Ready());
   if (_rectMid) _rectMid->SetSize({_rectMid->SizeInCanvasUnits().x, 0});
   m_Number_Star = 3;
+  if (GameObject* best = m_New_Best.Get())
+    best->SetActive(game && game->_gameDataMgr && game->_gameDataMgr->m_Last_Stars_New_Best);
   if (PopupMgr* popups = PopupMgr::Instance(GetWorld()))
     if (GameObject* hudObject = popups->_Hud_Play.Get())
       if (auto* hud = hudObject->GetComponent<HUD_Play>())
@@ -140,6 +142,7 @@ const Engine::NodeFields& Popup_Complete::Fields() {
     f.Node("m_Star_1", &Popup_Complete::m_Star_1);
     f.Node("m_Star_2", &Popup_Complete::m_Star_2);
     f.Node("m_Star_3", &Popup_Complete::m_Star_3);
+    f.Node("m_New_Best", &Popup_Complete::m_New_Best);
     return f;
   }();
   return fields;

@@ -26,6 +26,7 @@ class Popup_Complete : public OstrelBase::Base::Controller::BehaviourController,
   Engine::ObjectRef m_Star_1;
   Engine::ObjectRef m_Star_2;
   Engine::ObjectRef m_Star_3;
+  Engine::ObjectRef m_New_Best;  // "New best!": a replayed level beat the stars it had
   int32_t numberReward = 0;
   int m_Number_Star = 3;  // the stars this win earned
 

@@ -1,6 +1,7 @@
 // Saved progress: every change is written to the store by the model's own handler at once.
 #include "game/state/GameDataMgr.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/Runtime.h"
@@ -48,6 +49,16 @@ GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
       store.SetInt(Key_Data_Coin_Now, owed);
     }
     store.DeleteKey(Key_Data_Coin_Pending);
+  }
+
+  const std::string stars = store.GetString(Key_Data_Stars, "");
+  if (stars.size() <= std::size_t(Max_Stars_Kept) && stars.find_first_not_of("0123") == std::string::npos) {
+    m_Stars.reserve(stars.size());
+    for (char c : stars) m_Stars.push_back(c - '0');
+  } else {
+    // A damaged record costs only the stars shown; it is written again whole at the next win.
+    Engine::Log::Warning(std::string("saved ") + Key_Data_Stars +
+                         " is not a row of digits from 0 to 3; no stars are shown");
   }
 
   std::string active = store.GetString(Key_Data_BG_Active, "bg1");
@@ -119,6 +130,22 @@ void GameDataMgr::Event_Unlock_BG(const std::string& name) {
     joined += m_Name_BG_Active[i];
   }
   runtime_.store.SetString(Key_Data_BG_Active, joined);
+}
+
+int GameDataMgr::Return_Stars(int level) const {
+  return level >= 0 && std::size_t(level) < m_Stars.size() ? m_Stars[std::size_t(level)] : 0;
+}
+
+void GameDataMgr::Func_Record_Stars(int level, int stars) {
+  stars = std::clamp(stars, 0, 3);
+  const int before = Return_Stars(level);
+  m_Last_Stars_New_Best = before > 0 && stars > before;
+  if (level < 0 || level >= Max_Stars_Kept || stars <= before) return;
+  if (std::size_t(level) >= m_Stars.size()) m_Stars.resize(std::size_t(level) + 1, 0);
+  m_Stars[std::size_t(level)] = stars;
+  std::string text(m_Stars.size(), '0');
+  for (std::size_t i = 0; i < m_Stars.size(); ++i) text[i] = char('0' + m_Stars[i]);
+  runtime_.store.SetString(Key_Data_Stars, text);
 }
 
 void GameDataMgr::Func_Hold_Reward(int reward) {

@@ -28,6 +28,11 @@ class GameDataMgr {
   // The coin balance that the reward of the last won level brings, saved at the win and removed once the
   // reward is paid: a game closed before that pays it at the next start.
   static constexpr const char* Key_Data_Coin_Pending = "Key_Data_Coin_Pending";
+  // The best stars won at each level index, one digit from 0 to 3 a level, oldest first ("321" for levels 1
+  // to 3 won with 3, 2 and 1 stars). Saves from before it have no stars for their earlier levels.
+  static constexpr const char* Key_Data_Stars = "Key_Data_Stars";
+  // Levels past this many keep no stars: the value stays small however far a player gets.
+  static constexpr int Max_Stars_Kept = 100000;
 
   using TexturePtr = std::shared_ptr<const Engine::Texture>;
 
@@ -46,6 +51,8 @@ class GameDataMgr {
   std::string m_Name_BG_now;
   std::vector<std::string> m_Name_BG_Active;
   TexturePtr m_Background_Now;
+  std::vector<int> m_Stars;            // best stars won at each level index; 0 for one never won
+  bool m_Last_Stars_New_Best = false;  // the last level won beat a record it already had
 
   // Loads everything from the runtime's store and registers its own persisting handlers first. A saved level,
   // coin balance or booster count below 0 is read as 0 (with a log line); a reward still owed is paid.
@@ -66,6 +73,12 @@ class GameDataMgr {
   void Func_Hold_Reward(int reward);
   // The owed reward has been added to the balance.
   void Func_Reward_Paid();
+
+  // Keeps `stars` as the best of level index `level` if it beats the record, and writes the record (call it
+  // inside the win's batch, so the stars and the level advance reach the disk together).
+  void Func_Record_Stars(int level, int stars);
+  // The best stars of a level index; 0 for one never won.
+  int Return_Stars(int level) const;
 
   // The texture of that name (trimmed comparison), or nullptr.
   TexturePtr Find_BG(const std::string& name) const;
