@@ -154,7 +154,7 @@ TEST(Assets, AnUnchangedCopyRuns) {
 
 // The play button of the start panel, moved and relabelled in a copy, shows so when the game starts on it.
 TEST(Assets, AChangedCopyShowsItsChangeWithoutARebuild) {
-  const std::string play = R"("name": "m_Play", "kind": "pillButton", "style": "pill", "pos": [0, -260])";
+  const std::string play = R"("name": "m_Play", "kind": "pillButton", "style": "pill", "pos": [0, -340])";
   AssetsCopy moved;
   ASSERT_TRUE(moved.Change("screens/Hud_Play.json", play,
                            R"("name": "m_Play", "kind": "pillButton", "style": "pill", "pos": [0, -500])"));
@@ -172,7 +172,7 @@ TEST(Assets, AChangedCopyShowsItsChangeWithoutARebuild) {
   // only the label changes the picture.
   AssetsCopy same, noted, relabelled;
   ASSERT_TRUE(noted.Change("screens/Hud_Play.json", play, play + R"(, "note": "the big green one")"));
-  ASSERT_TRUE(relabelled.Change("strings/en.json", R"("start.play": "PLAY")", R"("start.play": "GO!")"));
+  ASSERT_TRUE(relabelled.Change("strings/en.json", R"("start.playLevel": "Level {n}")", R"("start.playLevel": "GO {n}!")"));
   std::vector<std::string> shots;
   for (const AssetsCopy* copy : {&same, &noted, &relabelled}) {
     Launch launch;

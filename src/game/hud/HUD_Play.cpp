@@ -78,6 +78,7 @@ void HUD_Play::OnEnable() {
   }
   coins_.OnEnable(gameMgr_.Get());
   Show_Row();
+  Show_Start_Level();
 }
 
 void HUD_Play::OnDisable() {
@@ -234,6 +235,16 @@ void HUD_Play::Click_Shop() { Open_Popup(&PopupMgr::_Hud_Store, PopupMgr::Key_Hu
 void HUD_Play::Open_Start() {
   if (GameObject* main = m_hud_Main.Get()) main->SetActive(false);
   if (GameObject* start = m_hud_Start.Get()) start->SetActive(true);
+  Show_Start_Level();
+}
+
+void HUD_Play::Show_Start_Level() {
+  GameObject* label = m_Play ? m_Play->Owner().Find("Text") : nullptr;
+  auto* text = label ? label->GetComponent<Engine::Text>() : nullptr;
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  if (!text || !game || !game->_gameDataMgr) return;
+  text->Localize("start.playLevel",
+                 {{"n", std::to_string(int64_t(game->_gameDataMgr->m_Number_Level_Now) + 1)}});
 }
 
 void HUD_Play::Revive_Level() { clock_.Revive_Level(); }

@@ -127,6 +127,8 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   CoinFlights& Coins() { return coins_; }
 
  private:
+  // The play button names the level it starts ("Level 12").
+  void Show_Start_Level();
   friend class WaveClock;
   friend class Boosters;
   friend class CoinFlights;

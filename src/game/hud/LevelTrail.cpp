@@ -48,7 +48,8 @@ void LevelTrail::Refresh() {
     const int level = first + i;
     const bool won = level < next;
     const int stars = won ? data.Return_Stars(level) : 0;
-    if (auto* face = Part<Engine::Image>(*cell, "Face")) face->color = won ? Won_Face : level == next ? Next_Face : Later_Face;
+    if (auto* face = Part<Engine::Image>(*cell, "Face"))
+      face->color = won ? Won_Face : level == next ? Next_Face : Later_Face;
     if (Engine::GameObject* numberObject = cell->Find("Number")) {
       // Above the stars where there are stars, else in the middle of the cell.
       if (auto* rect = numberObject->GetComponent<Engine::RectTransform>())
