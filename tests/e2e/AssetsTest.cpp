@@ -172,7 +172,8 @@ TEST(Assets, AChangedCopyShowsItsChangeWithoutARebuild) {
   // only the label changes the picture.
   AssetsCopy same, noted, relabelled;
   ASSERT_TRUE(noted.Change("screens/Hud_Play.json", play, play + R"(, "note": "the big green one")"));
-  ASSERT_TRUE(relabelled.Change("strings/en.json", R"("start.playLevel": "Level {n}")", R"("start.playLevel": "GO {n}!")"));
+  ASSERT_TRUE(relabelled.Change("strings/en.json", R"("start.playLevel": "Level {n}")",
+                                R"("start.playLevel": "GO {n}!")"));
   std::vector<std::string> shots;
   for (const AssetsCopy* copy : {&same, &noted, &relabelled}) {
     Launch launch;
