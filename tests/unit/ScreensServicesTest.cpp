@@ -50,6 +50,7 @@ TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
       {"[1, 2]", "not a JSON object"},
       {R"({"displayName": "T", "displayName": "U"})", "\"displayName\" is given twice"},
       {std::string(100, '[') + std::string(100, ']'), "nested more than 64 levels"},
+      {"{\"displayName\": \x9a}", "not JSON: parse error"},
       {R"({"ads": {"appId": "a", "rewardedUnitId": "u"}, "storePage": "https://x"})", "displayName"},
       {R"({"displayName": "T", "storePage": "https://x"})", "\"ads\""},
       {R"({"displayName": "T", "ads": {"rewardedUnitId": "u"}, "storePage": "https://x"})", "ads.appId"},
@@ -68,6 +69,8 @@ TEST(AppSettingsFile, BadFilesAreRefusedWithTheFieldNamed) {
     std::string error;
     EXPECT_FALSE(Engine::AppSettings::Parse(text, s, error)) << text;
     EXPECT_NE(error.find(expected), std::string::npos) << error;
+    // Messages are printed and sent as JSON: never the raw bytes of a damaged file.
+    for (char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << error;
     EXPECT_EQ(s.displayName, "kept");
   }
 }

@@ -73,6 +73,9 @@ class QuietDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::js
     // "[json.exception.parse_error.101] parse error at line 1, ..." without the library's tag.
     if (auto close = message.find("] "); message.rfind("[json.", 0) == 0 && close != std::string::npos)
       message.erase(0, close + 2);
+    // It quotes the bytes last read, which need not be text: the message is printed and sent as JSON.
+    for (char& c : message)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
     return false;
   }
   bool start_object(std::size_t n) {
