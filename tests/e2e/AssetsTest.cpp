@@ -119,6 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"LanguagePipe", "strings/fr.json", How::Pipe, "", "not a regular file"}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.label); });
 
+// A new string file is a new language: the settings take it and the game shows it.
+TEST(Assets, ACopyWithAnotherLanguageSpeaksIt) {
+  AssetsCopy assets;
+  json dutch = json::parse(ReadFile(assets.File("strings/en.json")));
+  dutch["language.name"] = "Nederlands";
+  dutch["hud.level"] = "Niveau {n}";
+  assets.Write("strings/nl.json", dutch.dump());
+  TempDir data;
+  GameProcess game;
+  ASSERT_NO_FATAL_FAILURE(
+      StartDriven(game, HeadlessArgs(data, {"--assets", assets.Path(), "--set", "Key_Setting_Language=nl"})));
+  Step(game, 60);
+  json s = State(game);
+  EXPECT_EQ(s["settings"].value("language", ""), "nl");
+  EXPECT_EQ(s["hud"].value("levelText", ""), "Niveau 1");
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 TEST(Assets, ACopyWithOtherKindsPlaysThemWithoutARebuild) {
   // Four kinds, one of them renamed: the first level, which has four turns, throws exactly these.
   AssetsCopy assets;

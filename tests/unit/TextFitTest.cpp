@@ -101,9 +101,10 @@ std::string Misfit(Text& t) {
 }
 
 TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
-  ASSERT_TRUE(Render::FontAtlas::Shared().Ok()) << Render::FontAtlas::Shared().Error();
   Log::SetEcho(false);
+  // Read before the atlas is first used, as at the game's start, so that it bakes their letters.
   const Scene::ScreenLayouts& layouts = ScreensTesting::SourceScreens();
+  ASSERT_TRUE(Render::FontAtlas::Shared().Ok()) << Render::FontAtlas::Shared().Error();
   ASSERT_EQ(layouts.files.size(), Scene::ScreenKeys().size());
   std::vector<std::string> misfits;
   int measured = 0;
@@ -153,6 +154,20 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
   for (auto& m : misfits) list += "\n  " + m;
   EXPECT_TRUE(misfits.empty()) << misfits.size() << " texts do not fit:" << list;
   Log::SetEcho(true);
+}
+
+// The atlas bakes every letter of the string files in both faces: none is drawn as a question mark.
+TEST(TextFit, EveryLetterOfEveryLanguageHasItsGlyph) {
+  // The screens' files are read before the atlas is first used, as at the game's start.
+  const std::vector<uint32_t> letters = ScreensTesting::SourceScreens().strings->Codepoints();
+  const Render::FontAtlas& atlas = Render::FontAtlas::Shared();
+  ASSERT_TRUE(atlas.Ok()) << atlas.Error();
+  EXPECT_GT(letters.size(), 90u);
+  for (bool bold : {false, true})
+    for (uint32_t c : letters)
+      if (c != '\n') {
+        EXPECT_TRUE(atlas.Face(bold).glyphs.count(c)) << "U+" << std::hex << c << (bold ? " bold" : "");
+      }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/store/DiskCache.h"
 
 namespace Ostrel::Engine::Render {
@@ -24,6 +25,10 @@ const char* const FontDir = "/usr/share/fonts/truetype/dejavu/";
 std::vector<uint32_t>& Included() {
   static std::vector<uint32_t> more;
   return more;
+}
+bool& Baked() {
+  static bool baked = false;
+  return baked;
 }
 
 // Printable ASCII and the few symbols the engine draws itself, then what the texts brought (the letters of
@@ -119,13 +124,19 @@ float FontFace::Kern(int leftIndex, int rightIndex) const {
 
 void FontAtlas::Include(const std::vector<uint32_t>& codepoints) {
   auto& more = Included();
+  const std::size_t before = more.size();
   more.insert(more.end(), codepoints.begin(), codepoints.end());
   std::sort(more.begin(), more.end());
   more.erase(std::unique(more.begin(), more.end()), more.end());
+  // The atlas is baked once; letters that come later would be drawn as question marks.
+  if (Baked() && more.size() != before)
+    Log::Warning(
+        "the glyph atlas was baked before these texts were read: some of their letters will not show");
 }
 
 const FontAtlas& FontAtlas::Shared() {
   static const FontAtlas atlas;
+  Baked() = true;
   return atlas;
 }
 
