@@ -15,14 +15,16 @@
 namespace Ostrel::Engine {
 
 Runtime::Runtime(uint64_t seed, std::string assets) : random(seed), assets_(std::move(assets)) {
-  physicsWorld = std::make_unique<PhysicsWorld>();
-  physics = std::make_unique<PhysicsSystem>(world, *physicsWorld);
+  physicsWorld_ = std::make_unique<PhysicsWorld>();
+  physics_ = std::make_unique<PhysicsSystem>(world, *physicsWorld_);
   SetAudio(nullptr);
   // Components of the lower floors are handed what they work through, never the runtime itself.
-  world.SetServer<Collider>(physicsWorld.get());
+  world.SetServer<Collider>(physicsWorld_.get());
   world.SetServer<Camera>(&time);
   world.SetServer<ParticleSystem>(&random);
 }
+
+const PhysicsQueries& Runtime::Physics() const { return *physics_; }
 
 void Runtime::SetAudio(std::unique_ptr<IAudio> audio) {
   audio_ = audio ? std::move(audio) : std::make_unique<NullAudio>();
@@ -76,7 +78,7 @@ void Runtime::RunPhase(FramePhase phase, double dt) {
     case FramePhase::FixedSteps: {
       fixedAccumulator_ += dt;
       int steps = 0;
-      physics->BeginFrame();
+      physics_->BeginFrame();
       // The small tolerance keeps 1/60 s frames from drifting a step late through rounding.
       while (fixedAccumulator_ + 1e-9 >= time.fixedDeltaTime) {
         fixedAccumulator_ -= time.fixedDeltaTime;
@@ -84,7 +86,7 @@ void Runtime::RunPhase(FramePhase phase, double dt) {
           fixedAccumulator_ = 0;  // a slow frame drops physics time instead of spiralling
           break;
         }
-        physics->FixedStep(time.fixedDeltaTime);
+        physics_->FixedStep(time.fixedDeltaTime);
       }
       break;
     }

@@ -33,6 +33,7 @@ namespace Ostrel::Engine {
 
 class PhysicsWorld;
 class PhysicsSystem;
+class PhysicsQueries;
 
 // The phases of a frame, in their order. Each does the runtime's own part of it first (none for services,
 // canvas and effects), then the systems registered for it, in the order they registered.
@@ -86,8 +87,6 @@ class Runtime {
   Input input;
   TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
-  std::unique_ptr<PhysicsWorld> physicsWorld;
-  std::unique_ptr<PhysicsSystem> physics;
 
   static constexpr int MaxFixedStepsPerFrame = 4;
 
@@ -110,6 +109,10 @@ class Runtime {
   }
   void SetScreenSize(int width, int height);
   const std::string& AssetsFolder() const { return assets_; }
+  // The physics as the layers above ask it: ray casts, and whether anything moved this frame.
+  const PhysicsQueries& Physics() const;
+  // The simulation itself, for the engine's own parts and its tests.
+  PhysicsWorld& Simulation() { return *physicsWorld_; }
   // The sound output (soundless until one is set); audio sources play on whichever is set now.
   IAudio& Audio() const { return *audio_; }
   void SetAudio(std::unique_ptr<IAudio> audio);
@@ -142,6 +145,8 @@ class Runtime {
   void RunPhase(FramePhase phase, double dt);
 
   std::string assets_;
+  std::unique_ptr<PhysicsWorld> physicsWorld_;
+  std::unique_ptr<PhysicsSystem> physics_;
   double fixedAccumulator_ = 0;
   std::array<std::vector<std::function<void(float)>>, FramePhaseCount> phases_;
   std::unique_ptr<IAudio> audio_;

@@ -114,7 +114,7 @@ TEST_F(ComponentListsTest, ABodyLeavesTheAwakeSetWhenItFallsAsleepAndComesBackWh
   GameObject& box = drop("box", {0, 0.6f, 0});
   const BodyId id = box.GetComponent<Collider>()->BodyId();
   auto awake = [&] {
-    for (const AwakeBody& b : rt.physicsWorld->AwakeBodies())
+    for (const AwakeBody& b : rt.Simulation().AwakeBodies())
       if (b.body == id) return true;
     return false;
   };
@@ -159,7 +159,7 @@ TEST_F(ComponentListsTest, AnObjectFollowsItsBodyOnceTheBodyHasMovedMoreThanAHai
   ASSERT_NE(box.TransformVersion(), version) << "the creep adds up";
   Vec3 p;
   Quat q;
-  rt.physicsWorld->GetTransform(box.GetComponent<Collider>()->BodyId(), p, q);
+  rt.Simulation().GetTransform(box.GetComponent<Collider>()->BodyId(), p, q);
   EXPECT_EQ(box.Position().x, p.x) << "and the object goes where its body is";
   EXPECT_GT(p.x - x, 1e-3f);
 }

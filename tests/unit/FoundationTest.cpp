@@ -177,8 +177,8 @@ TEST(RuntimeIsolationTest, TwoLiveRuntimesShareNothing) {
   box.SetActive(true);
   const Ray down{{0, 5, 0}, {0, -1, 0}};
   RaycastResult hit;
-  EXPECT_TRUE(a.physics->Raycast(down, 10, MaskAll, hit)) << "the body lives in its own runtime's physics";
-  EXPECT_FALSE(b.physics->Raycast(down, 10, MaskAll, hit));
+  EXPECT_TRUE(a.Physics().Raycast(down, 10, MaskAll, hit)) << "the body lives in its own runtime's physics";
+  EXPECT_FALSE(b.Physics().Raycast(down, 10, MaskAll, hit));
 
   auto& r = a.world.CreateObject("R").AddComponent<Subscriber>();
   Observer::Instance(a).AddObserver("t", CallBackObsever(&r, &Subscriber::Hit));

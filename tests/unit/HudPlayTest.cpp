@@ -373,7 +373,7 @@ TEST(HudBoosters, ATouchOnAnOfferOverAnItemLiftsNothing) {
   item->SetPosition(ray.GetPoint((height - ray.origin.y) / ray.direction.y));
   s.Frames(2);
   RaycastResult hit;
-  ASSERT_TRUE(s.rt.physics->Raycast(ray, 100, config._layerCheck, hit));
+  ASSERT_TRUE(s.rt.Physics().Raycast(ray, 100, config._layerCheck, hit));
   ASSERT_EQ(hit.object, item);
 
   s.rt.input.QueueTouch(TouchPhase::Began, at);
@@ -409,7 +409,7 @@ TEST(HudSounds, EveryActionStartsItsClip) {
     GameObject* o = ref.Get();
     RaycastResult hit;
     Vec3 at = cam->WorldToScreenPoint(o->Position());
-    if (o && s.rt.physics->Raycast(cam->ScreenPointToRay({at.x, at.y}), 100, config._layerCheck, hit) &&
+    if (o && s.rt.Physics().Raycast(cam->ScreenPointToRay({at.x, at.y}), 100, config._layerCheck, hit) &&
         hit.object == o) {
       item = o;
       break;

@@ -16,8 +16,8 @@ class PlayfieldDrag : public PlayfieldFixture {
   GameObject* Reachable() {
     for (GameObject* o : LiveItems()) {
       RaycastResult hit;
-      if (rt->physics->Raycast(Cam().ScreenPointToRay(ScreenOf(o->Position())), 100, LayerBit(LayerItems),
-                               hit) &&
+      if (rt->Physics().Raycast(Cam().ScreenPointToRay(ScreenOf(o->Position())), 100, LayerBit(LayerItems),
+                                hit) &&
           hit.object == o)
         return o;
     }

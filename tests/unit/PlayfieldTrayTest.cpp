@@ -33,8 +33,8 @@ class PlayfieldTrays : public PlayfieldFixture {
     const GamePlayConfig& config = Play()._gamePlayConfig;
     for (GameObject* item : LiveItems(kind)) {
       RaycastResult hit;
-      if (rt->physics->Raycast(Cam().ScreenPointToRay(ScreenOf(item->Position())), config._rangeCheck,
-                               config._layerCheck, hit) &&
+      if (rt->Physics().Raycast(Cam().ScreenPointToRay(ScreenOf(item->Position())), config._rangeCheck,
+                                config._layerCheck, hit) &&
           hit.object == item)
         return item;
     }

@@ -20,7 +20,18 @@ struct RaycastResult {
   float distance = 0;
 };
 
-class PhysicsSystem {
+// What the layers above the engine ask of the physics: a ray cast against a layer mask, and whether this
+// frame's steps moved anything.
+class PhysicsQueries {
+ public:
+  virtual ~PhysicsQueries() = default;
+  virtual bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const = 0;
+  // Whether this frame's fixed steps moved any object's body (an awake dynamic body was read back). When not,
+  // every object with a dynamic body is where the frame before left it.
+  virtual bool MovedThisFrame() const = 0;
+};
+
+class PhysicsSystem final : public PhysicsQueries {
  public:
   PhysicsSystem(World& world, PhysicsWorld& physics);
   // One fixed step: push the transforms of moved objects, step, read back the awake dynamic bodies, deliver
@@ -30,10 +41,8 @@ class PhysicsSystem {
   void FixedStep(float dt);
   // Starts a frame's fixed steps: MovedThisFrame reads false until one of them moves a body.
   void BeginFrame() { movedThisFrame_ = false; }
-  // Whether this frame's fixed steps moved any object's body (an awake dynamic body was read back). When not,
-  // every object with a dynamic body is where the frame before left it.
-  bool MovedThisFrame() const { return movedThisFrame_; }
-  bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const;
+  bool MovedThisFrame() const override { return movedThisFrame_; }
+  bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastResult& hit) const override;
   PhysicsWorld& Physics() { return physics_; }
 
  private:

@@ -31,8 +31,7 @@ void DragShadow::Update() {
   const Vec3 p = held->Position();
   float ground = 0;
   Engine::RaycastResult hit;
-  if (GetRuntime().physics &&
-      GetRuntime().physics->Raycast(Engine::Ray{p, {0, -1, 0}}, 50.0f, _layerGround, hit))
+  if (GetRuntime().Physics().Raycast(Engine::Ray{p, {0, -1, 0}}, 50.0f, _layerGround, hit))
     ground = hit.point.y;
   // A little above what it lies on, so the surface never shows through it.
   shadow->Owner().SetPosition({p.x, ground + 0.02f, p.z});

@@ -91,7 +91,7 @@ void GamePlayMgr::Input_Mobile() {
 void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   GamePlayConfig& c = _gamePlayConfig;
   Engine::RaycastResult hit;
-  bool any = GetRuntime().physics->Raycast(c._ray, c._rangeCheck, c._layerCheck, hit) && hit.object;
+  bool any = GetRuntime().Physics().Raycast(c._ray, c._rangeCheck, c._layerCheck, hit) && hit.object;
   c._raycasthit =
       any ? PickRaycastHit{Engine::ObjectRef(hit.object), hit.point, hit.distance} : PickRaycastHit{};
   if (!any) {

@@ -83,7 +83,7 @@ bool ReScaleSize::Floor_Point(Engine::Vec2 screen, Vec3& out) const {
   Engine::Camera* camera = m_Camera.Get();
   if (!camera) return false;
   Engine::RaycastResult hit;
-  if (!GetRuntime().physics->Raycast(camera->ScreenPointToRay(screen), 100.0f, _layerCheck, hit))
+  if (!GetRuntime().Physics().Raycast(camera->ScreenPointToRay(screen), 100.0f, _layerCheck, hit))
     return false;
   out = hit.point;
   return true;

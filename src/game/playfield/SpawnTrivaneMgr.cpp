@@ -206,7 +206,7 @@ void SpawnTrivaneMgr::Func_Return_Lost_Object() {
   // Only the physics moves items on their own (a move made by the game wakes the item's body, so the next
   // step moves it): with no body moved this frame and the same fit, every item is where it was last seen.
   const bool sameFit = layout->bottom_Left == checkedBottomLeft_ && layout->top_Right == checkedTopRight_;
-  if (sameFit && !GetRuntime().physics->MovedThisFrame()) return;
+  if (sameFit && !GetRuntime().Physics().MovedThisFrame()) return;
   // Just after a new fit (a turned or resized screen), an item the moved walls left outside is outside.
   const float margin = sameFit ? ReScaleSize::Lost_Margin : 0.0f;
   checkedBottomLeft_ = layout->bottom_Left;
