@@ -38,6 +38,7 @@
 
   function fail(text) {
     api.error = text;
+    api.errorAt = performance.now();
     notice.textContent = text;
     loading.className = 'failed';
     loading.style.display = '';

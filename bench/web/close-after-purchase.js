@@ -24,7 +24,8 @@ const reload = process.argv.includes('--reload');
       if (!bought || !bought.unlocked) throw new Error('the purchase did not happen: ' + JSON.stringify(after.store));
       let next;
       if (reload) {
-        await page.reload();
+        // The same tab opened again at once (the start-up values of the first address left out).
+        await page.goto(server.url + '?data=buy');
         next = page;
       } else {
         await page.close();

@@ -112,6 +112,19 @@ const describe = (c) =>
       report('first visit on the throttled link', visit);
       await context.close();
     }
+    // Without WebGL 2: how soon the page's sentence shows.
+    const bare = await h.launch(['--disable-webgl2']);
+    for (let i = 0; i < 3; i++) {
+      const page = await bare.newPage();
+      await page.goto(`${server.url}?data=bare${i}`);
+      await page.waitForFunction(() => window.trivane && window.trivane.error);
+      const said = await page.evaluate(() => window.trivane.errorAt);
+      await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
+      const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
+      console.log(`without WebGL 2: the sentence set ${said.toFixed(0)} ms, painted ${paint.toFixed(0)} ms after the page began loading`);
+      await page.close();
+    }
+    await bare.close();
     for (const level of startOnly ? [] : [30, 0]) {
       const { falling, resting } = await frameRate(browser, server.url, level);
       console.log(`level index ${level}: while the first wave falls ${describe(falling)}; at rest ${describe(resting)}`);
