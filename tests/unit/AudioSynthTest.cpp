@@ -253,6 +253,21 @@ TEST(Mixer, MusicCrossfadesWithoutAJumpAndStopsWhenSwitchedOff) {
   EXPECT_LT(LargestStep(out), 0.15f) << "no click";
   EXPECT_GT(Peak(out, out.size() - 2 * second), 0.05f) << "the new loop plays";
 
+  // Back to a loop that faded out: it goes on from where it was, not from its start.
+  mixer.SelectMusic("menu");
+  mixer.Render(out.data(), 2 * second);
+  mixer.SelectMusic("play");
+  mixer.Render(out.data(), 2 * second);
+  Mixer fresh(Bank());
+  fresh.SelectMusic("play");
+  fresh.SetMusicOn(true);
+  std::vector<float> start(out.size());
+  fresh.Render(start.data(), 2 * second);
+  std::vector<float> both(out.begin(), out.begin() + 4 * second);
+  both.insert(both.end(), start.begin(), start.begin() + 4 * second);
+  const long quiet = static_cast<long>(1.7 * second), span = second / 4;  // the menu loop has faded out
+  EXPECT_LT(Correlation(both, quiet, 2 * second + quiet, span), 0.5);
+
   std::vector<float> after(2 * static_cast<std::size_t>(second));
   mixer.SetMusicOn(false);
   mixer.Render(after.data(), second);

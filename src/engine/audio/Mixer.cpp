@@ -104,7 +104,8 @@ void Mixer::SetMasterVolume(float volume) { masterTarget_ = std::clamp(volume, 0
 void Mixer::RenderBlock(float* out, int frames) {
   std::fill(out, out + 2 * frames, 0.0f);
   // Each loop fades towards full when it is the one selected and towards silence otherwise, along an
-  // equal-power curve; a loop that fell silent starts from its beginning the next time.
+  // equal-power curve. A loop that fell silent holds its place and goes on from there the next time, so a
+  // level whose waves each end in the tense loop still hears the whole of the play loop.
   const double step = frames / (CrossfadeSeconds * SynthRate);
   for (std::size_t i = 0; i < loops_.size(); ++i) {
     Loop& loop = loops_[i];
@@ -114,7 +115,6 @@ void Mixer::RenderBlock(float* out, int frames) {
     loop.fade = std::clamp(loop.fade + (wanted ? step : -step), 0.0, 1.0);
     // A block is short enough (6 ms) for one level, the one of its middle, to make a smooth fade.
     loop.player->Render(out, frames, static_cast<float>(std::sin(0.5 * (from + loop.fade) * HalfPi)));
-    if (loop.fade <= 0.0) loop.player->Restart();
   }
   for (ClipVoice& v : voices_) {
     if (v.clip < 0) continue;

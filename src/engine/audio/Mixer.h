@@ -55,7 +55,8 @@ class Mixer {
   void Play(std::string_view clip, float volume);
   // The loop music plays (crossfading from the one before); an unknown or empty name fades the music out.
   void SelectMusic(std::string_view loop);
-  // Music on or off without changing the loop; off stops at once, on fades the loop in.
+  // Music on or off without changing the loop; off stops at once (every loop back to its start), on fades
+  // the loop in.
   void SetMusicOn(bool on);
   bool MusicOn() const { return musicOn_; }
   // 0..1 over music and effects, ramped so that a change never clicks.
