@@ -85,11 +85,12 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   canvas.AddComponent<UIMgr>();
 
   PlayfieldRefs playfield = BuildPlayfield(w);
-  // The play panel's top bar holds buttons over the far end of the floor; keep the playfield below it.
+  // The play panel's top bar holds buttons over the far end of the floor; keep the playfield below it, far
+  // enough that the heap against the far wall lies in clear sight under the bar and the balance's coin pop.
   if (ReScaleSize* layout = playfield.reScaleSize.Get())
     layout->m_TopMargin = [canvasRef = Ref<Canvas>(canvas.GetComponent<Canvas>())] {
-      constexpr float TopBarCanvasUnits = 280.0f;
-      return canvasRef ? TopBarCanvasUnits * canvasRef->ScaleFactor() : 0.0f;
+      constexpr float TopBarCanvasUnits = 264.0f, HeapClearanceUnits = 110.0f;
+      return canvasRef ? (TopBarCanvasUnits + HeapClearanceUnits) * canvasRef->ScaleFactor() : 0.0f;
     };
   GameObject& popups = w.CreateObject("PopupMgr", &managers);
   popups.AddComponent<PopupMgr>().m_Canvas_Contain = ObjectRef(&canvas);

@@ -289,6 +289,36 @@ TEST(Level, PlayStartsLevelOneWithFourOpenTraysAndARunningClock) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
+// The heap stays in clear sight below the top bar, whose lowest part, the balance's coin pop, reaches 373
+// units of the 1080-wide canvas down from the top: no resting item's centre under it, and hardly any close to
+// it, at small and big levels.
+TEST(Playfield, TheHeapLiesBelowTheTopBar) {
+  for (const char* level : {"0", "10", "30", "60"}) {
+    SCOPED_TRACE(std::string("level index ") + level);
+    TempDir data;
+    GameProcess game;
+    ASSERT_NO_FATAL_FAILURE(StartDriven(
+        game, HeadlessArgs(data, {"--seed", "11", "--screen", "540x960", "--set", "Key_Setting_Tutorial=0",
+                                  "--set", std::string("Key_Data_Game_Level=") + level})));
+    E2E_REQUIRE_SCREENS(game);
+    json s;
+    ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
+    ASSERT_TRUE(StartLevel(game, s)) << s.dump();
+    Step(game, 5 * Fps);
+    const double edge = 960.0 - 373.0 * 540.0 / 1080.0;
+    int under = 0, close = 0;
+    for (auto& item : State(game).value("items", json::array())) {
+      if (item.value("onTray", false)) continue;
+      const double y = item["screen"][1].get<double>();
+      under += y >= edge;
+      close += y < edge && y >= edge - 30.0;
+    }
+    EXPECT_EQ(under, 0);
+    EXPECT_LE(close, 2);
+    EXPECT_EQ(game.Quit(), 0);
+  }
+}
+
 // A level can only be won if a finger can reach every item, wherever it came to rest.
 TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
   for (const char* seed : {"1", "2", "3"}) {
@@ -318,7 +348,7 @@ TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
       // A booster offer may pop up over an item for a few seconds: only an item that stays out of reach
       // makes the level impossible.
       bool held = false;
-      for (int attempt = 0; attempt < 2 && !held; ++attempt) {
+      for (int attempt = 0; attempt < 3 && !held; ++attempt) {
         if (attempt > 0) {
           Step(game, 8 * Fps);
           item = ItemById(State(game), id);
@@ -326,7 +356,18 @@ TEST(Playfield, EveryRestingItemShowsOnScreenAndCanBePicked) {
         }
         const json point = item["screen"];
         game.Send({{"cmd", "touch"}, {"phase", "began"}, {"x", point[0]}, {"y", point[1]}});
-        held = ItemById(State(game), id).value("held", false);
+        const json touched = State(game);
+        held = ItemById(touched, id).value("held", false);
+        bool other = false;
+        for (auto& i : touched.value("items", json::array())) other |= i.value("held", false);
+        if (other && !held) {
+          // Another item lies over it: a player lifts that one off and sets it down further up the field.
+          const double up = std::min(point[1].get<double>() + 300.0, 1400.0);
+          game.Send({{"cmd", "touch"}, {"phase", "moved"}, {"x", point[0]}, {"y", up}});
+          game.Send({{"cmd", "touch"}, {"phase", "ended"}, {"x", point[0]}, {"y", up}});
+          Step(game, 60);
+          continue;
+        }
         // Canceled, not ended: a touch that lands on a button must not press it and open a screen over the
         // field.
         game.Send({{"cmd", "touch"}, {"phase", "canceled"}, {"x", point[0]}, {"y", point[1]}});
