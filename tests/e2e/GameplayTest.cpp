@@ -522,6 +522,86 @@ TEST(Level, TimeOutOffersMoreTimeOnceThenTheLevelFailsAndRestarts) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
+// Wins the level in play, letting each row's clock run down to `idleTo` seconds before playing it, and leaves
+// its popup for the next level.
+bool WinLevelSlowly(GameProcess& game, json& s, double idleTo) {
+  for (int row = 0; row < 8 && !LevelEnded(s); ++row) {
+    s = StepUntil(
+        game, [&](const json& st) { return st.value("timeLeft", 0.0) <= idleTo || LevelEnded(st); },
+        65 * Fps);
+    s = PlayUntil(
+        game,
+        [](const json& st) {
+          return LevelEnded(st) || (st.value("isCountTime", false) && st.value("timeLeft", 0.0) > 59.5);
+        },
+        120 * Fps);
+  }
+  return WinLevel(game, s);
+}
+
+bool ContinueToNextLevel(GameProcess& game, json& s) {
+  if (Press(game, "Popup_Complete/m_Button_Continue").value("ok", false) != true) return false;
+  s = StepUntil(
+      game,
+      [](const json& st) {
+        return st.value("isPlay", false) && !OpenTrays(st).empty() && !ScreenActive(st, "Popup_Complete");
+      },
+      10 * Fps);
+  return s.value("isPlay", false) && !ScreenActive(s, "Popup_Complete");
+}
+
+// Three levels won with three, two and one stars (quickly, slowly, after the clock ran out) show exactly so
+// on the start panel of the next run.
+TEST(Stars, TheBestOfEachLevelShowOnTheStartPanelAfterARestart) {
+  TempDir data;
+  {
+    GameProcess game;
+    ASSERT_NO_FATAL_FAILURE(StartDriven(
+        game, HeadlessArgs(data, {"--ads", "ready", "--seed", "9", "--set", "Key_Setting_Tutorial=0"})));
+    E2E_REQUIRE_SCREENS(game);
+    json s;
+    ASSERT_TRUE(ReachStartPanel(game, s)) << s.dump();
+    ASSERT_TRUE(StartLevel(game, s)) << s.dump();
+    ASSERT_TRUE(WinLevel(game, s)) << s.dump();
+    EXPECT_EQ(s["stars"], json::array({3})) << s.dump();
+    ASSERT_TRUE(ContinueToNextLevel(game, s)) << s.dump();
+
+    // Two rows, each half run down before it is played: more than half of the level's time is gone.
+    ASSERT_TRUE(WinLevelSlowly(game, s, 30)) << s.dump();
+    EXPECT_EQ(s["stars"], json::array({3, 2})) << s.dump();
+    ASSERT_TRUE(ContinueToNextLevel(game, s)) << s.dump();
+
+    s = StepUntil(
+        game, [](const json& st) { return ScreenActive(st, "Popup_TimeOut"); }, 65 * Fps, 30);
+    ASSERT_TRUE(ScreenActive(s, "Popup_TimeOut")) << s.dump();
+    Step(game, 30);
+    ASSERT_EQ(Press(game, "Popup_TimeOut/m_Btn_Reward").value("ok", false), true);
+    s = StepUntil(
+        game, [](const json& st) { return st.value("isCountTime", false); }, 5 * Fps);
+    ASSERT_TRUE(WinLevel(game, s)) << s.dump();
+    EXPECT_EQ(s["stars"], json::array({3, 2, 1})) << "a clock that ran out earns one star: " << s.dump();
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  GameProcess again;
+  ASSERT_NO_FATAL_FAILURE(StartDriven(again, HeadlessArgs(data)));
+  json s;
+  ASSERT_TRUE(ReachStartPanel(again, s)) << s.dump();
+  EXPECT_EQ(s["stars"], json::array({3, 2, 1})) << s.dump();
+  // The row shows levels 1 to 5: three won with their stars, the fourth to play, and one still to come.
+  for (int cell = 1; cell <= 5; ++cell)
+    for (int star = 1; star <= 3; ++star) {
+      const std::string path =
+          "Hud_Play/m_Level_Trail/Cell_" + std::to_string(cell) + "/Star_" + std::to_string(star);
+      json found = again.Send({{"cmd", "find"}, {"name", "Star_" + std::to_string(star)}});
+      bool active = false;
+      for (auto& o : found.value("objects", json::array()))
+        if (o.value("path", "").find("Cell_" + std::to_string(cell) + "/") != std::string::npos)
+          active = o.value("active", false);
+      EXPECT_EQ(active, cell <= 3) << path;
+    }
+  EXPECT_EQ(again.Quit(), 0);
+}
+
 TEST(Store, BuyingABackgroundSpendsFiveHundredAndSticks) {
   TempDir data;
   {

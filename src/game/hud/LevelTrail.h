@@ -9,9 +9,9 @@ namespace Ostrel::Trivane {
 class LevelTrail : public Engine::Component {
  public:
   // The cells are the node's children named Cell_1 to Cell_5, each with a "Number" text, a "Face" panel and
-  // "Star_1" to "Star_3" texts. The next level to play sits in the middle once there are levels behind it.
+  // "Star_1" to "Star_3" texts. The next level to play comes after the last three won.
   static constexpr int Cells = 5;
-  static constexpr int Cells_Behind = 2;
+  static constexpr int Cells_Behind = 3;
 
   void OnEnable() override { Refresh(); }
   // Shows the saved progress; the start panel calls it whenever it opens.
