@@ -123,14 +123,13 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
   ASSERT_NE(item, nullptr);
   GameObject* held = DragTo(item, Tray(0)->Owner().Position());
   ASSERT_EQ(held, item);
-  // Knocked back as it falls in: up and away from the row.
-  bool knocked = false;
-  for (int i = 0; i < 40 && !knocked; ++i) {
-    Frames(1);
-    Vec3 v = item->GetComponent<Rigidbody>()->Velocity();
-    knocked = v.z > 2.0f;
-  }
-  EXPECT_TRUE(knocked);
+  // Refused as it falls in, it springs back onto the field beyond the row and is at rest within 0.35 s of
+  // game time (21 frames).
+  int frames = 0;
+  for (; frames < 60 && audio->Count("refuse") == 0; ++frames) Frames(1);
+  ASSERT_EQ(audio->Count("refuse"), 1);
+  Frames(1);
+  EXPECT_GT(item->Position().y, Tray(0)->Owner().Position().y) << "it hops out of the tray's mouth";
   // The tray shakes with a red flash for a moment; its colliders stay where they are.
   TrayItemCheck& tray = *Tray(0);
   const Vec3 standing = tray.Owner().Position();
@@ -141,6 +140,12 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
   EXPECT_GT(tray.m_Outline->tint.a, 0.0f);
   EXPECT_GT(tray.m_Outline->tint.r, 2 * tray.m_Outline->tint.g);
   EXPECT_EQ(tray.Owner().Position(), standing);
+  Frames(15);
+  const Vec3 rest = item->Position();
+  EXPECT_GT(rest.z, Tray(0)->Owner().Position().z + TrayDepth / 2) << "back on the playfield";
+  EXPECT_LT(item->GetComponent<Rigidbody>()->Velocity().Length(), 0.3f);
+  Frames(30);
+  EXPECT_LT((item->Position() - rest).Length(), 0.1f) << "it was at rest";
   EXPECT_EQ(audio->Count("refuse"), 1);
   Seconds(2);
   EXPECT_EQ(tray.Return_Shake_Left(), 0.0f);

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Messages.h"
+#include "game/playfield/GamePlayMgr.h"
+#include "game/state/GameMgr.h"
 
 namespace Ostrel::Trivane {
 
@@ -40,12 +42,56 @@ void ItemMatch::Start() { Measure(); }
 
 void ItemMatch::OnDisable() { isOnTray = false; }
 
+bool ItemMatch::Is_Held() const {
+  GameMgr* game = GameMgr::Instance(GetWorld());
+  GamePlayMgr* play = game ? game->_gamePlayMgr.Get() : nullptr;
+  return play && play->Return_Held() == &Owner();
+}
+
+void ItemMatch::Spring_Back(const Engine::ObjectRef& tray) {
+  Engine::Rigidbody* body = _rigidAttack.Get();
+  GameObject* t = tray.Get();
+  auto* look = Owner().GetComponent<Engine::MeshRenderer>();
+  auto* trayLook = t ? t->GetComponent<Engine::MeshRenderer>() : nullptr;
+  if (!body || !look || !trayLook) {
+    if (body) body->SetVelocity({0, 1.5f, 4.0f});
+    return;
+  }
+  // A quick hop out of the tray's mouth onto the field just beyond the row, where it is at rest at once:
+  // the answer reads in a glance and the item is back under the finger.
+  Vec3 lo, hi, tlo, thi;
+  look->Bounds(lo, hi);
+  trayLook->Bounds(tlo, thi);
+  const Vec3 from = Owner().Position();
+  const Vec3 to{Limit(from.x, tlo.x + sizeItemX, thi.x - sizeItemX), from.y - lo.y + 0.02f,
+                thi.z + sizeItemZ + Spring_Gap};
+  body->SetKinematic(true);
+  body->SetVelocity({0, 0, 0});
+  body->SetAngularVelocity({0, 0, 0});
+  Engine::Ref<Engine::Rigidbody> ref = _rigidAttack;
+  GameObject* self = &Owner();
+  timePerforme = Spring_Seconds;
+  UpdateValue(
+      self, 0.0f, 1.0f,
+      [this, self, from, to](float k) {
+        if (Is_Held()) return;  // picked up mid-hop: the finger has it now
+        const float e = 1 - (1 - k) * (1 - k);
+        self->SetPosition(from + (to - from) * e + Vec3{0, Spring_Height * 4 * k * (1 - k), 0});
+      },
+      [this, ref] {
+        if (Engine::Rigidbody* b = ref.Get(); b && b->IsKinematic() && !Is_Held()) {
+          b->SetKinematic(false);
+          b->SetVelocity({0, 0, 0});
+          b->SetAngularVelocity({0, 0, 0});
+        }
+      });
+}
+
 void ItemMatch::Func_Tray_Action(bool refused, const Engine::ObjectRef& tray) {
   if (isOnTray) return;
   Measure();  // a contact in the item's very first physics step comes before its Start
-  Engine::Rigidbody* body = _rigidAttack.Get();
   if (refused) {
-    if (body) body->SetVelocity({0, 1.5f, 4.0f});
+    Spring_Back(tray);
     return;
   }
   isOnTray = true;

@@ -24,6 +24,11 @@ class ItemMatch : public Engine::Handles<ItemMatch, OstrelBase::Base::Controller
   void Func_Tray_Action(bool refused, const Engine::ObjectRef& tray);
 
  private:
+  // A refused item hops back out onto the field over this long, this high at the top of its hop, and lands
+  // this far beyond the tray's far rim.
+  static constexpr float Spring_Seconds = 0.25f, Spring_Height = 0.8f, Spring_Gap = 0.15f;
+  void Spring_Back(const Engine::ObjectRef& tray);
+  bool Is_Held() const;
   void Measure();
   bool measured_ = false;
 };
