@@ -33,6 +33,7 @@ const std::vector<PersistedKey>& PersistedKeys() {
       {"Key_Setting_Rate", true, 0, 1},
       {"Key_Setting_Vibration", true, 0, 1},
       {"Key_Setting_Tutorial", true, 0, 1},
+      {"Key_Setting_ReducedMotion", true, 0, 1},
       {"Key_Setting_Language", false, 0, 0},  // empty or a language of the assets' string files
       {"Key_Number_Played", true, INT_MIN, INT_MAX},
   };

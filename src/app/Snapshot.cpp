@@ -113,6 +113,7 @@ json BuildSnapshot(Session& s) {
         {"vibration", st._isVibration},
         {"rated", st._isRated},
         {"tutorial", st._isTutorialStart},
+        {"reducedMotion", st._isReducedMotion},
         {"language", Engine::Strings::Of(rt) ? Engine::Strings::Of(rt)->Language()
                                              : std::string(Engine::StringTable::SourceLanguage)}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();

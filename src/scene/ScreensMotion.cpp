@@ -15,7 +15,10 @@ namespace Ostrel::Trivane::Scene {
 
 void Pulse::Update() {
   phase_ += GetRuntime().time.deltaTime;
-  float s = 1 + amplitude * 0.5f * (1 - std::cos(phase_ / period * 6.2831853f));
+  // Under reduced motion it rests at its own size.
+  float s = GetRuntime().time.reducedMotion
+                ? 1.0f
+                : 1 + amplitude * 0.5f * (1 - std::cos(phase_ / period * 6.2831853f));
   Owner().SetLocalScale({s, s, 1});
 }
 
@@ -27,6 +30,10 @@ void RectGrow::OnEnable() {
   if (tween_) GetRuntime().tweens.Cancel(tween_);
   const float width = rect->SizeInCanvasUnits().x;
   const float from = rect->SizeInCanvasUnits().y;
+  if (GetRuntime().time.reducedMotion) {
+    rect->SetSize({width, height});  // open at once: the screen's own fade shows it
+    return;
+  }
   // The rect lives on the animated object, so it lives as long as the tween runs.
   tween_ = Engine::ObjectTweens::Value(
       *this, Owner(), from, height, duration, Engine::Ease::OutBack,
@@ -44,7 +51,7 @@ void FillOverTime::Update() {
 
 void Confetti::OnEnable() {
   auto* rect = Owner().GetComponent<Engine::RectTransform>();
-  if (!rect) return;
+  if (!rect || GetRuntime().time.reducedMotion) return;  // a shower is left out under reduced motion
   static const Engine::Color palette[] = {Engine::Color::Hex(0xFF5A5F), Engine::Color::Hex(0xFFC93F),
                                           Engine::Color::Hex(0x4DC3FF), Engine::Color::Hex(0x7ED957),
                                           Engine::Color::Hex(0xC77DFF), Engine::Color::Hex(0xFF9F1C)};

@@ -138,6 +138,14 @@ float IconDistance(Icon icon, P p) {
       return Union({Ring(p, c, r, w), Capsule(p, {c.x - r, c.y}, {c.x + r, c.y}, w * 0.85f),
                     Capsule(p, {c.x, c.y - r}, {c.x, c.y + r}, w * 0.85f), meridians, parallels});
     }
+    case Icon::Motion:
+      // A ball with the streaks it leaves behind.
+      return Union({Circle(p, {0.66f, 0.5f}, 0.2f), Capsule(p, {0.12f, 0.36f}, {0.36f, 0.36f}, 0.035f),
+                    Capsule(p, {0.06f, 0.5f}, {0.36f, 0.5f}, 0.035f),
+                    Capsule(p, {0.12f, 0.64f}, {0.36f, 0.64f}, 0.035f)});
+    case Icon::Tick:
+      return Union({Capsule(p, {0.2f, 0.52f}, {0.42f, 0.74f}, 0.08f),
+                    Capsule(p, {0.42f, 0.74f}, {0.8f, 0.28f}, 0.08f)});
     case Icon::Disc:
       return Circle(p, {0.5f, 0.5f}, 0.47f);
   }
@@ -176,6 +184,10 @@ const char* IconName(Icon icon) {
       return "ring";
     case Icon::Globe:
       return "globe";
+    case Icon::Motion:
+      return "motion";
+    case Icon::Tick:
+      return "tick";
     case Icon::Disc:
       return "disc";
   }

@@ -32,6 +32,8 @@ enum class Icon {
   Lock,
   Ring,
   Globe,
+  Motion,
+  Tick,
   Disc,
 };
 

@@ -23,9 +23,12 @@ TEST(Snapshot, FreshSaveHasTheContractFieldsAndDefaults) {
   EXPECT_EQ(s.value("coins", -1), 0);
   EXPECT_EQ(s.value("earned", -1), 0);
   EXPECT_EQ(s.value("isPlay", true), false);
-  EXPECT_EQ(
-      s["settings"],
-      json({{"music", true}, {"vibration", true}, {"rated", false}, {"tutorial", true}, {"language", "en"}}));
+  EXPECT_EQ(s["settings"], json({{"music", true},
+                                 {"vibration", true},
+                                 {"rated", false},
+                                 {"tutorial", true},
+                                 {"language", "en"},
+                                 {"reducedMotion", false}}));
   EXPECT_EQ(s.value("background", ""), "bg1");
   EXPECT_EQ(s["boosters"], json({{"hand", 0}, {"magnet", 0}, {"freeze", 0}}));
   EXPECT_DOUBLE_EQ(s.value("timeLeft", 0.0), 60.0);

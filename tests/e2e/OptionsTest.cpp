@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"SetLevelNegative", {"--set", "Key_Data_Game_Level=-5"}},
         BadOption{"SetMagnetNegative", {"--set", "Key_Data_Magnet_Number=-1"}},
         BadOption{"SetSwitchNotZeroOrOne", {"--set", "Key_Setting_Music=2"}},
+        BadOption{"SetReducedMotionAWord", {"--set", "Key_Setting_ReducedMotion=yes"}},
         BadOption{"SetLanguageNotShipped", {"--set", "Key_Setting_Language=tlh"}},
         BadOption{"SetLanguageOtherCase", {"--set", "Key_Setting_Language=DE"}},
         BadOption{"SetLanguageAPath", {"--set", "Key_Setting_Language=../screens/style"}}),

@@ -20,8 +20,10 @@ TEST(Persistence, SetValuesShowAndStayForTheNextRun) {
     GameProcess game;
     ASSERT_NO_FATAL_FAILURE(StartDriven(
         game, HeadlessArgs(data, {"--set", "Key_Data_Game_Level=30", "--set", "Key_Data_Coin_Now=1000",
-                                  "--set", "Key_Setting_Music=0", "--set", "Key_Setting_Tutorial=0"})));
+                                  "--set", "Key_Setting_Music=0", "--set", "Key_Setting_Tutorial=0", "--set",
+                                  "Key_Setting_ReducedMotion=1"})));
     json s = State(game);
+    EXPECT_EQ(s["settings"].value("reducedMotion", false), true) << s.dump();
     EXPECT_EQ(s.value("level", -1), 30) << s.dump();
     EXPECT_EQ(s.value("coins", -1), 1000) << s.dump();
     EXPECT_EQ(s["settings"].value("music", true), false) << s.dump();

@@ -163,6 +163,24 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
   EXPECT_TRUE(live);
 }
 
+TEST_F(PlayfieldTrays, UnderReducedMotionARefusalFlushesRedWithoutAShake) {
+  Ready();
+  rt->time.reducedMotion = true;
+  ASSERT_NE(Drop(TurnName(0), 0), nullptr);
+  GameObject* item = FirstLive(TurnName(1));
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(DragTo(item, Tray(0)->Owner().Position()), item);
+  TrayItemCheck& tray = *Tray(0);
+  float flush = 1;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    EXPECT_EQ(tray.m_Body->Owner().LocalPosition(), (Vec3{0, 0, 0}));
+    flush = std::min(flush, tray.m_Body->tint.g);
+  }
+  EXPECT_LT(flush, 0.9f) << "the refusal still shows, as a fade";
+  EXPECT_EQ(audio->Count("refuse"), 1);
+}
+
 // The hand feels each pick, accept, refusal, closing tray and the won level, and nothing while the player's
 // vibration setting is off.
 class PlayfieldVibration : public PlayfieldTrays, public ::testing::WithParamInterface<bool> {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScreensFixture.h"
+#include "engine/ui/Animator.h"
 #include "game/screens/IPopUp.h"
 #include "game/screens/Popup_Complete.h"
 #include "game/screens/Popup_TimeOut.h"
@@ -105,6 +106,13 @@ TEST(PausePopup, StopsTheClockAndTheSwitchesPersist) {
   EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Seting_Vibration, -1), 0);
   EXPECT_FALSE(s.Active("Popup_Pause/m_VibrationOn"));
 
+  EXPECT_FALSE(s.Active("Popup_Pause/m_MotionOn"));
+  s.Tap("Popup_Pause/m_Btn_Motion");
+  EXPECT_TRUE(s.Settings()._isReducedMotion);
+  EXPECT_TRUE(s.rt.time.reducedMotion);
+  EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Setting_ReducedMotion, -1), 1);
+  EXPECT_TRUE(s.Active("Popup_Pause/m_MotionOn"));
+
   const float frozenAt = s.Hud().m_Time_Turn;
   s.Seconds(1);
   EXPECT_EQ(s.Hud().m_Time_Turn, frozenAt);
@@ -117,6 +125,12 @@ TEST(PausePopup, StopsTheClockAndTheSwitchesPersist) {
   // Opening it again shows the saved switches; home leads to the start panel and leaves the clock stopped.
   s.Tap("Hud_Play/m_Btn_Pause");
   EXPECT_FALSE(s.Active("Popup_Pause/m_VibrationOn"));
+  EXPECT_TRUE(s.Active("Popup_Pause/m_MotionOn"));
+  // Under reduced motion the popup fades in at its own size.
+  GameObject* pause = s.Get("Popup_Pause");
+  auto* fade = pause ? pause->GetComponent<Ostrel::Engine::Animator>() : nullptr;
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->VisualScale(), 1.0f);
   s.Tap("Popup_Pause/m_Btn_Home");
   s.Seconds(0.5);
   EXPECT_FALSE(s.Active("Popup_Pause"));

@@ -15,6 +15,8 @@ struct Time {
   int screenWidth = 1080;
   int screenHeight = 1920;
   float masterVolume = 1.0f;
+  // The player asked for less motion: pops, swells and shakes give way to fades or are left out.
+  bool reducedMotion = false;
 };
 
 }  // namespace Ostrel::Engine

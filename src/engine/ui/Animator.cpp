@@ -51,7 +51,7 @@ void Animator::BeginOpening() {
   }
   phase_ = Phase::Opening;
   elapsed_ = 0;
-  scale_ = openFromScale;
+  scale_ = GetRuntime().time.reducedMotion ? 1.0f : openFromScale;
   alpha_ = 0;
 }
 
@@ -72,9 +72,11 @@ void Animator::Step(float dt) {
   }
   if (phase_ == Phase::Idle) return;
   elapsed_ += std::max(0.0f, dt);
+  // Under reduced motion the same opening and closing, over the same time, are fades alone.
+  const bool still = GetRuntime().time.reducedMotion;
   if (phase_ == Phase::Opening) {
     float t = openDuration > 0 ? std::min(1.0f, elapsed_ / openDuration) : 1.0f;
-    scale_ = openFromScale + (1 - openFromScale) * Evaluate(openEase, t);
+    scale_ = still ? 1.0f : openFromScale + (1 - openFromScale) * Evaluate(openEase, t);
     alpha_ = Evaluate(Ease::OutQuad, t);
     if (t >= 1) {
       phase_ = Phase::Idle;
@@ -84,7 +86,7 @@ void Animator::Step(float dt) {
   }
   float t = closeDuration > 0 ? std::min(1.0f, elapsed_ / closeDuration) : 1.0f;
   float e = Evaluate(closeEase, t);
-  scale_ = fromScale_ + (closeToScale - fromScale_) * e;
+  scale_ = still ? fromScale_ : fromScale_ + (closeToScale - fromScale_) * e;
   alpha_ = fromAlpha_ * (1 - t);
   if (t >= 1) FinishClosing();
 }

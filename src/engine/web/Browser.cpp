@@ -69,6 +69,11 @@ EM_JS(void, trivane_vibrate, (const int* pattern, int count), {
   }
 });
 
+EM_JS(int, trivane_prefers_reduced_motion, (), {
+  if (typeof matchMedia != "function") return 0;
+  return matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
+
 // A restored context has none of the extensions the GL layer had switched on: it switches them on again.
 EM_JS(void, trivane_gl_extensions_again, (), {
   var context = GL.currentContext;
@@ -237,6 +242,8 @@ void ReportGraphicsFailed(const std::string& why) { trivane_graphics_failed(why.
 bool OpenInNewTab(const std::string& url) { return trivane_open_tab(url.c_str()) != 0; }
 
 void Vibrate(std::span<const int> pattern) { trivane_vibrate(pattern.data(), int(pattern.size())); }
+
+bool PrefersReducedMotion() { return trivane_prefers_reduced_motion() == 1; }
 
 bool ShowNotification(const std::string& title, const std::string& text) {
   return trivane_notify(title.c_str(), text.c_str()) != 0;

@@ -21,6 +21,8 @@ bool ShowNotification(const std::string& title, const std::string& text);
 // Vibrates a phone in that pattern (milliseconds on, off, on, ...), where the browser can and the player has
 // touched the page (nothing happens elsewhere).
 void Vibrate(std::span<const int> pattern);
+// Whether the browser reports that the player prefers reduced motion.
+bool PrefersReducedMotion();
 
 // Calls `lost` when the browser takes the canvas's WebGL context away (keeping the right to give it back) and
 // `restored` once it has: the context is then empty, and everything made in it must be made again.

@@ -112,6 +112,12 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
     for (std::size_t i = 0; i < flight->ChildCount(); ++i)
       if (GameObject* coin = flight->Child(i); coin && !coin->ActiveSelf() && int(free.size()) < owed)
         free.push_back(coin);
+  if (h.GetRuntime().time.reducedMotion) {
+    // Under reduced motion nothing crosses the screen: the balance counts the coins in where it stands.
+    if (SoundMgr* sound = SoundMgr::Instance(h.GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
+    coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
+    return;
+  }
   if (free.empty() || !tray || !h.Screen_Point_Of(*tray, from3) || !Coin_Target(to)) {
     // Nothing to fly with: the coins count in straight away.
     coinAim_ = ClampToInt(int64_t(coinAim_) + owed);

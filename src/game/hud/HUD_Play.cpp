@@ -184,7 +184,7 @@ void HUD_Play::Show_Row() {
   rowShown_ = row;
   if (!m_Text_Row) return;
   m_Text_Row->Localize("hud.row", Row_Args(row));
-  if (next && m_Text_Row->Owner().ActiveInHierarchy()) {
+  if (next && m_Text_Row->Owner().ActiveInHierarchy() && !GetRuntime().time.reducedMotion) {
     // The next row comes in: the counter swells and settles.
     GameObject& text = m_Text_Row->Owner();
     text.SetLocalScale({1.35f, 1.35f, 1});

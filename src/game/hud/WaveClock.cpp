@@ -79,7 +79,7 @@ void WaveClock::Show_Clock() {
                                                            : m_Color_Time;
   if (!h.m_Text_Time) return;
   float scale = 1.0f;
-  if (h.m_Time_Turn > 0 && h.m_Time_Turn <= Time_Pulse) {
+  if (h.m_Time_Turn > 0 && h.m_Time_Turn <= Time_Pulse && !h.GetRuntime().time.reducedMotion) {
     // A beat at each whole second that fades over the next 0.4 s.
     float sinceBeat = std::ceil(h.m_Time_Turn) - h.m_Time_Turn;
     float beat = std::max(0.0f, 1.0f - sinceBeat / 0.4f);

@@ -158,7 +158,9 @@ void TrayItemCheck::Show_Answer() {
   const float k = shakeLeft_ / Shake_Seconds;  // 1 as a refusal starts, 0 once it is over
   if (Engine::MeshRenderer* body = m_Body.Get()) {
     const float phase = (1.0f - k) * 3.0f * 2.0f * Engine::Pi;  // three swings, dying away
-    const Vec3 offset{Shake_Distance * k * std::sin(phase), 0, 0};
+    // Under reduced motion the tray stays put and only its red flush shows the refusal.
+    const float swing = GetRuntime().time.reducedMotion ? 0.0f : Shake_Distance * k * std::sin(phase);
+    const Vec3 offset{swing, 0, 0};
     if (!(body->Owner().LocalPosition() == offset)) body->Owner().SetLocalPosition(offset);
     body->tint = {White.r + (Flush.r - White.r) * k, White.g + (Flush.g - White.g) * k,
                   White.b + (Flush.b - White.b) * k, 1};

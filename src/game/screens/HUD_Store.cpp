@@ -154,7 +154,7 @@ const Engine::Sprite* HUD_Store::Return_Sprite_With_Name(const std::string& name
 }
 
 void HUD_Store::Bounce(GameObject* target) {
-  if (!target) return;
+  if (!target || GetRuntime().time.reducedMotion) return;  // the thud alone says it
   Engine::ObjectRef ref(target);
   ScaleTo(target, {1.5f, 1.5f, 1.5f}, 0.1f, [this, ref] {
     ScaleTo(ref.Get(), {0.85f, 0.85f, 0.85f}, 0.1f, [this, ref] {

@@ -69,8 +69,12 @@ void Popup_Complete::Update() {
   const int stars = std::clamp(m_Number_Star, 0, 3);
   while (starsPopped_ < stars && shown_ >= Star_First_Delay + float(starsPopped_) * Star_Gap) {
     if (GameObject* star = Star(starsPopped_)) {
-      star->SetLocalScale({0, 0, 1});
-      Engine::ObjectTweens::Scale(*this, *star, {1, 1, 1}, Star_Pop_Seconds, Engine::Ease::OutBack, nullptr);
+      // Under reduced motion each star simply appears, at its beat and with its note.
+      const bool still = GetRuntime().time.reducedMotion;
+      star->SetLocalScale(still ? Engine::Vec3{1, 1, 1} : Engine::Vec3{0, 0, 1});
+      if (!still)
+        Engine::ObjectTweens::Scale(*this, *star, {1, 1, 1}, Star_Pop_Seconds, Engine::Ease::OutBack,
+                                    nullptr);
     }
     // Each star a note higher than the one before.
     if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Star[starsPopped_]);

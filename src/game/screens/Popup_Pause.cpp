@@ -25,7 +25,7 @@ void Play_Toggle(const Engine::World& world, bool on) {
 }  // namespace
 
 void Popup_Pause::Awake() {
-  for (Engine::Button* toggle : {m_Btn_Vibration.Get(), m_Btn_Music.Get()})
+  for (Engine::Button* toggle : {m_Btn_Vibration.Get(), m_Btn_Music.Get(), m_Btn_Motion.Get()})
     if (toggle) toggle->clickClip.clear();
   if (m_Btn_Vibration) m_Btn_Vibration->AddListener(this, &Popup_Pause::Func_Click_Vibration);
   if (m_Btn_Exit) m_Btn_Exit->AddListener(this, &Popup_Pause::Func_Click_Exit);
@@ -33,6 +33,7 @@ void Popup_Pause::Awake() {
   if (m_Btn_Music) m_Btn_Music->AddListener(this, &Popup_Pause::Func_Click_Music);
   if (m_Btn_Play) m_Btn_Play->AddListener(this, &Popup_Pause::Func_Click_Play);
   if (m_Btn_Language) m_Btn_Language->AddListener(this, &Popup_Pause::Func_Click_Language);
+  if (m_Btn_Motion) m_Btn_Motion->AddListener(this, &Popup_Pause::Func_Click_Motion);
 }
 
 void Popup_Pause::Init() {
@@ -40,6 +41,7 @@ void Popup_Pause::Init() {
   if (!settings) return;
   Show(m_VibrationOn, settings->_isVibration);
   Show(m_MusicOn, settings->_isMusicOn);
+  Show(m_MotionOn, settings->_isReducedMotion);
 }
 
 void Popup_Pause::Func_Click_Play() {
@@ -78,6 +80,14 @@ void Popup_Pause::Func_Click_Language() {
   if (GameSettingMgr* settings = Settings(GetWorld())) settings->Next_Language();
 }
 
+void Popup_Pause::Func_Click_Motion() {
+  GameSettingMgr* settings = Settings(GetWorld());
+  if (!settings) return;
+  settings->Event_ReducedMotion(!settings->_isReducedMotion);
+  Show(m_MotionOn, settings->_isReducedMotion);
+  Play_Toggle(GetWorld(), settings->_isReducedMotion);
+}
+
 const Engine::NodeFields& Popup_Pause::Fields() {
   static const Engine::NodeFields fields = [] {
     Engine::NodeFields f;
@@ -87,6 +97,8 @@ const Engine::NodeFields& Popup_Pause::Fields() {
     f.Node("m_Btn_Play", &Popup_Pause::m_Btn_Play);
     f.Node("m_Btn_Home", &Popup_Pause::m_Btn_Home);
     f.Node("m_Btn_Language", &Popup_Pause::m_Btn_Language);
+    f.Node("m_Btn_Motion", &Popup_Pause::m_Btn_Motion);
+    f.Node("m_MotionOn", &Popup_Pause::m_MotionOn);
     f.Node("m_VibrationOn", &Popup_Pause::m_VibrationOn);
     f.Node("m_MusicOn", &Popup_Pause::m_MusicOn);
     return f;

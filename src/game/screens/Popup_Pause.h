@@ -1,4 +1,5 @@
-// The pause popup: resume, go home to the start panel, the music and vibration switches and the language.
+// The pause popup: resume, go home to the start panel, the music, vibration and reduced-motion switches and
+// the language.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -20,8 +21,10 @@ class Popup_Pause : public Engine::Component, public IPopUp {
   Engine::Ref<Engine::Button> m_Btn_Play;
   Engine::Ref<Engine::Button> m_Btn_Home;
   Engine::Ref<Engine::Button> m_Btn_Language;
+  Engine::Ref<Engine::Button> m_Btn_Motion;
   Engine::ObjectRef m_VibrationOn;
   Engine::ObjectRef m_MusicOn;
+  Engine::ObjectRef m_MotionOn;
 
   void Awake() override;
   void Init() override;
@@ -31,6 +34,7 @@ class Popup_Pause : public Engine::Component, public IPopUp {
   void Func_Click_Music();
   void Func_Click_Vibration();
   void Func_Click_Language();
+  void Func_Click_Motion();
 };
 
 }  // namespace Ostrel::Trivane

@@ -6,6 +6,9 @@
 #include "engine/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 #include "engine/ui/Strings.h"
 #include "game/state/GameMgr.h"
 
@@ -26,6 +29,9 @@ void GameSettingMgr::Func_Start() {
   _isRated = runtime_.store.GetInt(Key_Setting_Rate, 0) == 1;
   _isVibration = runtime_.store.GetInt(Key_Seting_Vibration, 1) == 1;
   _isTutorialStart = runtime_.store.GetInt(Key_Seting_Tutorial, 1) == 1;
+  _isReducedMotion =
+      runtime_.store.GetInt(Key_Setting_ReducedMotion, System_Prefers_Reduced_Motion() ? 1 : 0) == 1;
+  runtime_.time.reducedMotion = _isReducedMotion;
   _language = runtime_.store.GetString(Key_Setting_Language, "");
   if (auto* strings = Engine::Strings::Of(runtime_)) {
     if (!_language.empty() && !strings->Table().HasLanguage(_language))
@@ -65,6 +71,20 @@ void GameSettingMgr::Event_Tutorial() {
 void GameSettingMgr::Event_Rated() {
   _isRated = true;
   runtime_.store.SetInt(Key_Setting_Rate, 1);
+}
+
+void GameSettingMgr::Event_ReducedMotion(bool value) {
+  _isReducedMotion = value;
+  runtime_.time.reducedMotion = value;
+  runtime_.store.SetInt(Key_Setting_ReducedMotion, value ? 1 : 0);
+}
+
+bool GameSettingMgr::System_Prefers_Reduced_Motion() {
+#ifdef __EMSCRIPTEN__
+  return Engine::Web::PrefersReducedMotion();
+#else
+  return false;  // a desktop's wish is not read: the pause popup's switch sets it
+#endif
 }
 
 std::string GameSettingMgr::System_Locale() {

@@ -1,5 +1,5 @@
-// The player's settings: music, vibration, rated, tutorial due, language; loaded once, written at each
-// change.
+// The player's settings: music, vibration, rated, tutorial due, language, reduced motion; loaded once,
+// written at each change.
 #pragma once
 
 #include <span>
@@ -22,6 +22,7 @@ class GameSettingMgr : public IStart {
   static constexpr const char* Key_Seting_Vibration = "Key_Setting_Vibration";
   static constexpr const char* Key_Seting_Tutorial = "Key_Setting_Tutorial";
   static constexpr const char* Key_Setting_Language = "Key_Setting_Language";
+  static constexpr const char* Key_Setting_ReducedMotion = "Key_Setting_ReducedMotion";
   static constexpr int Default_FPS = 60;
   // Vibration patterns, milliseconds on, off, on, ...: felt, never long enough to distract.
   static constexpr int Vibrate_Pick[] = {10};
@@ -35,7 +36,8 @@ class GameSettingMgr : public IStart {
   bool _isRated = false;
   bool _isVibration = true;
   bool _isTutorialStart = true;
-  std::string _language;  // the language chosen in the game; empty: the system's
+  bool _isReducedMotion = false;  // without a saved choice, what the system prefers
+  std::string _language;          // the language chosen in the game; empty: the system's
   Engine::Delegate<bool> Event_Vibration_Change;
   Engine::Delegate<bool> Event_Music_Change;
   Engine::Delegate<> Event_Tutorial_Done;
@@ -49,6 +51,10 @@ class GameSettingMgr : public IStart {
   void Event_Vibration(bool value);
   void Event_Tutorial();
   void Event_Rated();
+  // Turns reduced motion on or off and saves the choice.
+  void Event_ReducedMotion(bool value);
+  // Whether the system asks for reduced motion (the browser's prefers-reduced-motion; never on a desktop).
+  static bool System_Prefers_Reduced_Motion();
   // Chooses the language shown (empty: the system's) and saves the choice.
   void Event_Language(const std::string& language);
   // The next of the shipped languages after the one shown, in their order, round to the first.
