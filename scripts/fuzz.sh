@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 case "$seconds" in '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, got $seconds" >&2; exit 2 ;; esac
 
-targets=(options app_settings driver store_values glb model_recipe screen_layout)
+targets=(options app_settings driver store_values glb model_recipe screen_layout sound_bank)
 jobs=$(nproc)
 
 # -O1 with line tables only: a fifth less build time than -O2 -g, as many executions, and stacks with lines.
