@@ -144,6 +144,20 @@ void HUD_Play::Show_Coin_Reward() {
   });
 }
 
+void HUD_Play::Show_Combo(int trays) {
+  if (!m_Text_Combo || trays < 2) return;
+  GameObject* word = &m_Text_Combo->Owner();
+  m_Text_Combo->Localize(trays >= 4 ? "combo.amazing" : trays == 3 ? "combo.great" : "combo.nice");
+  word->SetLocalScale({0, 0, 0});
+  Engine::Ref<Engine::Text> ref = m_Text_Combo;
+  ScaleTo(word, {1.2f, 1.2f, 1}, 0.15f, [this, ref] {
+    if (ref)
+      ScaleTo(&ref->Owner(), {1, 1, 1}, 0.6f, [this, ref] {
+        if (ref) ScaleTo(&ref->Owner(), {0, 0, 0}, 0.2f, nullptr);
+      });
+  });
+}
+
 // --- rows, coin balance and the level's clock
 // ---------------------------------------------------------------------------------
 
@@ -288,6 +302,7 @@ const Engine::NodeFields& HUD_Play::Fields() {
     f.Node("m_Text_Level", &HUD_Play::m_Text_Level);
     f.Node("m_Text_Time", &HUD_Play::m_Text_Time);
     f.Node("m_Text_Gold", &HUD_Play::m_Text_Gold);
+    f.Node("m_Text_Combo", &HUD_Play::m_Text_Combo);
     f.Node("m_Text_Coin_Now", &HUD_Play::m_Text_Coin_Now);
     f.Node("m_Text_Row", &HUD_Play::m_Text_Row);
     f.Node("m_Coin_Flight", &HUD_Play::m_Coin_Flight);

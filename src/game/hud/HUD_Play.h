@@ -35,6 +35,7 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   Engine::Ref<Engine::Text> m_Text_Level;
   Engine::Ref<Engine::Text> m_Text_Time;
   Engine::Ref<Engine::Text> m_Text_Gold;
+  Engine::Ref<Engine::Text> m_Text_Combo;  // a word over the row when trays close within moments of another
   Engine::Ref<Engine::Text> m_Text_Coin_Now;  // the coin balance beside the coin icon
   Engine::Ref<Engine::Text> m_Text_Row;  // "Row 2/5": the level's row of trays in play and how many it has
   Engine::ObjectRef m_Coin_Flight;       // holds the small coins that fly from a closed tray to the balance
@@ -74,6 +75,8 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   void Open_Start();
   void Revive_Level();
   void Show_Coin_Reward();
+  // "Nice!", "Great!" or "Amazing!" over the tray row, by how many trays closed in a quick run (2, 3, 4+).
+  void Show_Combo(int trays);
   void Event_Change_BG(const std::string& key);
   void Event_Tutorial();
   static std::string Time_Convert(float timeConvert);

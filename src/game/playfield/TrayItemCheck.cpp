@@ -1,6 +1,9 @@
 // Tray lid, acceptance rules, claiming a turn, and completion with its coins.
 #include "game/playfield/TrayItemCheck.h"
 
+#include "game/hud/HUD_Play.h"
+#include "game/screens/PopupMgr.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,7 +215,13 @@ void TrayItemCheck::Complete_Box() {
     effect->Owner().SetPosition(Owner().Position());  // the burst rises from the tray that completed
     effect->Play_Effect();
   }
-  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play_Chime(GetRuntime().time.time);
+  if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) {
+    sound->Play_Chime(GetRuntime().time.time);
+    if (sound->Return_Chime_Step() > 0)
+      if (auto* popups = GetWorld().FindComponent<PopupMgr>(true))
+        if (GameObject* hud = popups->_Hud_Play.Get())
+          if (auto* play = hud->GetComponent<HUD_Play>()) play->Show_Combo(sound->Return_Chime_Step() + 1);
+  }
   GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Tray_Closed);
 
   GameObject* lid = Lid();

@@ -47,6 +47,8 @@ class SoundMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<Soun
   // The tray chime: a semitone higher for each tray closed within 3 s of the last, up to four.
   static constexpr double Chime_Run_Seconds = 3.0;
   static constexpr int Chime_Max_Step = 4;
+  // How many trays closed in the run the last chime belongs to, less one (0: a tray alone).
+  int Return_Chime_Step() const { return chimeStep_; }
   void Play_Chime(double now) {
     static const char* const names[] = {"success", "success+1", "success+2", "success+3", "success+4"};
     chimeStep_ = now - lastChime_ <= Chime_Run_Seconds ? std::min(chimeStep_ + 1, Chime_Max_Step) : 0;
