@@ -1,22 +1,14 @@
 // The browser build in the system's headless Chromium: it starts and draws, real taps and drags play it,
 // progress outlives the page, and the page's driver bridge answers as the desktop binary does.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const env = h.shared();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const quiet = 'seed=7&set=Key_Setting_Tutorial=0';
@@ -46,7 +38,7 @@ async function dragPlan(page) {
 const onTrays = (s) => s.trays.reduce((n, t) => n + t.have, 0);
 
 test('the page starts without a console error and draws the start screen', async () => {
-  const page = await h.openGame(browser, server.url, quiet);
+  const page = await h.openGame(env.browser, env.server.url, quiet);
   await playButton(page);
   const shot = h.decodePng(await page.screenshot({ type: 'png' }));
   const colours = new Set();
@@ -58,7 +50,7 @@ test('the page starts without a console error and draws the start screen', async
 });
 
 test('the snapshot of the state command has the contract\'s fields', async () => {
-  const page = await h.openGame(browser, server.url, quiet + '&data=snapshot');
+  const page = await h.openGame(env.browser, env.server.url, quiet + '&data=snapshot');
   const s = await h.command(page, { cmd: 'state' });
   assert.equal(s.ok, true);
   for (const [field, type] of Object.entries({
@@ -83,7 +75,7 @@ test('the page speaks the browser\'s language, German with every letter, and ano
     Object.defineProperty(navigator, 'language', { get: () => 'de-DE' });
     Object.defineProperty(navigator, 'languages', { get: () => ['de-DE', 'de'] });
   });
-  let page = await h.openGame(browser, server.url, quiet + '&data=german', { prepare: german });
+  let page = await h.openGame(env.browser, env.server.url, quiet + '&data=german', { prepare: german });
   await playButton(page);
   let s = await h.command(page, { cmd: 'state' });
   assert.equal(s.settings.language, 'de');
@@ -96,7 +88,7 @@ test('the page speaks the browser\'s language, German with every letter, and ano
     fs.writeFileSync(path.join(process.env.TRIVANE_WEB_SHOTS, 'pause-de.png'), await page.screenshot({ type: 'png' }));
   }
   await page.close();
-  page = await h.openGame(browser, server.url, quiet + '&data=brazil&set=Key_Setting_Language=pt-BR',
+  page = await h.openGame(env.browser, env.server.url, quiet + '&data=brazil&set=Key_Setting_Language=pt-BR',
     { prepare: german });
   s = await h.command(page, { cmd: 'state' });
   assert.equal(s.settings.language, 'pt-BR');
@@ -106,7 +98,7 @@ test('the page speaks the browser\'s language, German with every letter, and ano
 });
 
 test('a mouse click on play starts a level and a mouse drag puts an item into a tray', async () => {
-  const page = await h.openGame(browser, server.url, quiet + '&data=mouse');
+  const page = await h.openGame(env.browser, env.server.url, quiet + '&data=mouse');
   const play = await playButton(page);
   await page.mouse.click(play.x, play.y);
   await h.waitForState(page, (s) => s.isPlay && s.hud.panel === 'main', 'the level to start');
@@ -130,7 +122,7 @@ test('a mouse click on play starts a level and a mouse drag puts an item into a 
 });
 
 test('on a phone-sized touch screen a finger plays: tap on play, drag into a tray', async () => {
-  const page = await h.openGame(browser, server.url, quiet + '&data=touch', {
+  const page = await h.openGame(env.browser, env.server.url, quiet + '&data=touch', {
     viewport: { width: 360, height: 640 },
     touch: true,
   });
@@ -156,8 +148,8 @@ test('on a phone-sized touch screen a finger plays: tap on play, drag into a tra
 });
 
 test('saved values survive a reload and a closed tab; a second tab of the same slot is refused', async () => {
-  const context = await browser.createBrowserContext();
-  const first = await h.openGame(context, server.url, 'seed=3&data=keep&set=Key_Data_Coin_Now=321&set=Key_Setting_Tutorial=0');
+  const context = await env.browser.createBrowserContext();
+  const first = await h.openGame(context, env.server.url, 'seed=3&data=keep&set=Key_Data_Coin_Now=321&set=Key_Setting_Tutorial=0');
   await h.waitForState(first, (s) => s.coins === 321 && !s.settings.tutorial, 'the values given at start-up');
   // A value the game saves as it is played: the music switched off in the pause popup (Escape opens it).
   await h.waitForState(first, (s) => s.hud.panel === 'start', 'the start panel');
@@ -173,7 +165,7 @@ test('saved values survive a reload and a closed tab; a second tab of the same s
   await first.waitForFunction(() => !window.trivane.saving);
   // A second tab of the same slot would keep its own copy: refused while the first is open.
   const second = await context.newPage();
-  await second.goto(server.url + '?data=keep');
+  await second.goto(env.server.url + '?data=keep');
   await second.waitForFunction(() => window.trivane && window.trivane.error, { timeout: 10000 });
   assert.match(await second.evaluate(() => window.trivane.error), /another tab/);
   await second.close();
@@ -186,10 +178,10 @@ test('saved values survive a reload and a closed tab; a second tab of the same s
   assert.equal(s.settings.music, false, 'a setting changed in play, after a reload');
   await first.close();
 
-  const reopened = await h.openGame(context, server.url, 'data=keep');
+  const reopened = await h.openGame(context, env.server.url, 'data=keep');
   s = await h.command(reopened, { cmd: 'state' });
   assert.deepEqual([s.coins, s.settings.music], [321, false], 'values after the tab was closed and opened again');
-  const other = await h.openGame(context, server.url, 'data=other');
+  const other = await h.openGame(context, env.server.url, 'data=other');
   s = await h.command(other, { cmd: 'state' });
   assert.deepEqual([s.coins, s.settings.music], [0, true], 'another slot starts afresh');
   await context.close();
@@ -203,7 +195,7 @@ test('a level driven through window.trivane.command ends in the same state as th
 }, async () => {
   const options = ['--seed=5', '--screen=540x960', '--set=Key_Setting_Tutorial=0', '--set=Key_Data_Game_Level=2'];
   const query = 'drive=1&seed=5&screen=540x960&set=Key_Setting_Tutorial=0&set=Key_Data_Game_Level=2&data=drive';
-  const page = await h.openGame(browser, server.url, query);
+  const page = await h.openGame(env.browser, env.server.url, query);
   // Commands chosen from what the browser shows, then replayed as they are to the desktop binary.
   const lines = [];
   const run = async (cmd) => {

@@ -21,6 +21,21 @@ function chromiumPath() {
   throw new Error('no Chromium found (install Debian\'s chromium, or set CHROMIUM)');
 }
 
+// One server of the site and one Chromium for all the tests of a file, closed after them.
+function shared() {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.server = await serve();
+    env.browser = await launch();
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) env.server.close();
+  });
+  return env;
+}
+
 async function launch(extra = []) {
   // Small shared-memory folders in containers would crash the renderer; /tmp serves instead.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-dev-shm-usage', ...extra];
@@ -56,7 +71,7 @@ async function command(page, cmd) {
   return JSON.parse(text);
 }
 
-module.exports = { root, webDir, serve, launch, openGame, command };
+module.exports = { root, webDir, serve, shared, launch, openGame, command };
 
 // The PNG screenshots Chromium writes (8-bit RGB or RGBA, not interlaced), decoded to RGBA rows.
 function decodePng(buf) {

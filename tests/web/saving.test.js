@@ -1,19 +1,11 @@
 // The browser's storage and the page's bridge under strain: "saved" only once IndexedDB has the write, a
 // store cleared under a running game, a tab closed right after a purchase, and hostile lines and addresses.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const env = h.shared();
 
 const rich = 'set=Key_Data_Coin_Now=5000&set=Key_Setting_Tutorial=0';
 const bannerShown = async (page) =>
@@ -21,8 +13,8 @@ const bannerShown = async (page) =>
 
 test('a purchase is saved only once the browser storage has it, and survives the tab closed right after', async () => {
   for (let i = 0; i < 3; i++) {
-    const context = await browser.createBrowserContext();
-    const page = await h.openGame(context, server.url, `seed=${i}&data=close&${rich}`);
+    const context = await env.browser.createBrowserContext();
+    const page = await h.openGame(context, env.server.url, `seed=${i}&data=close&${rich}`);
     await h.toStore(page);
     await page.waitForFunction(() => !window.trivane.saving);
     const { state, saving } = await h.buy(page, 'bg2');
@@ -34,7 +26,7 @@ test('a purchase is saved only once the browser storage has it, and survives the
       assert.equal((await h.command(page, { cmd: 'state' })).saved, true, 'saved once it is');
     }
     await page.close();
-    const next = await h.openGame(context, server.url, 'data=close');
+    const next = await h.openGame(context, env.server.url, 'data=close');
     const s = await h.command(next, { cmd: 'state' });
     assert.deepEqual([s.coins, s.store.find((e) => e.name === 'bg2').unlocked], [4500, true], `try ${i + 1}`);
     await context.close();
@@ -42,8 +34,8 @@ test('a purchase is saved only once the browser storage has it, and survives the
 });
 
 test('storage cleared under a running game is reported, written again once it works, and loses nothing', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await h.openGame(context, server.url, `seed=4&data=cleared&${rich}`);
+  const context = await env.browser.createBrowserContext();
+  const page = await h.openGame(context, env.server.url, `seed=4&data=cleared&${rich}`);
   await h.toStore(page);
   await page.waitForFunction(() => !window.trivane.saving);
   assert.equal(await bannerShown(page), false);
@@ -53,7 +45,7 @@ test('storage cleared under a running game is reported, written again once it wo
     IDBFactory.prototype.open = function () { throw new DOMException('refused by the test', 'UnknownError'); };
   });
   const cdp = await page.createCDPSession();
-  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.url).origin, storageTypes: 'indexeddb' });
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(env.server.url).origin, storageTypes: 'indexeddb' });
   let s = await h.waitForState(page, (st) => !st.saved && /browser storage/.test(st.saveError || ''), 'the clear reported');
   await new Promise((r) => setTimeout(r, 500));  // the banner follows on the next frames
   assert.equal(await bannerShown(page), true, 'the banner tells the player');
@@ -68,7 +60,7 @@ test('storage cleared under a running game is reported, written again once it wo
   assert.equal(await bannerShown(page), false, 'the banner goes once the progress is saved again');
   await page.close();
 
-  const next = await h.openGame(context, server.url, 'data=cleared');
+  const next = await h.openGame(context, env.server.url, 'data=cleared');
   s = await h.command(next, { cmd: 'state' });
   const unlocked = s.store.filter((e) => e.unlocked).map((e) => e.name);
   assert.equal(s.coins, paid, 'the price paid while the storage was gone is kept');
@@ -78,7 +70,7 @@ test('storage cleared under a running game is reported, written again once it wo
 });
 
 test('hostile lines get their refusal and never break later commands; a NUL in the address is refused', async () => {
-  const page = await h.openGame(browser, server.url, 'seed=2&data=lines&set=Key_Setting_Tutorial=0');
+  const page = await h.openGame(env.browser, env.server.url, 'seed=2&data=lines&set=Key_Setting_Tutorial=0');
   const big = (n) => `{"cmd":"state","pad":"${'x'.repeat(n)}"}`;
   for (const [line, error] of [
     [big(64 * 1024), /line longer than 65536 bytes/],
@@ -97,8 +89,8 @@ test('hostile lines get their refusal and never break later commands; a NUL in t
   assert.equal(await page.evaluate(() => window.trivane.ready && window.trivane.error), null);
   await page.close();
 
-  const bad = await browser.newPage();
-  await bad.goto(server.url + '?data=nul&set=Key_Data_Game_Level=30%00');
+  const bad = await env.browser.newPage();
+  await bad.goto(env.server.url + '?data=nul&set=Key_Data_Game_Level=30%00');
   await bad.waitForFunction(() => window.trivane && (window.trivane.ready || window.trivane.error));
   assert.match(await bad.evaluate(() => window.trivane.error), /NUL character in "set"/);
   await bad.close();

@@ -2,7 +2,7 @@
 // take over only at the next launch, a page that shows its progress on a slow link, and a plain sentence
 // without WebGL 2.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -12,15 +12,7 @@ const zlib = require('node:zlib');
 const h = require('./harness');
 const { serve } = require('../../web/serve.js');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const env = h.shared();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const startPanel = (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
@@ -66,25 +58,25 @@ test('the site holds exactly the served files: hashed names, matching gzip and b
   // Served precompressed where the browser takes it, and kept for good only under a hashed name.
   const wasm = hashed.find((n) => n.endsWith('.wasm'));
   for (const [accept, encoding] of [['gzip, deflate, br', 'br'], ['gzip', 'gzip'], ['', null]]) {
-    const r = await fetch(server.url + wasm, { headers: { 'Accept-Encoding': accept } });
+    const r = await fetch(env.server.url + wasm, { headers: { 'Accept-Encoding': accept } });
     assert.equal(r.headers.get('content-encoding'), encoding, `Accept-Encoding: ${accept}`);
     assert.equal(r.headers.get('content-type'), 'application/wasm');
     assert.match(r.headers.get('cache-control'), /immutable/);
     await r.arrayBuffer();
   }
-  assert.equal((await fetch(server.url)).headers.get('cache-control'), 'no-cache');
+  assert.equal((await fetch(env.server.url)).headers.get('cache-control'), 'no-cache');
 });
 
 test('the page installs, and with the network off a reload reaches the start panel with the progress kept', async () => {
   // Installing is offered outside private windows only: the browser's own profile.
-  const page = await openKept(browser, server.url, 'data=offline&set=Key_Data_Coin_Now=777&set=Key_Setting_Tutorial=0');
+  const page = await openKept(env.browser, env.server.url, 'data=offline&set=Key_Data_Coin_Now=777&set=Key_Setting_Tutorial=0');
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, []);
   await page.waitForFunction(() => !window.trivane.saving);
 
   await page.setOfflineMode(true);
-  await page.goto(server.url + '?data=offline');
+  await page.goto(env.server.url + '?data=offline');
   await page.waitForFunction(() => window.trivane && (window.trivane.ready || window.trivane.error), { timeout: 30000 });
   assert.equal(await page.evaluate(() => window.trivane.error), null);
   const s = await h.waitForState(page, startPanel, 'the start panel, offline');
@@ -97,7 +89,7 @@ test('a new build takes over at the next launch, never under a page that is open
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trivane-site-'));
   for (const name of fs.readdirSync(h.webDir)) fs.copyFileSync(path.join(h.webDir, name), path.join(dir, name));
   const copy = await serve(dir);
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   try {
     const page = await openKept(context, copy.url, 'data=update&set=Key_Setting_Tutorial=0');
     for (const name of ['index.html', 'sw.js']) {
@@ -131,7 +123,7 @@ test('a new build takes over at the next launch, never under a page that is open
 });
 
 test('on a slow link the page shows its name and a growing bar before the wasm has arrived', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
@@ -142,7 +134,7 @@ test('on a slow link the page shows its name and a growing bar before the wasm h
   });
   let wasmDone = false;
   page.on('requestfinished', (r) => { if (r.url().endsWith('.wasm')) wasmDone = true; });
-  await page.goto(server.url + '?data=slow', { waitUntil: 'domcontentloaded' });
+  await page.goto(env.server.url + '?data=slow', { waitUntil: 'domcontentloaded' });
   const width = () => page.evaluate(() => parseFloat(document.getElementById('fill').style.width) || 0);
   await page.waitForFunction(() => parseFloat(document.getElementById('fill').style.width) > 10, { timeout: 30000 });
   const shot = h.decodePng(await page.screenshot({ type: 'png' }));
@@ -169,7 +161,7 @@ test('without WebGL 2 the page says so plainly and downloads nothing', async () 
     page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
     const text = [];
     page.on('console', (m) => text.push(m.text()));
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.waitForFunction(() => window.trivane && window.trivane.error);
     const notice = await page.evaluate(() => document.getElementById('notice').textContent);
     assert.match(notice, /^This game needs WebGL 2\b.*\. .*\.$/);
