@@ -195,6 +195,34 @@ MeshData FrameMesh(float width, float height, float out, float bevel) {
   return frame;
 }
 
+// The badge at a tray's far corner that says its answer in shape as well as colour: a white tick on a green
+// disc, or a white cross on a red one.
+MeshData AnswerBadge(bool accept) {
+  const float radius = 0.27f, thick = 0.06f, bar = 0.075f;
+  MeshData badge =
+      MeshBuilder::Cylinder(radius, radius, thick, accept ? Color::Hex(0x1FB856) : Color::Hex(0xE5383B), 24);
+  MeshBuilder::Append(
+      badge, MeshBuilder::Cylinder(radius + 0.035f, radius + 0.035f, thick * 0.8f, Color{1, 1, 1, 1}, 24,
+                                   true, MeshTransform{{0, -thick * 0.15f, 0}, {}, {1, 1, 1}}));
+  auto stroke = [&](Vec2 from, Vec2 to) {
+    const Vec2 mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const float turn = -std::atan2(to.y - from.y, to.x - from.x) * 180.0f / Pi;
+    MeshBuilder::Append(
+        badge, MeshBuilder::RoundedBox(
+                   {length + bar, 0.03f, bar}, 0.012f, Color{1, 1, 1, 1}, 1,
+                   MeshTransform{{mid.x, thick / 2 + 0.01f, mid.y}, Quat::Euler({0, turn, 0}), {1, 1, 1}}));
+  };
+  if (accept) {
+    stroke({-0.12f, 0.0f}, {-0.035f, -0.09f});
+    stroke({-0.035f, -0.09f}, {0.13f, 0.1f});
+  } else {
+    stroke({-0.1f, -0.1f}, {0.1f, 0.1f});
+    stroke({-0.1f, 0.1f}, {0.1f, -0.1f});
+  }
+  return badge;
+}
+
 // A flat disc of radius 1 facing up, opaque at its centre and fading to nothing at its rim: a soft shadow.
 MeshData SoftDisc() {
   constexpr int Segments = 28;
@@ -225,10 +253,12 @@ std::shared_ptr<Prefab> MakeTrayPrefab(const PlayfieldDimensions& dims) {
   auto lidMesh = MakeMesh(LidMesh(dims), "Tray_Lid");
   auto outlineMesh = MakeMesh(FrameMesh(0.13f, 0.05f, 0.035f, 0.02f), "Tray_Outline");
   auto glowMesh = MakeMesh(FrameMesh(0.32f, 0.02f, 0.16f, 0.008f), "Tray_Outline_Glow");
+  auto tickMesh = MakeMesh(AnswerBadge(true), "Tray_Badge_Accept");
+  auto crossMesh = MakeMesh(AnswerBadge(false), "Tray_Badge_Refuse");
 
   auto prefab = std::make_shared<Prefab>();
   prefab->name = "Tray_Item";
-  prefab->build = [trayMesh, lidMesh, outlineMesh, glowMesh, parts = TrayParts(dims)](
+  prefab->build = [trayMesh, lidMesh, outlineMesh, glowMesh, tickMesh, crossMesh, parts = TrayParts(dims)](
                       World& w, GameObject* parent) -> GameObject& {
     const float h = TrayHeight;
     GameObject& tray = MakeObject(w, "Tray_Item", parent);
@@ -282,6 +312,13 @@ std::shared_ptr<Prefab> MakeTrayPrefab(const PlayfieldDimensions& dims) {
     glow.castShadows = false;
     glow.receiveShadows = false;
     check.m_Outline_Glow = &glow;
+    for (bool accept : {true, false}) {
+      GameObject& badge = w.CreateObject(accept ? "Badge_Accept" : "Badge_Refuse", &visual);
+      badge.SetLocalPosition({TrayWidth / 2 - 0.04f, TrayHeight / 2 + 0.12f, TrayDepth / 2 - 0.04f});
+      AddRenderer(badge, accept ? tickMesh : crossMesh).castShadows = false;
+      badge.SetActive(false);
+      (accept ? check.m_Badge_Accept : check.m_Badge_Refuse) = &badge;
+    }
 
     check.m_Number_Text = &text;
     check.m_Icon_Image = &text;

@@ -262,8 +262,14 @@ TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {
       rt->input.QueueTouch(TouchPhase::Moved, CarryPointOver(over));
       Frames(1);
     }
-    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k)
-      EXPECT_EQ(Tray(k)->m_Hover_Answer, int(k) == c.tray ? c.answer : None) << "tray " << k;
+    for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
+      TrayItemCheck& t = *Tray(k);
+      const Tray_Answer shown = int(k) == c.tray ? c.answer : None;
+      EXPECT_EQ(t.m_Hover_Answer, shown) << "tray " << k;
+      // Told by shape too: the tick or the cross, never both.
+      EXPECT_EQ(t.m_Badge_Accept->ActiveSelf(), shown == Accept) << "tray " << k;
+      EXPECT_EQ(t.m_Badge_Refuse->ActiveSelf(), shown == Refuse) << "tray " << k;
+    }
     if (c.tray >= 0) {
       const Color frame = Tray(std::size_t(c.tray))->m_Outline->tint;
       EXPECT_GT(c.answer == Accept ? frame.g : frame.r, 0.9f) << "green to accept, red to refuse";
@@ -278,6 +284,7 @@ TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {
     for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
       EXPECT_EQ(Tray(k)->m_Hover_Answer, None) << "let go: tray " << k;
       EXPECT_EQ(Tray(k)->m_Outline->tint.a, 0.0f) << "let go: tray " << k;
+      EXPECT_FALSE(Tray(k)->m_Badge_Accept->ActiveSelf() || Tray(k)->m_Badge_Refuse->ActiveSelf()) << k;
     }
     Seconds(1);
   }

@@ -32,6 +32,9 @@ SpawnTrivaneMgr* Spawner(const Engine::World& world) {
   GameMgr* game = GameMgr::Instance(world);
   return game ? game->_spawnTrivaneMgr.Get() : nullptr;
 }
+void Show_Badge(const Engine::ObjectRef& badge, bool on) {
+  if (Engine::GameObject* o = badge.Get(); o && o->ActiveSelf() != on) o->SetActive(on);
+}
 }  // namespace
 
 TrayItemCheck::TrayItemCheck() { _EaseType = Engine::Ease::Linear; }
@@ -176,6 +179,10 @@ void TrayItemCheck::Show_Answer() {
   else if (k > 0)
     frame = {Refuse.r, Refuse.g, Refuse.b, k};
   if (Engine::MeshRenderer* outline = m_Outline.Get()) outline->tint = frame;
+  const bool refused =
+      m_Hover_Answer == Tray_Answer::Refuse || (m_Hover_Answer == Tray_Answer::None && k > 0);
+  Show_Badge(m_Badge_Accept, m_Hover_Answer == Tray_Answer::Accept);
+  Show_Badge(m_Badge_Refuse, refused);
   if (Engine::MeshRenderer* glow = m_Outline_Glow.Get())
     glow->tint = {frame.r, frame.g, frame.b, frame.a * Glow_Alpha};
 }

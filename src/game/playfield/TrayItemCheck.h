@@ -48,6 +48,9 @@ class TrayItemCheck
   Engine::Ref<Engine::MeshRenderer> m_Body;
   Engine::Ref<Engine::MeshRenderer> m_Outline;
   Engine::Ref<Engine::MeshRenderer> m_Outline_Glow;
+  // The badges beside the frame, a tick and a cross: the answer told by shape as well as by colour.
+  Engine::ObjectRef m_Badge_Accept;
+  Engine::ObjectRef m_Badge_Refuse;
   static constexpr float Shake_Seconds = 0.4f;
   static constexpr float Shake_Distance = 0.07f;  // world units either way along the row
 
