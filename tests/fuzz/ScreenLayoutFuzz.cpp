@@ -15,7 +15,14 @@
 using namespace Ostrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const auto catalog = Trivane::Scene::ScreenCatalog();
+  // The shipped texts, so that layouts naming their keys are read as the game reads them.
+  static const auto strings = [] {
+    auto t = std::make_shared<Engine::StringTable>();
+    std::string error;
+    FUZZ_CHECK(t->Load(std::string(TRIVANE_SOURCE_ASSETS) + "/strings", error), "the shipped texts read");
+    return t;
+  }();
+  static const auto catalog = Trivane::Scene::ScreenCatalog(strings);
   static const Engine::LayoutStyleSheet sheet = [] {
     Engine::LayoutStyleSheet s;
     std::string error;
