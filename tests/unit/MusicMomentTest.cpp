@@ -32,6 +32,10 @@ TEST(Music, FollowsTheMomentOfTheGame) {
   EXPECT_EQ(heard.music, SoundMgr::Music_Play);
   s.Seconds(1.0);
   EXPECT_EQ(heard.music, SoundMgr::Music_Tense);
+  s.Hud().Hint_Time();  // the freeze holds the clock for a moment: the tension stays
+  s.Frames(30);
+  ASSERT_TRUE(s.Hud().Is_Freeze_Holding_Clock());
+  EXPECT_EQ(heard.music, SoundMgr::Music_Tense);
 
   s.Tap("Hud_Play/m_Btn_Shop");
   s.Frames(20);

@@ -22,7 +22,9 @@ const char* SoundMgr::Music_For_Moment() const {
   const bool inLevel = hud && Shown(hud->m_hud_Main) && !Shown(popups->_Hud_Store) &&
                        !Shown(popups->_Popup_Complete) && !Shown(popups->_Popup_End);
   if (!inLevel) return Music_Menu;
-  return game->isCountTime && hud->m_Time_Turn <= Tense_Seconds ? Music_Tense : Music_Play;
+  // A freeze holds the clock for a few seconds only: the tension stays rather than crossfading twice.
+  const bool running = game->isCountTime || hud->Is_Freeze_Holding_Clock();
+  return running && hud->m_Time_Turn <= Tense_Seconds ? Music_Tense : Music_Play;
 }
 
 void SoundMgr::Update() {
