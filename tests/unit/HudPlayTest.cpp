@@ -90,6 +90,22 @@ TEST(HudClock, TheTutorialLevelWaitsForTheFirstPlacedItem) {
   EXPECT_EQ(s.Settings().Event_Tutorial_Done.Count(), listening - 1) << "the play screen stops listening";
 }
 
+// The tutorial says in words what the hand shows, then, after the first item is in, what a tray takes.
+TEST(HudTutorial, ACaptionGoesWithTheHandThenTellsWhatATrayTakes) {
+  ScreensScene s(SceneOptions().Tutorial(true));
+  s.ToPlaying();
+  EXPECT_FALSE(s.Active("Hud_Play/m_Tutorial_Caption"));
+  s.Seconds(0.6);
+  ASSERT_TRUE(s.Active("Hud_Play/m_Image_HandHelp"));
+  EXPECT_TRUE(s.Active("Hud_Play/m_Tutorial_Caption"));
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Tutorial"), "Drag it into a tray");
+  s.Settings().Event_Tutorial_Done.Invoke();
+  s.Frames(1);
+  EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Tutorial"), "Each tray takes every item of one kind");
+  s.Seconds(HUD_Play::Tutorial_Kinds_Seconds + 0.5);
+  EXPECT_FALSE(s.Active("Hud_Play/m_Tutorial_Caption"));
+}
+
 TEST(HudTutorial, AfterTheScreenTurnsTheHandSweepsToWhereItsTrayIsNow) {
   ScreensScene s(SceneOptions().Tutorial(true));
   s.ToPlaying();

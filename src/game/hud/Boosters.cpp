@@ -183,6 +183,7 @@ void Boosters::Hint_Hand_Tutorial() {
   if (!tray || !item || !h.Screen_Point_Of(tray->Owner(), trayPoint) || !h.Screen_Point_Of(*item, itemPoint))
     return;
   hand->SetActive(true);
+  h.Show_Tutorial_Caption("tutorial.drag");
   const float z = hand->Position().z;
   aimedWidth_ = h.GetRuntime().time.screenWidth;
   aimedHeight_ = h.GetRuntime().time.screenHeight;

@@ -103,6 +103,18 @@ void HUD_Play::Event_Tutorial() {
   tutorialSubscribed_ = false;
   if (game) game->isCountTime = true;
   if (GameObject* hand = m_Image_HandHelp.Get()) hand->SetActive(false);
+  // The first item is in: now the rule, for a few seconds.
+  Show_Tutorial_Caption("tutorial.kinds");
+  if (GameObject* caption = m_Tutorial_Caption.Get())
+    ScaleTo(caption, caption->LocalScale(), Tutorial_Kinds_Seconds, [this] { Show_Tutorial_Caption(""); });
+}
+
+void HUD_Play::Show_Tutorial_Caption(const char* key) {
+  GameObject* caption = m_Tutorial_Caption.Get();
+  if (!caption) return;
+  const bool on = key && *key;
+  if (on && m_Text_Tutorial) m_Text_Tutorial->Localize(key);
+  caption->SetActive(on);
 }
 
 std::string HUD_Play::Time_Convert(float timeConvert) {
@@ -321,6 +333,8 @@ const Engine::NodeFields& HUD_Play::Fields() {
     f.Node("m_Rect_Hand_Hint_Obj", &HUD_Play::m_Rect_Hand_Hint_Obj);
     f.Node("m_Rect_Hand_Hint_Tray", &HUD_Play::m_Rect_Hand_Hint_Tray);
     f.Node("m_Image_HandHelp", &HUD_Play::m_Image_HandHelp);
+    f.Node("m_Tutorial_Caption", &HUD_Play::m_Tutorial_Caption);
+    f.Node("m_Text_Tutorial", &HUD_Play::m_Text_Tutorial);
     return f;
   }();
   return fields;

@@ -56,6 +56,10 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   Engine::Ref<Engine::RectTransform> m_Rect_Hand_Hint_Obj;
   Engine::Ref<Engine::RectTransform> m_Rect_Hand_Hint_Tray;
   Engine::ObjectRef m_Image_HandHelp;
+  // The tutorial's caption: how to move an item while the hand shows it, then what a tray takes.
+  Engine::ObjectRef m_Tutorial_Caption;
+  Engine::Ref<Engine::Text> m_Text_Tutorial;
+  static constexpr float Tutorial_Kinds_Seconds = 4.0f;
   bool isShowTimeOut = true;
   bool isUseMagnet = false;
   float m_Time_Turn = 60.0f;
@@ -77,6 +81,8 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   void Show_Coin_Reward();
   // "Nice!", "Great!" or "Amazing!" over the tray row, by how many trays closed in a quick run (2, 3, 4+).
   void Show_Combo(int trays);
+  // Shows the tutorial caption with that text key; an empty key hides it.
+  void Show_Tutorial_Caption(const char* key);
   void Event_Change_BG(const std::string& key);
   void Event_Tutorial();
   static std::string Time_Convert(float timeConvert);
