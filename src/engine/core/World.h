@@ -69,7 +69,8 @@ class ComponentList {
 
 class World {
  public:
-  // The runtime this world belongs to: components reach time, input, physics and the rest through it.
+  // The runtime this world belongs to: components of the layers above the engine reach it through this;
+  // the engine's own lower floors never do (they are handed their servers, see SetServer).
   explicit World(Runtime& runtime);
   ~World();
   World(const World&) = delete;
