@@ -24,8 +24,9 @@ class PlayfieldDrag : public PlayfieldFixture {
     return nullptr;
   }
   GamePlayConfig& Config() { return Play()._gamePlayConfig; }
+  // Where the item is carried for a finger there: a fingertip above it, away from any tray.
   Vec3 ExpectedTarget(Vec2 finger) {
-    Vec3 p = Cam().ScreenToWorldPoint({finger.x, finger.y, 0});
+    Vec3 p = Cam().ScreenToWorldPoint({finger.x, finger.y + Play().Return_Lift_Pixels(), 0});
     float h = Config()._heightMove;
     return Layout().Return_Pos_Move({p.x, h, p.z + std::tan(Play()._angle) * (p.y - h) + 0.15f});
   }
@@ -55,10 +56,18 @@ TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
   EXPECT_NEAR(item->Position().x, target.x, 1e-3f);
   EXPECT_NEAR(item->Position().y, Config()._heightMove, 1e-3f);
   EXPECT_NEAR(item->Position().z, target.z, 1e-3f);
-  // The carried item shows under the finger.
+  // The carried item shows a fingertip above the finger (70 px of a 540-wide screen), wherever it goes.
+  const float lift = Play().Return_Lift_Pixels();
+  EXPECT_NEAR(lift, 70.0f * float(rt->time.screenWidth) / 540.0f, 1e-3f);
   Vec2 shown = ScreenOf(item->Position());
   EXPECT_NEAR(shown.x, middle.x, 1.0f);
-  EXPECT_NEAR(shown.y, middle.y, 20.0f);
+  EXPECT_NEAR(shown.y - middle.y, lift, 20.0f);
+  const Vec2 aside = middle + Vec2{float(rt->time.screenWidth) / 5, float(rt->time.screenHeight) / 8};
+  Touch(TouchPhase::Moved, aside, 10);
+  shown = ScreenOf(item->Position());
+  EXPECT_NEAR(shown.x, aside.x, 1.0f);
+  EXPECT_NEAR(shown.y - aside.y, lift, 20.0f);
+  Touch(TouchPhase::Moved, middle, 10);
   // A finger held still keeps it there.
   Frames(10);
   EXPECT_GE(CountLog("Stationary"), 9);

@@ -10,12 +10,14 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/services/AppSettings.h"
 #include "game/Messages.h"
 #include "game/hud/HUD_Play.h"
 #include "game/playfield/ItemMatch.h"
 #include "game/playfield/ReScaleSize.h"
 #include "game/playfield/TrayController.h"
+#include "game/playfield/TrayItemCheck.h"
 #include "game/screens/IPopUp.h"
 #include "game/screens/PopupMgr.h"
 #include "game/screens/Popup_Complete.h"
@@ -142,15 +144,56 @@ void GamePlayMgr::Move_Mobile() {
   }
 }
 
+float GamePlayMgr::Return_Lift_Pixels() const {
+  const auto& t = GetRuntime().time;
+  float left = 0, width = 0;
+  ReScaleSize::Return_Column(t.screenWidth, t.screenHeight, left, width);
+  return Lift_Pixels * width / 540.0f;
+}
+
+TrayItemCheck* GamePlayMgr::Tray_Under(Vec3 point) const {
+  TrayController* row = _gamePlayConfig._trayController.Get();
+  if (!row) return nullptr;
+  for (const TrayContent& content : row->m_List_Tray_Content_Now) {
+    GameObject* tray = content.Tray_Now.Get();
+    if (!tray || !tray->ActiveInHierarchy()) continue;
+    auto* look = tray->GetComponent<Engine::MeshRenderer>();
+    auto* check = tray->GetComponent<TrayItemCheck>();
+    if (!look || !check) continue;
+    Vec3 lo, hi;
+    look->Bounds(lo, hi);
+    if (point.x >= lo.x && point.x <= hi.x && point.z >= lo.z && point.z <= hi.z) return check;
+  }
+  return nullptr;
+}
+
 void GamePlayMgr::Move_Transform(Vec3 posMoveTo) {
   Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
   ReScaleSize* layout = _reScaleSize.Get();
   GameObject* held = _gamePlayConfig._TransNowSelect.Get();
   if (!camera || !layout || !held) return;
   const float height = _gamePlayConfig._heightMove;
-  Vec3 p = camera->ScreenToWorldPoint({posMoveTo.x, posMoveTo.y, 0});
-  float d = std::tan(_angle) * (p.y - height) + 0.15f;
-  Vec3 target = layout->Return_Pos_Move({p.x, height, p.z + d});
+  // The point at drag height that shows at that screen point.
+  auto carried = [&](float x, float y) {
+    Vec3 p = camera->ScreenToWorldPoint({x, y, 0});
+    float d = std::tan(_angle) * (p.y - height) + 0.15f;
+    return layout->Return_Pos_Move({p.x, height, p.z + d});
+  };
+  const Vec3 under = carried(posMoveTo.x, posMoveTo.y);
+  const Vec3 lifted = carried(posMoveTo.x, posMoveTo.y + Return_Lift_Pixels());
+  Vec3 target = lifted;
+  TrayItemCheck* tray = Tray_Under(under);
+  if (!tray) tray = Tray_Under(lifted);
+  dipTray_ = nullptr;
+  if (tray && tray->Return_Would_Accept(*held)) {
+    // Over a tray that takes it, it dips into the tray's mouth: where it is shown is where it goes.
+    Vec3 lo, hi;
+    tray->Owner().GetComponent<Engine::MeshRenderer>()->Bounds(lo, hi);
+    target = {(lo.x + hi.x) / 2, hi.y + Dip_Above_Rim, (lo.z + hi.z) / 2};
+    dipTray_ = tray;
+  } else if (tray) {
+    target = under;  // held over the tray that refuses it, to be told so when let go
+  }
   MoveToPos(held, target, nullptr);
 }
 
@@ -161,6 +204,10 @@ void GamePlayMgr::Event_End_Move(Vec2 /*deltaPos*/) {
     body->SetUseGravity(true);
     body->SetKinematic(false);
   }
+  // Let go in a tray's mouth: already inside its opening, so the tray answers now rather than on entering.
+  TrayItemCheck* tray = dipTray_.Get();
+  dipTray_ = nullptr;
+  if (GameObject* held = _gamePlayConfig._TransNowSelect.Get(); tray && held) tray->OnTriggerEnter(*held);
 }
 
 void GamePlayMgr::Func_Check_Complete() {

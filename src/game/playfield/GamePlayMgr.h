@@ -13,6 +13,8 @@
 
 namespace Ostrel::Trivane {
 
+class TrayItemCheck;
+
 class ReScaleSize;
 
 class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Controller::BehaviourController>,
@@ -41,6 +43,12 @@ class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Contro
   void Move_Mobile();
   void Move_Transform(Engine::Vec3 posMoveTo);
   void Event_End_Move(Engine::Vec2 deltaPos);
+  // A held item floats this far above the touch point, in pixels of a 540-wide playfield column (the same
+  // share of the column on any screen), so the fingertip never hides it.
+  static constexpr float Lift_Pixels = 70.0f;
+  float Return_Lift_Pixels() const;
+  // How high over a tray's rim the centre of an item dipped into its mouth is held.
+  static constexpr float Dip_Above_Rim = 0.35f;
 
   // The item in the player's hand, told to the listeners whenever it changes: picked up, let go, or play
   // left or resumed with it held. None is told as nullptr.
@@ -58,7 +66,11 @@ class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Contro
 
  private:
   void Continue_Turn_Next();
+  // The active tray of the row whose opening lies over that world point (x and z), if any.
+  TrayItemCheck* Tray_Under(Engine::Vec3 point) const;
   Engine::ObjectRef heldTold_;
+  // The tray whose mouth the held item dips into: letting go there puts it to that tray at once.
+  Engine::Ref<TrayItemCheck> dipTray_;
 };
 
 }  // namespace Ostrel::Trivane
