@@ -1,14 +1,18 @@
 // Draws every item kind of an assets folder in a named grid on the wooden floor, from the playfield's tilted
-// camera and at the size a 540-pixel-wide phone shows them, so look-alike kinds can be spotted at a glance.
+// camera and at the size a 540-pixel-wide phone shows them, so look-alike kinds can be spotted at a glance;
+// and the same sheet as players with each kind of dichromacy see it, beside it (OUT-deuteranopia.png, ...).
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "engine/present/SceneRenderer.h"
+#include "engine/render/ImageIO.h"
 #include "engine/render/Renderer.h"
 #include "game/state/GameConfigMgr.h"
 #include "scene/BackgroundTextures.h"
+#include "scene/ColourVision.h"
 #include "scene/ItemCatalogue.h"
 #include "scene/PlayfieldScene.h"
 
@@ -93,9 +97,28 @@ int main(int argc, char** argv) {
     frame.ui.push_back(label);
   }
   renderer->Render(frame);
-  if (!renderer->SavePng(argv[2], error)) {
-    std::cerr << error << "\n";
+  ImageData sheet;
+  if (!renderer->ReadPixels(sheet)) {
+    std::cerr << "could not read the sheet back\n";
     return 1;
+  }
+  const std::string out = argv[2];
+  const std::string stem = out.size() > 4 && out.ends_with(".png") ? out.substr(0, out.size() - 4) : out;
+  for (Scene::Vision vision : Scene::Visions) {
+    ImageData seen = sheet;
+    if (vision != Scene::Vision::Normal)
+      for (std::size_t i = 0; i + 3 < seen.rgba.size(); i += 4) {
+        uint8_t* px = &seen.rgba[i];
+        const Color c = Scene::Simulate(vision, {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1});
+        const float rgb[3] = {c.r, c.g, c.b};
+        for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+      }
+    const std::string path =
+        vision == Scene::Vision::Normal ? out : stem + "-" + std::string(Scene::VisionName(vision)) + ".png";
+    if (!WritePng(seen, path, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
   }
   return 0;
 }
