@@ -46,7 +46,12 @@ TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
   EXPECT_TRUE(body->IsKinematic());
   EXPECT_FALSE(body->UseGravity());
   Frames(7);
-  EXPECT_EQ(item->EulerAngles(), (Vec3{0, 0, 0}));
+  // Turned towards the camera to show its side, and a little larger while in the hand.
+  const Vec3 turn = item->EulerAngles();
+  EXPECT_NEAR(turn.x, GamePlayMgr::Held_Turn * (90.0f - Play()._angle * 180.0f / Pi), 0.5f);
+  EXPECT_NEAR(turn.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(turn.z, 0.0f, 1e-3f);
+  const Vec3 ownScale = item->LocalScale() * (1.0f / GamePlayMgr::Held_Scale);
 
   const ReScaleSize& l = Layout();
   const Vec2 middle = CarryPointOver({0, 0, (l.bottom_Left.z + l.top_Right.z) / 2});
@@ -84,6 +89,7 @@ TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
   Touch(TouchPhase::Moved, middle, 3);
   const float heldY = item->Position().y;
   Touch(TouchPhase::Ended, middle);
+  EXPECT_NEAR(item->LocalScale().x, ownScale.x, 1e-4f) << "its own size again once let go";
   EXPECT_FALSE(Config()._isMove);
   EXPECT_FALSE(body->IsKinematic());
   EXPECT_TRUE(body->UseGravity());

@@ -58,6 +58,12 @@ GameObject* GamePlayMgr::Return_Held() const {
 void GamePlayMgr::Publish_Held() {
   GameObject* held = Return_Held();
   if (held == heldTold_.Get()) return;
+  // In the hand it shows a little larger; let go, it has its own size again.
+  if (GameObject* was = heldTold_.Get()) was->SetLocalScale(heldScale_);
+  if (held) {
+    heldScale_ = held->LocalScale();
+    held->SetLocalScale(heldScale_ * Held_Scale);
+  }
   heldTold_ = Engine::ObjectRef(held);
   Event_Held_Change.Invoke(held);
 }
@@ -115,7 +121,8 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
   body->SetKinematic(true);
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) sound->Play(sound->m_ClipEffect_Pick);
   GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Pick);
-  RotationUpdate(obj, {0, 0, 0}, 0.1f, nullptr);
+  // Turned towards the camera, so the player sees its side rather than its top.
+  RotationUpdate(obj, {Held_Turn * (90.0f - _angle * 180.0f / Engine::Pi), 0, 0}, 0.1f, nullptr);
 }
 
 void GamePlayMgr::Move_Mobile() {

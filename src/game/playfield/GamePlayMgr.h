@@ -49,6 +49,8 @@ class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Contro
   float Return_Lift_Pixels() const;
   // How high over a tray's rim the centre of an item dipped into its mouth is held.
   static constexpr float Dip_Above_Rim = 0.35f;
+  // A held item is shown this much larger, and turned by this share of the camera's pitch.
+  static constexpr float Held_Scale = 1.15f, Held_Turn = 0.7f;
 
   // The item in the player's hand, told to the listeners whenever it changes: picked up, let go, or play
   // left or resumed with it held. None is told as nullptr.
@@ -69,6 +71,7 @@ class GamePlayMgr : public Engine::Handles<GamePlayMgr, OstrelBase::Base::Contro
   // The active tray of the row whose opening lies over that world point (x and z), if any.
   TrayItemCheck* Tray_Under(Engine::Vec3 point) const;
   Engine::ObjectRef heldTold_;
+  Engine::Vec3 heldScale_{1, 1, 1};  // the held item's own scale
   // The tray whose mouth the held item dips into: letting go there puts it to that tray at once.
   Engine::Ref<TrayItemCheck> dipTray_;
 };

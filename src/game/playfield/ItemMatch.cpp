@@ -59,8 +59,13 @@ void ItemMatch::Spring_Back(const Engine::ObjectRef& tray) {
   }
   // A quick hop out of the tray's mouth onto the field just beyond the row, where it is at rest at once:
   // the answer reads in a glance and the item is back under the finger.
+  // Measured as it will land: standing as it lay before it was picked and turned.
+  const Engine::Quat turned = Owner().Rotation();
+  const Engine::Quat upright = Engine::Quat::Euler({0, Owner().EulerAngles().y, 0});
+  Owner().SetRotation(upright);
   Vec3 lo, hi, tlo, thi;
   look->Bounds(lo, hi);
+  Owner().SetRotation(turned);
   trayLook->Bounds(tlo, thi);
   const Vec3 from = Owner().Position();
   const Vec3 to{Limit(from.x, tlo.x + sizeItemX, thi.x - sizeItemX), from.y - lo.y + 0.02f,
@@ -73,10 +78,12 @@ void ItemMatch::Spring_Back(const Engine::ObjectRef& tray) {
   timePerforme = Spring_Seconds;
   UpdateValue(
       self, 0.0f, 1.0f,
-      [this, self, from, to](float k) {
+      [this, self, from, to, turned, upright](float k) {
         if (Is_Held()) return;  // picked up mid-hop: the finger has it now
         const float e = 1 - (1 - k) * (1 - k);
         self->SetPosition(from + (to - from) * e + Vec3{0, Spring_Height * 4 * k * (1 - k), 0});
+        // It lands standing as it lay before it was picked, so it does not topple once down.
+        self->SetRotation(Engine::Quat::Slerp(turned, upright, e));
       },
       [this, ref] {
         if (Engine::Rigidbody* b = ref.Get(); b && b->IsKinematic() && !Is_Held()) {
