@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/Window.h"
 #include "engine/core/Log.h"
@@ -137,11 +138,23 @@ bool Targets::Create(int w, int h, int wantSamples, bool smoothing, std::string&
   sceneWidth = w;
   sceneHeight = h;
   if (samples == 1 && !smoothed) {
-    const int q = std::clamp(sceneQuarters, 1, 4), step = q % 2 ? 4 : q == 2 ? 2 : 1;
-    if (w % step == 0 && h % step == 0 && DirtyCells::Cell % step == 0) {
-      sceneWidth = w * q / 4;
-      sceneHeight = h * q / 4;
-    }
+    // The largest allowed share that keeps the grid of cells on whole pixels and, given a budget, fits in
+    // it; past the budget the smallest such share above a quarter.
+    const auto fits = [&](int q) {
+      const int step = q % 2 ? 4 : q == 2 ? 2 : 1;
+      return w % step == 0 && h % step == 0 && DirtyCells::Cell % step == 0;
+    };
+    const auto within = [&](int q) {
+      return scenePixelBudget <= 0 || int64_t{w} * q / 4 * (int64_t{h} * q / 4) <= scenePixelBudget;
+    };
+    int chosen = 4;
+    for (int q = std::clamp(sceneQuarters, 1, 4); q >= (scenePixelBudget > 0 ? 2 : q); --q)
+      if (fits(q)) {
+        chosen = q;
+        if (within(q)) break;
+      }
+    sceneWidth = w * chosen / 4;
+    sceneHeight = h * chosen / 4;
     // A target of its own all the same: the scene stays there, untouched by the UI, for the next frame to
     // keep what did not change.
     glGenRenderbuffers(1, &drawColor);
@@ -404,15 +417,20 @@ void Renderer::Impl::ChooseQuality() {
   floorsFirst = !software || manyCores;
 #ifdef __EMSCRIPTEN__
   // A page's software rasteriser shares the processor with the browser drawing the page, and its pixels are
-  // what a falling wave's frames wait for: the scene is drawn at three quarters of the frame's size and
-  // stretched onto it (the UI on top stays sharp).
-  targets.sceneQuarters = software ? 3 : 4;
+  // what a falling wave's frames wait for: the scene is drawn at three quarters of the frame's size, or half
+  // where that is still past a phone-sized budget, and stretched onto it (the UI on top stays sharp). The
+  // stretch softens edges already, so no smoothing pass.
+  if (software) {
+    targets.sceneQuarters = 3;
+    targets.scenePixelBudget = 800 * 1000;
+    wantSmoothing = false;
+  }
 #endif
   std::string quality = wantSamples > 1 ? std::to_string(wantSamples) + "x multisampling"
                         : wantSmoothing ? "edge smoothing"
                                         : "no edge smoothing";
   if (targets.sceneQuarters < 4)
-    quality += ", the scene at " + std::to_string(targets.sceneQuarters) + "/4 size";
+    quality += ", the scene at " + std::to_string(targets.sceneQuarters) + "/4 size or less";
   Log::Info("Renderer: " + (renderer.empty() ? std::string("unknown") : renderer) + ", " + quality);
 }
 
@@ -687,6 +705,7 @@ bool Renderer::Rebuild(std::string& error) {
   fresh->wantSamples = old.wantSamples;
   fresh->wantSmoothing = old.wantSmoothing;
   fresh->targets.sceneQuarters = old.targets.sceneQuarters;
+  fresh->targets.scenePixelBudget = old.targets.scenePixelBudget;
   ok = ok && fresh->targets.Create(std::max(width, 1), std::max(height, 1), fresh->wantSamples,
                                    fresh->wantSmoothing, error);
   impl_ = std::move(fresh);

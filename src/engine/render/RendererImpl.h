@@ -48,6 +48,7 @@ struct Targets {
   // The scene may be drawn smaller than the frame and stretched onto it: sceneQuarters of its size where that
   // keeps the frame's grid of cells on whole pixels and neither multisampling nor smoothing is on.
   int sceneQuarters = 4;
+  int scenePixelBudget = 0;  // scene pixels past which a smaller share is taken; 0 for none
   int sceneWidth = 0, sceneHeight = 0;
   bool smoothed = false;
   GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;  // drawColor is a texture when smoothed
