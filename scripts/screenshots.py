@@ -226,6 +226,24 @@ def tour(screen, out, extra=()):
     g.quit()
 
 
+def motion_pictures():
+    """The level-complete popup a third of a second after it opens, with full motion (stars popping, confetti)
+    and with reduced motion (a fade, the stars simply there), in docs/motion-full.png and motion-reduced.png."""
+    for name, reduced in (("motion-full", "0"), ("motion-reduced", "1")):
+        g = Game(SHAPES["9x16"], ["--set", "Key_Setting_Tutorial=0", "--set", "Key_Setting_ReducedMotion=" + reduced])
+        g.step(300)
+        g.press("Hud_Play/m_Play", 150)
+        for _ in range(200):
+            if g.active("Popup_Complete"):
+                break
+            g.play_some(1)
+            g.step(5)
+        g.step(20)
+        g.shot(os.path.join(ROOT, "docs", name + ".png"))
+        g.quit()
+    print("motion pictures done")
+
+
 def languages():
     strings = os.path.join(ROOT, "assets", "strings")
     return sorted(f[:-5] for f in os.listdir(strings) if f.endswith(".json"))
@@ -256,6 +274,7 @@ def main():
         return
     screen_pictures()
     drag_pictures()
+    motion_pictures()
     for shape, screen in SHAPES.items():
         tour(screen, lambda name, shape=shape: os.path.join(ROOT, "docs", "%s-%s.png" % (name, shape)))
         print("screens at", shape, "done")
