@@ -97,6 +97,23 @@ test('the page speaks the browser\'s language, German with every letter, and ano
   await page.close();
 });
 
+test('a browser that prefers reduced motion starts with it on; a saved choice outweighs the browser', async () => {
+  const still = async (page) => page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  const reduced = async (page) =>
+    (await h.waitForState(page, (s) => s.settings !== undefined, 'the settings')).settings.reducedMotion;
+  let page = await h.openGame(env.browser, env.server.url, quiet + '&data=still', { prepare: still });
+  assert.equal(await reduced(page), true);
+  await page.close();
+  page = await h.openGame(env.browser, env.server.url, quiet + '&data=moving');
+  assert.equal(await reduced(page), false);
+  await page.close();
+  page = await h.openGame(env.browser, env.server.url, quiet + '&data=chosen&set=Key_Setting_ReducedMotion=0',
+    { prepare: still });
+  assert.equal(await reduced(page), false);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
 test('a mouse click on play starts a level and a mouse drag puts an item into a tray', async () => {
   const page = await h.openGame(env.browser, env.server.url, quiet + '&data=mouse');
   const play = await playButton(page);
