@@ -584,33 +584,42 @@ TEST(HudRows, TheRowCounterFollowsTheLevelsRowsToTheLast) {
 }
 
 // Trays closed within moments of each other earn a word over the row, growing with the run; a tray alone
-// none.
+// none. Under reduced motion the same word comes and goes as a fade, at its own size.
 TEST(HudCombo, TraysClosedInAQuickRunShowAWordByTheirCount) {
-  ScreensScene s(SceneOptions().Level(4));
-  s.ToPlaying();
-  s.Seconds(1);
-  TrayController& row = *s.game->_trayController;
-  GameObject* word = s.Get("Hud_Play/m_Text_Combo");
-  ASSERT_NE(word, nullptr);
-  for (const char* expected : {"", "Nice!", "Great!", "Amazing!"}) {
-    SCOPED_TRACE(expected);
-    TrayItemCheck* tray = row.Return_Tray_Not_Complete();
-    ASSERT_NE(tray, nullptr);
-    const int missing = tray->Number_Object_To_Complete - tray->Number_Now_Object;
-    for (GameObject* item :
-         s.game->_spawnTrivaneMgr->Get_Array_Object_With_Name(tray->Name_Object_In_Tray, missing))
-      tray->Action_With_Object(*item);
-    s.Seconds(0.3);
-    if (*expected == 0) {
-      EXPECT_EQ(word->LocalScale().x, 0.0f);
-    } else {
-      EXPECT_GT(word->LocalScale().x, 0.5f);
-      EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Combo"), expected);
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+    ScreensScene s(SceneOptions().Level(4));
+    s.ToPlaying();
+    s.Settings().Event_ReducedMotion(reduced);
+    s.Seconds(1);
+    TrayController& row = *s.game->_trayController;
+    GameObject* word = s.Get("Hud_Play/m_Text_Combo");
+    ASSERT_NE(word, nullptr);
+    auto* text = word->GetComponent<Text>();
+    for (const char* expected : {"", "Nice!", "Great!", "Amazing!"}) {
+      SCOPED_TRACE(expected);
+      TrayItemCheck* tray = row.Return_Tray_Not_Complete();
+      ASSERT_NE(tray, nullptr);
+      const int missing = tray->Number_Object_To_Complete - tray->Number_Now_Object;
+      for (GameObject* item :
+           s.game->_spawnTrivaneMgr->Get_Array_Object_With_Name(tray->Name_Object_In_Tray, missing))
+        tray->Action_With_Object(*item);
+      s.Seconds(0.3);
+      if (*expected == 0) {
+        EXPECT_EQ(word->LocalScale().x, 0.0f);
+      } else {
+        EXPECT_GT(word->LocalScale().x, 0.5f);
+        if (reduced) {
+          EXPECT_EQ(word->LocalScale().x, 1.0f) << "no swell";
+        }
+        EXPECT_GT(text->color.a, 0.5f);
+        EXPECT_EQ(TextAt(s, "Hud_Play/m_Text_Combo"), expected);
+      }
+      s.Seconds(0.4);
     }
-    s.Seconds(0.4);
+    s.Seconds(1.5);
+    EXPECT_EQ(word->LocalScale().x, 0.0f) << "the word goes again";
   }
-  s.Seconds(1.5);
-  EXPECT_EQ(word->LocalScale().x, 0.0f) << "the word goes again";
 }
 
 TEST(HudRows, CountsFromTheTurnsLeftWhenTheRowCameIn) {

@@ -160,8 +160,26 @@ void HUD_Play::Show_Combo(int trays) {
   if (!m_Text_Combo || trays < 2) return;
   GameObject* word = &m_Text_Combo->Owner();
   m_Text_Combo->Localize(trays >= 4 ? "combo.amazing" : trays == 3 ? "combo.great" : "combo.nice");
-  word->SetLocalScale({0, 0, 0});
   Engine::Ref<Engine::Text> ref = m_Text_Combo;
+  if (GetRuntime().time.reducedMotion) {
+    // Under reduced motion the word fades in, stays and fades out where it stands, over the same time.
+    static constexpr float In = 0.15f, Out = 0.2f, Shown = 0.95f;
+    if (comboFade_) GetRuntime().tweens.Cancel(comboFade_);  // a new word takes over from the last
+    word->SetLocalScale({1, 1, 1});
+    comboFade_ = Engine::ObjectTweens::Value(
+        *this, *word, 0.0f, Shown, Shown, Engine::Ease::Linear,
+        [ref](float t) {
+          if (ref) ref->color.a = std::clamp(std::min(t / In, (Shown - t) / Out), 0.0f, 1.0f);
+        },
+        [this, ref] {
+          comboFade_ = 0;
+          if (!ref) return;
+          ref->color.a = 1;
+          ref->Owner().SetLocalScale({0, 0, 0});
+        });
+    return;
+  }
+  word->SetLocalScale({0, 0, 0});
   ScaleTo(word, {1.2f, 1.2f, 1}, 0.15f, [this, ref] {
     if (ref)
       ScaleTo(&ref->Owner(), {1, 1, 1}, 0.6f, [this, ref] {

@@ -4,6 +4,8 @@
 // them.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -162,7 +164,8 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   void Follow_Level_Start();
 
   Row_Count rowShown_{0, 0};
-  int levelSeen_ = -1;  // GameMgr's count of level starts when this level's account began
+  int32_t comboFade_ = 0;  // the combo word's fade under reduced motion, while it runs
+  int levelSeen_ = -1;     // GameMgr's count of level starts when this level's account began
 };
 
 }  // namespace Ostrel::Trivane
