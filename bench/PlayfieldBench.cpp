@@ -24,7 +24,7 @@ std::shared_ptr<const ItemKinds> SourceKinds() {
   static const std::shared_ptr<const ItemKinds> kinds = [] {
     std::shared_ptr<const ItemKinds> read;
     std::string error;
-    if (!LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, read, error)) Log::Error(error);
+    if (!LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, Runtime(1).Cache(), read, error)) Log::Error(error);
     return read;
   }();
   return kinds;

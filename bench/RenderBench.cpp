@@ -2,6 +2,7 @@
 // HUD.
 #include <benchmark/benchmark.h>
 
+#include "engine/Runtime.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Renderer.h"
 
@@ -10,12 +11,13 @@ using namespace Ostrel::Engine;
 namespace {
 
 struct Scene {
+  Runtime rt{1};  // whose glyph atlas draws the text
   std::unique_ptr<Renderer> renderer;
   FrameDesc frame;
 };
 
 bool BuildScene(Scene& s, std::string& error) {
-  s.renderer = Renderer::CreateOffscreen(540, 960, error);
+  s.renderer = Renderer::CreateOffscreen(540, 960, s.rt.Fonts(), error);
   if (!s.renderer) return false;
   Renderer& r = *s.renderer;
   ImageData checker;

@@ -60,9 +60,9 @@ struct Game {
     o.sets = {saved};
     session = std::make_unique<Trivane::App::Session>(o);
     if (!session->Start(error)) return false;
-    renderer = Engine::Renderer::CreateOffscreen(540, 960, error);
+    renderer = Engine::Renderer::CreateOffscreen(540, 960, session->Rt().Fonts(), error);
     if (!renderer) return false;
-    scene = std::make_unique<Engine::SceneRenderer>(*renderer);
+    scene = std::make_unique<Engine::SceneRenderer>(*renderer, session->Rt().Cache());
     scene->Prepare(session->Rt());
     for (int i = 0; i < 120; ++i) session->StepFrame();
     if (!Trivane::App::PressElement(*session, "Hud_Play/m_Play", error)) return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Runtime.h"
 #include "engine/present/SceneRenderer.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/Renderer.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
   }
   std::string error;
   std::shared_ptr<const ItemKinds> kinds;
-  if (!LoadItemCatalogue(argv[1], kinds, error)) {
+  Runtime rt(1);  // whose cache keeps the models and whose atlas draws any text
+  if (!LoadItemCatalogue(argv[1], rt.Cache(), kinds, error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
   // The tilted camera foreshortens the floor, so a row needs less height than a column's width.
   const float rowPx = cellPx * 0.95f;
   const int width = static_cast<int>(Columns * cellPx), height = static_cast<int>(rows * rowPx + 10);
-  auto renderer = Renderer::CreateOffscreen(width, height, error);
+  auto renderer = Renderer::CreateOffscreen(width, height, rt.Fonts(), error);
   if (!renderer) {
     std::cerr << error << "\n";
     return 1;

@@ -17,7 +17,7 @@ namespace {
 class OffscreenPresenter : public IPresenter {
  public:
   OffscreenPresenter(Session& s, std::unique_ptr<Engine::Renderer> r)
-      : session_(s), renderer_(std::move(r)), scene_(*renderer_) {}
+      : session_(s), renderer_(std::move(r)), scene_(*renderer_, s.Rt().Cache()) {}
   void SceneReady() override { scene_.Prepare(session_.Rt()); }
   bool Present() override {
     scene_.Render(session_.Rt());
@@ -43,7 +43,7 @@ class OffscreenPresenter : public IPresenter {
 class WindowPresenter : public IPresenter {
  public:
   WindowPresenter(Session& s, std::unique_ptr<Engine::Window> w, std::unique_ptr<Engine::Renderer> r)
-      : session_(s), window_(std::move(w)), renderer_(std::move(r)), scene_(*renderer_) {}
+      : session_(s), window_(std::move(w)), renderer_(std::move(r)), scene_(*renderer_, s.Rt().Cache()) {}
 
   void SceneReady() override {
 #ifdef __EMSCRIPTEN__
@@ -62,7 +62,7 @@ class WindowPresenter : public IPresenter {
 #endif
   }
   void OpenAudio() {
-    auto device = std::make_unique<Engine::AudioDevice>(session_.Sounds());
+    auto device = std::make_unique<Engine::AudioDevice>(session_.Sounds(), session_.Rt().Cache());
     std::string message;
     float volume = session_.Rt().Audio().MasterVolume();
     if (device->Open(message)) {
@@ -141,17 +141,16 @@ class WindowPresenter : public IPresenter {
 std::unique_ptr<IPresenter> MakeRenderedPresenter(Session& session, bool window, std::string& error) {
   auto& rt = session.Rt();
   if (!window) {
-    auto r = Engine::Renderer::CreateOffscreen(rt.time.screenWidth, rt.time.screenHeight, error);
+    auto r = Engine::Renderer::CreateOffscreen(rt.time.screenWidth, rt.time.screenHeight, rt.Fonts(), error);
     if (!r) return nullptr;
     return std::make_unique<OffscreenPresenter>(session, std::move(r));
   }
   auto w = std::make_unique<Engine::Window>();
   if (!w->Open("Trivane", rt.time.screenWidth, rt.time.screenHeight, error)) return nullptr;
 #ifndef __EMSCRIPTEN__  // a page's icon is the page's own
-  w->SetIcon(
-      Engine::DiskCache::Shared().Image("app-icon-128", AppIconRecipe, [] { return MakeAppIcon(128); }));
+  w->SetIcon(rt.Cache().Image("app-icon-128", AppIconRecipe, [] { return MakeAppIcon(128); }));
 #endif
-  auto r = Engine::Renderer::CreateForWindow(*w, error);
+  auto r = Engine::Renderer::CreateForWindow(*w, rt.Fonts(), error);
   if (!r) return nullptr;
   // High-DPI screens give more pixels than points: the game's screen is the drawable.
   rt.SetScreenSize(w->Width(), w->Height());

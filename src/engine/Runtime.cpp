@@ -14,7 +14,8 @@
 
 namespace Ostrel::Engine {
 
-Runtime::Runtime(uint64_t seed, std::string assets) : random(seed), assets_(std::move(assets)) {
+Runtime::Runtime(uint64_t seed, std::string assets, const std::string& cache)
+    : cache_(DiskCache::ForThisBuild(cache)), random(seed), assets_(std::move(assets)) {
   physicsWorld_ = std::make_unique<PhysicsWorld>();
   physics_ = std::make_unique<PhysicsSystem>(world, *physicsWorld_);
   SetAudio(nullptr);

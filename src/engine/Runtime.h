@@ -27,6 +27,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Font.h"
+#include "engine/store/DiskCache.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace Ostrel::Engine {
@@ -70,12 +72,17 @@ inline constexpr std::array<FramePhaseInfo, 9> FrameOrder{{
 inline constexpr std::size_t FramePhaseCount = FrameOrder.size();
 
 class Runtime {
-  // Declared first so it outlives the world: components being torn down may still look here.
+  // Declared first so they outlive everything the run makes: painted textures and the sound read the cache.
+  DiskCache cache_;
+  Render::Fonts fonts_{cache_};
+  // Before the world so it outlives it: components being torn down may still look here.
   std::vector<std::shared_ptr<void>> locals_;
 
  public:
   // `assets`: the folder this run reads its content from, the only one (empty: a run that reads none).
-  explicit Runtime(uint64_t seed, std::string assets = {});
+  // `cache`: the folder its slow-to-make data is kept in between runs (empty: it keeps none).
+  explicit Runtime(uint64_t seed, std::string assets = {},
+                   const std::string& cache = DiskCache::DefaultPath());
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -109,6 +116,11 @@ class Runtime {
   }
   void SetScreenSize(int width, int height);
   const std::string& AssetsFolder() const { return assets_; }
+  // This run's cache of derived data (painted textures, baked glyphs, synthesised clips, item models).
+  const DiskCache& Cache() const { return cache_; }
+  // This run's glyph atlas: the texts include their letters, then the first text drawn or measured bakes it.
+  Render::Fonts& Fonts() { return fonts_; }
+  const Render::Fonts& Fonts() const { return fonts_; }
   // The physics as the layers above ask it: ray casts, and whether anything moved this frame.
   const PhysicsQueries& Physics() const;
   // The simulation itself, for the engine's own parts and its tests.

@@ -205,7 +205,8 @@ bool BuildDrawnModel(const json& model, const Engine::Palette& palette, float to
 // drawnTolerance: the coarser curve tolerance of the model as drawn; its collider comes from the finer one.
 bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palette, float tolerance,
               float drawnTolerance, const std::string& recipeBase, const std::string& assetsDir,
-              const std::vector<ItemKind>& before, ItemKind& kind, std::string& error) {
+              const Engine::DiskCache& cache, const std::vector<ItemKind>& before, ItemKind& kind,
+              std::string& error) {
   // Faults name the kind once it has a usable name, else its place in the list.
   std::string where = "kinds[" + std::to_string(index) + "]";
   if (auto it = entry.is_object() ? entry.find("name") : entry.end(); it != entry.end() && it->is_string())
@@ -250,8 +251,7 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
   const std::string recipe = fromFile ? std::string() : recipeBase + collider + "\n" + model->dump();
   std::vector<uint8_t> kept;
   std::vector<Vec3> hull;
-  if (!fromFile && Engine::DiskCache::Shared().Read(cacheKey, recipe, kept) &&
-      UnpackModel(kept, mesh, kind.drawnMesh, hull)) {
+  if (!fromFile && cache.Read(cacheKey, recipe, kept) && UnpackModel(kept, mesh, kind.drawnMesh, hull)) {
     kind.mesh = std::move(mesh);
   } else if (fromFile) {
     JsonFields m(*model, where + ".model");
@@ -286,8 +286,7 @@ bool ReadKind(const json& entry, std::size_t index, const Engine::Palette& palet
     } else {
       for (auto& v : kind.drawnMesh.vertices) v.position += offset;
     }
-    if (!fromFile)
-      Engine::DiskCache::Shared().Write(cacheKey, recipe, PackedModel(kind.mesh, kind.drawnMesh, hull));
+    if (!fromFile) cache.Write(cacheKey, recipe, PackedModel(kind.mesh, kind.drawnMesh, hull));
   }
   kind.mesh.name = kind.name;
   kind.drawnMesh.name = kind.name;
@@ -314,8 +313,8 @@ struct InstalledKinds {
 
 }  // namespace
 
-bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemKinds>& out,
-                       std::string& error) {
+bool LoadItemCatalogue(const std::string& assetsDir, const Engine::DiskCache& cache,
+                       std::shared_ptr<const ItemKinds>& out, std::string& error) {
   const std::string path = assetsDir + "/" + ItemKindsFile;
   std::string text, why;
   json doc;
@@ -346,8 +345,8 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
   kinds->reserve(list->size());
   for (std::size_t i = 0; i < list->size(); ++i) {
     ItemKind kind;
-    if (!ReadKind((*list)[i], i, palette, tolerance, drawnTolerance, recipeBase, assetsDir, *kinds, kind,
-                  why)) {
+    if (!ReadKind((*list)[i], i, palette, tolerance, drawnTolerance, recipeBase, assetsDir, cache, *kinds,
+                  kind, why)) {
       error = path + ": " + why;
       return false;
     }
@@ -359,7 +358,7 @@ bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemK
 
 bool InstallItemCatalogue(Engine::Runtime& rt, std::string& error) {
   std::shared_ptr<const ItemKinds> kinds;
-  if (!LoadItemCatalogue(rt.AssetsFolder(), kinds, error)) return false;
+  if (!LoadItemCatalogue(rt.AssetsFolder(), rt.Cache(), kinds, error)) return false;
   InstallItemCatalogue(rt, std::move(kinds));
   return true;
 }
@@ -375,7 +374,7 @@ std::shared_ptr<const ItemKinds> SharedItemCatalogue(Engine::Runtime& rt) {
     if (rt.AssetsFolder().empty()) {
       Engine::Log::Error("no item kinds: the run was started with no assets folder");
       installed = std::make_shared<const ItemKinds>();
-    } else if (!LoadItemCatalogue(rt.AssetsFolder(), installed, error)) {
+    } else if (!LoadItemCatalogue(rt.AssetsFolder(), rt.Cache(), installed, error)) {
       Engine::Log::Error(error);
       installed = std::make_shared<const ItemKinds>();
     }

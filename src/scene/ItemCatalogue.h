@@ -13,7 +13,8 @@
 
 namespace Ostrel::Engine {
 class Runtime;
-}
+class DiskCache;
+}  // namespace Ostrel::Engine
 
 namespace Ostrel::Trivane {
 
@@ -39,9 +40,10 @@ inline constexpr const char* ItemKindsFile = "items/kinds.json";
 inline constexpr const char* ItemModelsFolder = "items/models";
 
 // Reads items/kinds.json of the assets folder and builds every kind's model, in the file's order (which the
-// spawner's draws depend on). False with one line naming the file, and the kind and field at fault.
-bool LoadItemCatalogue(const std::string& assetsDir, std::shared_ptr<const ItemKinds>& out,
-                       std::string& error);
+// spawner's draws depend on), keeping the models made in the cache. False with one line naming the file, and
+// the kind and field at fault.
+bool LoadItemCatalogue(const std::string& assetsDir, const Engine::DiskCache& cache,
+                       std::shared_ptr<const ItemKinds>& out, std::string& error);
 
 // Makes the catalogue of the runtime's assets folder the one every later call below hands out for that
 // runtime; when it cannot be read, the one before stays. The second form installs one already read (tests

@@ -29,14 +29,16 @@ namespace {
 // Each background and its store thumbnail is painted when first shown, or read from the cache of an earlier
 // run; headless runs never show one. A kept thumbnail spares the store reading its whole background.
 void RegisterBackgrounds(Runtime& rt) {
+  // The textures are the runtime's resources, which its cache outlives.
+  const DiskCache* cache = &rt.Cache();
   for (const std::string& name : BackgroundNames()) {
-    auto bg = Texture::Painted(name, BackgroundTextureSize, BackgroundTextureSize, [name] {
-      return DiskCache::Shared().Image("background-" + name, BackgroundRecipe,
-                                       [&] { return MakeBackgroundTexture(name); });
+    auto bg = Texture::Painted(name, BackgroundTextureSize, BackgroundTextureSize, [name, cache] {
+      return cache->Image("background-" + name, BackgroundRecipe,
+                          [&] { return MakeBackgroundTexture(name); });
     });
-    auto thumb =
-        Texture::Painted("thumb_" + name, BackgroundThumbnailSize, BackgroundThumbnailSize, [name, bg] {
-          ImageData image = DiskCache::Shared().Image("thumbnail-" + name, BackgroundRecipe, [&] {
+    auto thumb = Texture::Painted(
+        "thumb_" + name, BackgroundThumbnailSize, BackgroundThumbnailSize, [name, bg, cache] {
+          ImageData image = cache->Image("thumbnail-" + name, BackgroundRecipe, [&] {
             return MakeBackgroundThumbnail(bg->Pixels(), BackgroundThumbnailSize);
           });
           image.name = "thumb_" + name;

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/core/Log.h"
-#include "engine/render/Font.h"
 #include "engine/ui/LayoutBuilder.h"
 #include "game/hud/HUD_Play.h"
 #include "game/hud/SaveBanner.h"
@@ -132,7 +131,6 @@ bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::strin
   out = ScreenLayouts{};
   auto strings = std::make_shared<Engine::StringTable>();
   if (!strings->Load(assets + "/strings", error)) return false;
-  Engine::Render::FontAtlas::Include(strings->Codepoints());
   out.strings = strings;
   out.catalog = ScreenCatalog(strings);
   const std::string folder = assets + "/screens/";
@@ -162,6 +160,8 @@ bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::strin
 }
 
 void RegisterScreens(Engine::Runtime& rt, const ScreenLayouts& layouts) {
+  // Before any text is drawn or measured, which bakes the run's glyph atlas.
+  if (layouts.strings) rt.Fonts().Include(layouts.strings->Codepoints());
   if (!Engine::Strings::Of(rt) && layouts.strings)
     rt.SetService<Engine::Strings>(std::make_shared<Engine::Strings>(layouts.strings));
   const auto& classes = Classes();

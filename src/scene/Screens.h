@@ -34,8 +34,8 @@ std::shared_ptr<const Engine::LayoutCatalog> ScreenCatalog(
 bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::string& error);
 
 // Registers one Prefab per key, and the string table as the runtime's texts (in English) unless it has its
-// own. Background textures ("BG/...") are read when a screen is built, so they may
-// be registered before or after.
+// own; the table's letters join the run's glyph atlas, so call it before any text is drawn. Background
+// textures ("BG/...") are read when a screen is built, so they may be registered before or after.
 void RegisterScreens(Engine::Runtime& rt, const ScreenLayouts& layouts);
 
 // The banner that shows, over every screen, why progress cannot be saved while that lasts.

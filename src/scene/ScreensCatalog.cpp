@@ -39,9 +39,9 @@ std::shared_ptr<const Engine::Texture> AppIconTexture(World& w) {
   auto& resources = w.GetRuntime().resources;
   if (auto t = resources.Load<Engine::Texture>("UI/AppIcon")) return t;
   // Painted when the splash first draws it, from the cache after the first run.
-  auto t = Engine::Texture::Painted("app_icon", 256, 256, [] {
-    Engine::ImageData icon =
-        Engine::DiskCache::Shared().Image("app-icon-256", AppIconRecipe, [] { return MakeAppIcon(256); });
+  const Engine::DiskCache* cache = &w.GetRuntime().Cache();  // which outlives the runtime's resources
+  auto t = Engine::Texture::Painted("app_icon", 256, 256, [cache] {
+    Engine::ImageData icon = cache->Image("app-icon-256", AppIconRecipe, [] { return MakeAppIcon(256); });
     icon.name = "app_icon";
     return icon;
   });

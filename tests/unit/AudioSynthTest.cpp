@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CiEnvironment.h"
+#include "engine/Runtime.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSynth.h"
 #include "engine/audio/Mixer.h"
@@ -284,7 +285,8 @@ TEST(AudioDevice, PlaysThroughTheDummyDriver) {
   std::string saved = previous ? previous : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-  AudioDevice device(Bank());
+  Runtime rt(1);  // whose cache keeps the clips
+  AudioDevice device(Bank(), rt.Cache());
   device.PlayOneShot("accept");  // before opening: silently nothing
   device.SetMasterVolume(0.5f);
   std::string message;
@@ -319,7 +321,9 @@ TEST(AudioDevice, PlaysThroughTheDummyDriver) {
 TEST(AudioDevice, WarnsOnceForEachUnknownClip) {
   std::vector<std::string> lines;
   Log::SetCapture(&lines);
-  AudioDevice device(Bank());  // unopened: known clips are silently dropped, unknown ones still reported
+  Runtime rt(1);
+  AudioDevice device(Bank(),
+                     rt.Cache());  // unopened: known clips are silently dropped, unknown ones still reported
   for (int i = 0; i < 3; ++i) {
     device.PlayOneShot("no-such-clip");
     device.PlayOneShot("accept");

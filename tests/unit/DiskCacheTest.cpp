@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
 #include "engine/store/DiskCache.h"
 #include "unit/ScratchFolder.h"
 
@@ -190,6 +191,26 @@ TEST(DiskCache, UnusableFolderKeepsNothingAndStillGivesTheImage) {
     EXPECT_EQ(cache.Image("k", "r", [] { return Checker(2, 2); }).rgba, Checker(2, 2).rgba);
   }
   EXPECT_EQ(ReadFile(scratch / "file"), "not a folder");
+}
+
+// Two runs in one process share neither their cache nor their glyph atlas: each keeps to the folder it was
+// started with, and letters one run's texts bring are baked into its atlas alone.
+TEST(DiskCache, EachRuntimeHasItsOwnCacheAndGlyphAtlas) {
+  ScratchFolder scratch;
+  Runtime a(1, {}, scratch / "a"), b(2, {}, scratch / "b");
+  ASSERT_TRUE(a.Cache().Write("k", "r", {1, 2}));
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(b.Cache().Read("k", "r", out));
+  EXPECT_TRUE(a.Cache().Read("k", "r", out));
+  EXPECT_TRUE(Files(scratch / "b").empty());
+
+  constexpr uint32_t Zhe = 0x416;  // a Cyrillic letter, not among the atlas's own
+  Runtime c(3), d(4);
+  c.Fonts().Include({Zhe});
+  ASSERT_TRUE(c.Fonts().Atlas().Ok()) << c.Fonts().Atlas().Error();
+  EXPECT_EQ(c.Fonts().Atlas().Face(true).glyphs.count(Zhe), 1u);
+  EXPECT_EQ(d.Fonts().Atlas().Face(true).glyphs.count(Zhe), 0u);
+  EXPECT_NE(&c.Fonts().Atlas(), &d.Fonts().Atlas());
 }
 
 TEST(DiskCache, DefaultPathFollowsXdgCacheHomeOnlyWhenAbsolute) {

@@ -169,7 +169,7 @@ class ItemKindsFile : public ::testing::Test {
   std::string Kinds() const { return dir / "items/kinds.json"; }
   bool Load(std::shared_ptr<const ItemKinds>& out, std::string& error) {
     if (!doc.is_null()) Ostrel::Testing::WriteFile(Kinds(), doc.dump());
-    return LoadItemCatalogue(dir.Path(), out, error);
+    return LoadItemCatalogue(dir.Path(), Runtime(1).Cache(), out, error);
   }
   // The one-line reason a load gives, which starts by naming the file.
   std::string Fault() {

@@ -41,9 +41,9 @@ TEST(KeptFrames, TheGameLooksAsDrawnWholeWhileItemsFallRestAndAreDragged) {
   ASSERT_TRUE(session.Start(error)) << error;
   // One renderer for both (the scene's meshes know one renderer's ids): each checked frame is drawn again,
   // whole, right after it was drawn from the last one.
-  auto renderer = Renderer::CreateOffscreen(o.screenWidth, o.screenHeight, error);
+  auto renderer = Renderer::CreateOffscreen(o.screenWidth, o.screenHeight, session.Rt().Fonts(), error);
   if (!renderer) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
-  SceneRenderer scene(*renderer);
+  SceneRenderer scene(*renderer, session.Rt().Cache());
   scene.Prepare(session.Rt());
   for (int i = 0; i < 120; ++i) session.StepFrame();
   ASSERT_TRUE(Trivane::App::PressElement(session, "Hud_Play/m_Play", error)) << error;

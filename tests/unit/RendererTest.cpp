@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CiEnvironment.h"
+#include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 
 namespace Ostrel::Engine {
@@ -76,7 +77,7 @@ class RendererTest : public ::testing::Test {
   }
   void SetUp() override {
     std::string error;
-    renderer = Renderer::CreateOffscreen(W, H, error);
+    renderer = Renderer::CreateOffscreen(W, H, rt.Fonts(), error);
     if (!renderer) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
     frame.clearColor = {0, 0, 0, 1};
     frame.lightColor = {0.5f, 0.5f, 0.5f, 1};
@@ -101,6 +102,7 @@ class RendererTest : public ::testing::Test {
   static bool IsClear(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
   static bool Reddish(Rgb c) { return c.r > 60 && c.r > 2 * c.g && c.r > 2 * c.b; }
 
+  Runtime rt{1};  // whose glyph atlas draws the text
   std::unique_ptr<Renderer> renderer;
   FrameDesc frame;
   ImageData pixels;
@@ -530,8 +532,9 @@ TEST_F(RendererTest, ParticlesAppearAtTheirProjectedPoint) {
 TEST(RendererReuseTest, AKeptFrameIsThePictureDrawnWholeAndRedrawsOnlyWhatChanged) {
   constexpr int Width = 256, Height = 320;
   std::string error;
-  auto kept = Renderer::CreateOffscreen(Width, Height, error);
-  auto whole = Renderer::CreateOffscreen(Width, Height, error);
+  Runtime rt(1);
+  auto kept = Renderer::CreateOffscreen(Width, Height, rt.Fonts(), error);
+  auto whole = Renderer::CreateOffscreen(Width, Height, rt.Fonts(), error);
   if (!kept || !whole) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
   whole->SetFrameReuse(false);
 
@@ -663,11 +666,12 @@ int RunningThreads() {
 // The driver's threads end with the last renderer: none is left for the leak checker to stop at exit.
 TEST(RendererThreadsTest, NoneOutliveTheLastRenderer) {
   const int before = RunningThreads();
+  Runtime rt(1);
   for (int round = 0; round < 2; ++round) {
     std::string error;
-    auto first = Renderer::CreateOffscreen(W, H, error);
+    auto first = Renderer::CreateOffscreen(W, H, rt.Fonts(), error);
     if (!first) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
-    auto second = Renderer::CreateOffscreen(W, H, error);
+    auto second = Renderer::CreateOffscreen(W, H, rt.Fonts(), error);
     ASSERT_NE(second, nullptr) << error;
     FrameDesc frame;
     first->Render(frame);

@@ -71,11 +71,11 @@ class ScreenPictures : public ::testing::TestWithParam<Picture> {};
 TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
   const Picture& pic = GetParam();
   std::string error;
-  auto renderer = Renderer::CreateOffscreen(W, H, error);
+  Runtime rt(7);
+  auto renderer = Renderer::CreateOffscreen(W, H, rt.Fonts(), error);
   if (!renderer) TRIVANE_NEEDS("no offscreen OpenGL ES 3 here: " + error);
 
   Log::SetEcho(false);
-  Runtime rt(7);
   rt.SetScreenSize(W, H);
   auto app = std::make_shared<AppSettings>();
   app->displayName = "Trivane";
@@ -109,7 +109,7 @@ TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
   if (pic.arrange) pic.arrange(screen);
   for (int i = 0; i < 40; ++i) rt.Frame(1.0 / 60);
 
-  SceneRenderer scene(*renderer);
+  SceneRenderer scene(*renderer, rt.Cache());
   scene.Prepare(rt);
   scene.Render(rt);
   const fs::path docs = fs::path(TRIVANE_SOURCE_ASSETS).parent_path() / "docs" / "screens";

@@ -15,7 +15,8 @@ inline std::shared_ptr<const Trivane::ItemKinds> SourceItemKinds() {
   static const std::shared_ptr<const Trivane::ItemKinds> kinds = [] {
     std::shared_ptr<const Trivane::ItemKinds> read;
     std::string error;
-    if (!Trivane::LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, read, error)) Engine::Log::Error(error);
+    if (!Trivane::LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, Engine::Runtime(1).Cache(), read, error))
+      Engine::Log::Error(error);
     return read;
   }();
   return kinds;

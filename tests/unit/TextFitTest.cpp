@@ -80,14 +80,14 @@ void ForEachText(GameObject& o, const std::function<void(Text&)>& f) {
 }
 
 // Where the text does not fit: empty when it does.
-std::string Misfit(Text& t) {
+std::string Misfit(Text& t, const Render::FontAtlas& atlas) {
   if (t.text.empty()) return {};
   auto* rect = t.Owner().GetComponent<RectTransform>();
   if (!rect) return {};
   const Vec2 box = rect->SizeInCanvasUnits();
   if (box.x <= 0 || box.y <= 0) return {};
   const float drawn = t.FittedPixelSize(1, box);
-  const Vec2 size = Render::FontAtlas::Shared().Layout(t.text, drawn, t.bold, nullptr);
+  const Vec2 size = atlas.Layout(t.text, drawn, t.bold, nullptr);
   const int lines = 1 + int(std::count(t.text.begin(), t.text.end(), '\n'));
   std::ostringstream why;
   why.precision(3);
@@ -102,9 +102,12 @@ std::string Misfit(Text& t) {
 
 TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
   Log::SetEcho(false);
-  // Read before the atlas is first used, as at the game's start, so that it bakes their letters.
+  // One atlas for every run below, baked with the texts' letters as at the game's start.
   const Scene::ScreenLayouts& layouts = ScreensTesting::SourceScreens();
-  ASSERT_TRUE(Render::FontAtlas::Shared().Ok()) << Render::FontAtlas::Shared().Error();
+  Runtime lettering(3);
+  lettering.Fonts().Include(layouts.strings->Codepoints());
+  const Render::FontAtlas& atlas = lettering.Fonts().Atlas();
+  ASSERT_TRUE(atlas.Ok()) << atlas.Error();
   ASSERT_EQ(layouts.files.size(), Scene::ScreenKeys().size());
   std::vector<std::string> misfits;
   int measured = 0;
@@ -118,8 +121,8 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
       auto strings = std::make_shared<Strings>(layouts.strings);
       rt.SetService<Strings>(strings);
       strings->SetLanguage(rt.world, language);
-      InstallUi(rt).measureText = [](std::string_view text, float px, bool bold) {
-        return Render::FontAtlas::Shared().Layout(text, px, bold, nullptr);
+      InstallUi(rt).measureText = [&atlas](std::string_view text, float px, bool bold) {
+        return atlas.Layout(text, px, bold, nullptr);
       };
       GameObject& canvas = UiBuild::Canvas(rt.world, "Canvas");
       // The layouts alone, without the classes that run them, every node shown (the code's hidden ones too).
@@ -134,7 +137,7 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
       for (int f = 0; f < 90; ++f) rt.Frame(1.0 / 60);
       auto check = [&](Text& t) {
         ++measured;
-        if (std::string why = Misfit(t); !why.empty())
+        if (std::string why = Misfit(t, atlas); !why.empty())
           misfits.push_back(language + " " + shape.name + " " + PathOf(t.Owner()) + " \"" + t.text +
                             "\": " + why);
       };
@@ -158,9 +161,11 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
 
 // The atlas bakes every letter of the string files in both faces: none is drawn as a question mark.
 TEST(TextFit, EveryLetterOfEveryLanguageHasItsGlyph) {
-  // The screens' files are read before the atlas is first used, as at the game's start.
+  // The screens are registered before the atlas is first used, as at the game's start.
   const std::vector<uint32_t> letters = ScreensTesting::SourceScreens().strings->Codepoints();
-  const Render::FontAtlas& atlas = Render::FontAtlas::Shared();
+  Runtime rt(3);
+  Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
+  const Render::FontAtlas& atlas = rt.Fonts().Atlas();
   ASSERT_TRUE(atlas.Ok()) << atlas.Error();
   EXPECT_GT(letters.size(), 90u);
   for (bool bold : {false, true})

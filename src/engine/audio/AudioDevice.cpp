@@ -25,12 +25,12 @@ namespace {
 
 // Synthesising every clip takes a while at start-up: the samples are kept for the next run, under their
 // recipe, so that an edited recipe is made afresh.
-std::vector<int16_t> Kept(const ClipRecipe& clip) {
+std::vector<int16_t> Kept(const ClipRecipe& clip, const DiskCache& cache) {
   const std::string recipe = "synthesised clip 2, " + std::to_string(SynthRate) + " Hz, " +
                              std::to_string(SynthChannels) + " channels\n" + clip.source;
   const std::string key = "sound-" + clip.name;
   std::vector<uint8_t> bytes;
-  if (DiskCache::Shared().Read(key, recipe, bytes) && bytes.size() % sizeof(int16_t) == 0) {
+  if (cache.Read(key, recipe, bytes) && bytes.size() % sizeof(int16_t) == 0) {
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
     if (!bytes.empty()) std::memcpy(samples.data(), bytes.data(), bytes.size());
     return samples;
@@ -38,15 +38,16 @@ std::vector<int16_t> Kept(const ClipRecipe& clip) {
   std::vector<int16_t> samples = RenderClip(clip);
   bytes.resize(samples.size() * sizeof(int16_t));
   if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
-  DiskCache::Shared().Write(key, recipe, bytes);
+  cache.Write(key, recipe, bytes);
   return samples;
 }
 
 }  // namespace
 
 struct AudioDevice::Impl {
-  explicit Impl(std::shared_ptr<const SoundBank> b) : bank(std::move(b)) {}
+  Impl(std::shared_ptr<const SoundBank> b, const DiskCache& c) : bank(std::move(b)), cache(c) {}
   std::shared_ptr<const SoundBank> bank;
+  const DiskCache& cache;
   bool open = false;
   float masterVolume = 1.0f;
   bool musicOn = false;
@@ -78,8 +79,8 @@ struct AudioDevice::Impl {
   }
 };
 
-AudioDevice::AudioDevice(std::shared_ptr<const SoundBank> bank)
-    : impl_(std::make_unique<Impl>(bank ? std::move(bank) : std::make_shared<const SoundBank>())) {}
+AudioDevice::AudioDevice(std::shared_ptr<const SoundBank> bank, const DiskCache& cache)
+    : impl_(std::make_unique<Impl>(bank ? std::move(bank) : std::make_shared<const SoundBank>(), cache)) {}
 
 AudioDevice::~AudioDevice() { Close(); }
 
@@ -117,7 +118,7 @@ bool AudioDevice::Open(std::string& message) {
 
   // The loops are made while they play; only the clips are made now (or read from the cache).
   auto mixer = std::make_unique<Mixer>(impl_->bank);
-  for (const ClipRecipe& clip : impl_->bank->clips) mixer->AddClip(clip.name, Kept(clip));
+  for (const ClipRecipe& clip : impl_->bank->clips) mixer->AddClip(clip.name, Kept(clip, impl_->cache));
   mixer->SetMasterVolume(impl_->masterVolume);
   mixer->SelectMusic(impl_->music);
   mixer->SetMusicOn(impl_->musicOn);

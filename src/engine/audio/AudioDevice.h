@@ -10,11 +10,12 @@
 namespace Ostrel::Engine {
 
 struct SoundBank;
+class DiskCache;
 
 class AudioDevice : public IAudio {
  public:
-  // The clips and loops it plays are the bank's.
-  explicit AudioDevice(std::shared_ptr<const SoundBank> bank);
+  // The clips and loops it plays are the bank's; the clips made are kept in the cache, which must outlive it.
+  AudioDevice(std::shared_ptr<const SoundBank> bank, const DiskCache& cache);
   ~AudioDevice() override;
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;

@@ -72,13 +72,12 @@ void SceneRenderer::PrepareIcons() {
     constexpr int Cell = 128;
     std::vector<std::pair<Vec2, Vec2>> uv;
     bool rendered = false;
-    ImageData pixels =
-        DiskCache::Shared().Image("item-icons", IconRecipe(meshes, renderer_.DeviceName(), Cell), [&] {
-          ImageData made;
-          iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv, &made);
-          rendered = true;
-          return made;
-        });
+    ImageData pixels = cache_.Image("item-icons", IconRecipe(meshes, renderer_.DeviceName(), Cell), [&] {
+      ImageData made;
+      iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv, &made);
+      rendered = true;
+      return made;
+    });
     if (!rendered) iconAtlas_ = renderer_.UploadIconAtlas(pixels, int(ids.size()), Cell, uv);
     if (!iconAtlas_ && !rendered) iconAtlas_ = renderer_.BuildIconAtlas(ids, Cell, uv);
     for (std::size_t i = 0; i < names.size() && i < uv.size(); ++i) iconUv_[names[i]] = uv[i];

@@ -15,12 +15,14 @@
 namespace Ostrel::Engine {
 
 class Runtime;
+class DiskCache;
 struct Texture;
 struct Mesh;
 
 class SceneRenderer {
  public:
-  explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+  // The item icons are kept in the cache (the run's), which must outlive this.
+  SceneRenderer(Renderer& renderer, const DiskCache& cache) : renderer_(renderer), cache_(cache) {}
   // Uploads every mesh under "Mesh/" and builds their icons (item kinds are named after their mesh). With
   // `iconsLater` the icons wait for PrepareIcons, or for the first picture that shows one.
   void Prepare(Runtime& rt, bool iconsLater = false);
@@ -43,6 +45,7 @@ class SceneRenderer {
   void AddLabels(Runtime& rt);
 
   Renderer& renderer_;
+  const DiskCache& cache_;
   FrameDesc frame_;
   int floorsOutFor_ = 0;
   TextureId iconAtlas_ = 0;

@@ -22,24 +22,15 @@ namespace {
 
 const char* const FontDir = "/usr/share/fonts/truetype/dejavu/";
 
-std::vector<uint32_t>& Included() {
-  static std::vector<uint32_t> more;
-  return more;
-}
-bool& Baked() {
-  static bool baked = false;
-  return baked;
-}
-
 // Printable ASCII and the few symbols the engine draws itself, then what the texts brought (the letters of
 // every language the game ships), sorted, each once.
-std::vector<uint32_t> Codepoints() {
+std::vector<uint32_t> Codepoints(const std::vector<uint32_t>& included) {
   std::vector<uint32_t> cps;
   for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
   for (uint32_t c : {0xA0u, 0xA9u, 0xB0u, 0xD7u, 0xE9u, 0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u,
                      0x2605u, 0x2713u, 0xFFFDu})
     cps.push_back(c);
-  for (uint32_t c : Included())
+  for (uint32_t c : included)
     if (c >= 32 && c != 127) cps.push_back(c);
   std::sort(cps.begin(), cps.end());
   cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
@@ -47,14 +38,14 @@ std::vector<uint32_t> Codepoints() {
 }
 
 // What a kept atlas was baked from besides this build: the bytes of both font files and the bake settings.
-std::string AtlasRecipe(const FontFace& bold, const FontFace& regular) {
+std::string AtlasRecipe(const FontFace& bold, const FontFace& regular, const std::vector<uint32_t>& cps) {
   uint64_t h = 1469598103934665603ull;
   for (const FontFace* face : {&bold, &regular})
     for (unsigned char c : face->data) h = (h ^ c) * 1099511628211ull;
   uint64_t set = 1469598103934665603ull;
-  for (uint32_t c : Codepoints()) set = (set ^ c) * 1099511628211ull;
+  for (uint32_t c : cps) set = (set ^ c) * 1099511628211ull;
   return "glyph atlas 1, " + std::to_string(FontAtlas::BakeEm) + " px/em, spread " +
-         std::to_string(FontAtlas::Spread) + ", " + std::to_string(Codepoints().size()) + " code points " +
+         std::to_string(FontAtlas::Spread) + ", " + std::to_string(cps.size()) + " code points " +
          std::to_string(set) + ", fonts " + std::to_string(h);
 }
 
@@ -122,25 +113,24 @@ float FontFace::Kern(int leftIndex, int rightIndex) const {
   return static_cast<float>(stbtt_GetGlyphKernAdvance(&info->font, leftIndex, rightIndex)) * emScale;
 }
 
-void FontAtlas::Include(const std::vector<uint32_t>& codepoints) {
-  auto& more = Included();
+void Fonts::Include(const std::vector<uint32_t>& codepoints) {
+  auto& more = included_;
   const std::size_t before = more.size();
   more.insert(more.end(), codepoints.begin(), codepoints.end());
   std::sort(more.begin(), more.end());
   more.erase(std::unique(more.begin(), more.end()), more.end());
   // The atlas is baked once; letters that come later would be drawn as question marks.
-  if (Baked() && more.size() != before)
+  if (atlas_ && more.size() != before)
     Log::Warning(
         "the glyph atlas was baked before these texts were read: some of their letters will not show");
 }
 
-const FontAtlas& FontAtlas::Shared() {
-  static const FontAtlas atlas;
-  Baked() = true;
-  return atlas;
+const FontAtlas& Fonts::Atlas() const {
+  if (!atlas_) atlas_ = std::make_unique<const FontAtlas>(cache_, included_);
+  return *atlas_;
 }
 
-FontAtlas::FontAtlas() {
+FontAtlas::FontAtlas(const DiskCache& cache, const std::vector<uint32_t>& included) {
   std::string err;
   if (!bold_.Load(std::string(FontDir) + "DejaVuSans-Bold.ttf", err) ||
       !regular_.Load(std::string(FontDir) + "DejaVuSans.ttf", err)) {
@@ -148,13 +138,14 @@ FontAtlas::FontAtlas() {
     return;
   }
   // Baking the distance fields is most of a rendered start-up: keep the atlas for the next run.
-  const std::string recipe = AtlasRecipe(bold_, regular_);
+  const std::vector<uint32_t> cps = Codepoints(included);
+  const std::string recipe = AtlasRecipe(bold_, regular_, cps);
   std::vector<uint8_t> kept;
-  if (DiskCache::Shared().Read("glyph-atlas", recipe, kept) && Restore(kept)) {
+  if (cache.Read("glyph-atlas", recipe, kept) && Restore(kept)) {
     ok_ = true;
     return;
   }
-  if (!Bake(bold_) || !Bake(regular_)) return;
+  if (!Bake(bold_, cps) || !Bake(regular_, cps)) return;
   // Round the height up so the texture rows stay aligned and the v coordinates are final.
   height_ = (shelfY_ + shelfH_ + 3) & ~3;
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
@@ -164,7 +155,7 @@ FontAtlas::FontAtlas() {
       g.v1 /= static_cast<float>(height_);
     }
   ok_ = true;
-  DiskCache::Shared().Write("glyph-atlas", recipe, Serialize());
+  cache.Write("glyph-atlas", recipe, Serialize());
 }
 
 std::vector<uint8_t> FontAtlas::Serialize() const {
@@ -222,12 +213,12 @@ bool FontAtlas::Restore(const std::vector<uint8_t>& in) {
   return true;
 }
 
-bool FontAtlas::Bake(FontFace& face) {
+bool FontAtlas::Bake(FontFace& face, const std::vector<uint32_t>& cps) {
   const float scale = stbtt_ScaleForMappingEmToPixels(&face.info->font, BakeEm);
   // Distance field bytes: 128 on the outline, 16 per texel of distance, so Spread texels reach 0 and 255.
   const unsigned char onEdge = 128;
   const float perTexel = 128.0f / Spread;
-  for (uint32_t cp : Codepoints()) {
+  for (uint32_t cp : cps) {
     int index = stbtt_FindGlyphIndex(&face.info->font, static_cast<int>(cp));
     if (index == 0 && cp != 0xFFFD) continue;
     Glyph g;

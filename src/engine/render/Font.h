@@ -10,6 +10,10 @@
 
 #include "engine/core/Math.h"
 
+namespace Ostrel::Engine {
+class DiskCache;
+}
+
 namespace Ostrel::Engine::Render {
 
 // Glyph box in em units relative to the pen on the baseline (y up), and its place in the atlas (v down).
@@ -44,10 +48,8 @@ class FontFace {
 
 class FontAtlas {
  public:
-  // Baked once per process on first use; check Ok().
-  static const FontAtlas& Shared();
-  // Adds code points to those the atlas bakes (the letters of the texts); only before its first use.
-  static void Include(const std::vector<uint32_t>& codepoints);
+  // Bakes the atlas of the engine's own letters and `included` (or reads it from the cache); check Ok().
+  FontAtlas(const DiskCache& cache, const std::vector<uint32_t>& included);
 
   bool Ok() const { return ok_; }
   const std::string& Error() const { return error_; }
@@ -66,8 +68,7 @@ class FontAtlas {
               std::vector<float>* lineWidths = nullptr, std::vector<int>* glyphLine = nullptr) const;
 
  private:
-  FontAtlas();
-  bool Bake(FontFace& face);
+  bool Bake(FontFace& face, const std::vector<uint32_t>& cps);
   // The atlas and both glyph tables as bytes, and back; Restore changes nothing when the bytes do not fit.
   std::vector<uint8_t> Serialize() const;
   bool Restore(const std::vector<uint8_t>& bytes);
@@ -78,6 +79,21 @@ class FontAtlas {
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   bool ok_ = false;
   std::string error_;
+};
+
+// The glyph atlas of one run: the letters of its texts are included first, and it is baked on first use.
+class Fonts {
+ public:
+  // The cache must outlive this.
+  explicit Fonts(const DiskCache& cache) : cache_(cache) {}
+  // Adds code points to those the atlas bakes (the letters of the texts); only before its first use.
+  void Include(const std::vector<uint32_t>& codepoints);
+  const FontAtlas& Atlas() const;
+
+ private:
+  const DiskCache& cache_;
+  std::vector<uint32_t> included_;
+  mutable std::unique_ptr<const FontAtlas> atlas_;
 };
 
 // Decodes the next UTF-8 code point at i (advancing i); malformed bytes become U+FFFD.

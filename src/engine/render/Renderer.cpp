@@ -571,13 +571,15 @@ Renderer::~Renderer() {
   if (impl_) impl_->Release();
 }
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::string& error) {
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, const Fonts& fonts,
+                                                    std::string& error) {
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
     error = "offscreen frame size must be 1..8192 pixels a side, got " + std::to_string(width) + "x" +
             std::to_string(height);
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
+  impl->fonts = &fonts;
   impl->context = CreateOffscreenContext(error);
   if (!impl->context) return nullptr;
   if (!impl->Init(error) ||
@@ -588,12 +590,13 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window, std::string& error) {
+std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window, const Fonts& fonts, std::string& error) {
   if (!window.IsOpen()) {
     error = "the window is not open";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
+  impl->fonts = &fonts;
   impl->context = WrapWindowContext(window);
   impl->context->MakeCurrent();
   int w = std::max(window.Width(), 1), h = std::max(window.Height(), 1);
@@ -695,6 +698,7 @@ bool Renderer::Rebuild(std::string& error) {
   }
   auto fresh = std::make_unique<Impl>();
   fresh->context = std::move(old.context);
+  fresh->fonts = old.fonts;
   // Ids handed out before never come back, so a caller's stale one finds nothing rather than another's.
   fresh->nextMesh = old.nextMesh;
   fresh->nextTexture = old.nextTexture;
@@ -782,8 +786,7 @@ std::string Renderer::DeviceName() const {
 }
 
 Vec2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold) {
-  const FontAtlas& atlas = FontAtlas::Shared();
-  return atlas.Layout(text, fontSize, bold, nullptr);
+  return impl_->fonts->Atlas().Layout(text, fontSize, bold, nullptr);
 }
 
 }  // namespace Ostrel::Engine

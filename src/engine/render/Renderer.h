@@ -17,6 +17,9 @@
 namespace Ostrel::Engine {
 
 class Window;
+namespace Render {
+class Fonts;
+}
 
 // A point w is seen at l = inverse(rotation) * (w - position): l.x right, l.y up, l.z forward (depth).
 // Orthographic: ndc.x = l.x / (orthoHalfHeight * aspect), ndc.y = l.y / orthoHalfHeight, aspect = width /
@@ -74,10 +77,12 @@ struct FrameDesc {
 class Renderer {
  public:
   // Renders into an offscreen framebuffer through a display-less EGL context; nullptr and error when
-  // unavailable.
-  static std::unique_ptr<Renderer> CreateOffscreen(int width, int height, std::string& error);
-  // Renders into the window through its GL context; the window must outlive the renderer.
-  static std::unique_ptr<Renderer> CreateForWindow(Window& window, std::string& error);
+  // unavailable. Text is drawn with the fonts' atlas; they must outlive the renderer.
+  static std::unique_ptr<Renderer> CreateOffscreen(int width, int height, const Render::Fonts& fonts,
+                                                   std::string& error);
+  // Renders into the window through its GL context; the window (and the fonts) must outlive the renderer.
+  static std::unique_ptr<Renderer> CreateForWindow(Window& window, const Render::Fonts& fonts,
+                                                   std::string& error);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -200,6 +200,7 @@ struct Renderer::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   size_t uiIndexQuads = 0;
   GLuint fontTexture = 0;
+  const Render::Fonts* fonts = nullptr;  // the run's glyph atlas, which outlives the renderer
   bool fontTried = false;
   GLuint whiteTexture = 0;
 

@@ -48,7 +48,7 @@ struct QuadWriter {
 bool Renderer::Impl::EnsureFont() {
   if (fontTried) return fontTexture != 0;
   fontTried = true;
-  const FontAtlas& atlas = FontAtlas::Shared();
+  const FontAtlas& atlas = fonts->Atlas();
   if (!atlas.Ok()) {
     Log::Error("text will not be drawn: " + atlas.Error());
     return false;
@@ -70,7 +70,7 @@ void Renderer::Impl::BuildUi(const std::vector<UiDrawCommand>& ui) {
   std::vector<UiBatch>& batches = uiBatches;
   batches.clear();
   uiVertices.clear();
-  const FontAtlas& atlas = FontAtlas::Shared();
+  const FontAtlas& atlas = fonts->Atlas();
   std::vector<PlacedGlyph>& glyphs = uiGlyphs;
   std::vector<float>& lineWidths = uiLineWidths;
   std::vector<int>& glyphLine = uiGlyphLine;

@@ -184,12 +184,9 @@ std::string DiskCache::BuildStamp() {
   return {};
 }
 
-const DiskCache& DiskCache::Shared() {
-  static const DiskCache cache = [] {
-    std::string stamp = BuildStamp();
-    return DiskCache(stamp.empty() ? std::string() : DefaultPath(), stamp);
-  }();
-  return cache;
+DiskCache DiskCache::ForThisBuild(const std::string& folder) {
+  std::string stamp = BuildStamp();
+  return DiskCache(stamp.empty() ? std::string() : folder, stamp);
 }
 
 std::string DiskCache::PathOf(const std::string& key) const {

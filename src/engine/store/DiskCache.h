@@ -24,8 +24,8 @@ class DiskCache {
   // The running program's build id (its GNU build-id note, else the size and time of the executable); empty
   // when neither can be found, and then the shared cache keeps nothing.
   static std::string BuildStamp();
-  // The process-wide cache at DefaultPath() stamped with BuildStamp().
-  static const DiskCache& Shared();
+  // The cache in folder stamped with BuildStamp(); one that keeps nothing when this build cannot be named.
+  static DiskCache ForThisBuild(const std::string& folder);
 
   // The bytes kept under key when they were written by this build from the same recipe (a text naming
   // whatever the bytes were made from: a version, the files read); false when they are absent or damaged.
