@@ -13,7 +13,7 @@ target_compile_options(trivane PRIVATE -fexceptions)
 # and licence records (name IDs 0, 13 and 14), which their licence asks of every copy.
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 file(READ ${PROJECT_SOURCE_DIR}/src/engine/render/Font.cpp font_source)
-string(REGEX MATCH "std::vector<uint32_t> Codepoints\\(\\) {[^}]*{([^}]*)}" font_list "${font_source}")
+string(REGEX MATCH "std::vector<uint32_t> Codepoints\\([^)]*\\) {[^}]*{([^}]*)}" font_list "${font_source}")
 string(REGEX MATCHALL "0x[0-9A-Fa-f]+" font_symbols "${CMAKE_MATCH_1}")
 if(NOT font_symbols)
   message(FATAL_ERROR "cannot find the glyph list in src/engine/render/Font.cpp (Codepoints())")
