@@ -1,5 +1,8 @@
 // Offscreen and window presenters: the same frames, into a framebuffer or onto the screen.
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "app/Presenters.h"
 #include "engine/Window.h"
@@ -77,9 +80,27 @@ class WindowPresenter : public IPresenter {
   bool Present() override {
     scene_.Render(session_.Rt());
     window_->Swap();
+    CountFrame();
     if (iconsAfterPictures_ > 0 && --iconsAfterPictures_ == 0) scene_.PrepareIcons();
     if (audioAfterPictures_ > 0 && --audioAfterPictures_ == 0) OpenAudio();
     return true;
+  }
+  // With --verbose, once a second: the pictures shown in it and the longest gap between two of them.
+  void CountFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ == 0) secondStart_ = lastShown_ = now;
+    const double gapMs = std::chrono::duration<double, std::milli>(now - lastShown_).count();
+    worstGapMs_ = std::max(worstGapMs_, gapMs);
+    lastShown_ = now;
+    ++shown_;
+    const double secondMs = std::chrono::duration<double, std::milli>(now - secondStart_).count();
+    if (secondMs < 1000.0) return;
+    Engine::Log::Debug("window: " + std::to_string(static_cast<int>((shown_ - 1) * 1000.0 / secondMs + 0.5)) +
+                       " frames a second, the longest " +
+                       std::to_string(static_cast<int>(worstGapMs_ + 0.5)) + " ms");
+    shown_ = 1;
+    secondStart_ = now;
+    worstGapMs_ = 0;
   }
   bool Screenshot(const std::string& path, std::string& error) override {
     return renderer_->SavePng(path, error);
@@ -134,6 +155,9 @@ class WindowPresenter : public IPresenter {
   Engine::SceneRenderer scene_;
   int iconsAfterPictures_ = 0;  // pictures to show before the item icons are made (0: no wait)
   int audioAfterPictures_ = 0;  // pictures to show before the sound device opens (0: no wait)
+  int shown_ = 0;               // pictures shown since secondStart_, counting the one that began it
+  double worstGapMs_ = 0;
+  std::chrono::steady_clock::time_point secondStart_, lastShown_;
 };
 
 }  // namespace
