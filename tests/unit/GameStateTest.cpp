@@ -185,9 +185,17 @@ TEST_F(GameStateTest, DamagedStarsShowNoneAndCostNothingElse) {
 
 TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
   rt.store.SetInt(GameSettingMgr::Key_Setting_Music, 2);
+  rt.store.SetString(GameSettingMgr::Key_Setting_ReducedMotion, "yes");  // damaged: not a number
+  rt.time.reducedMotion = true;
   GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_FALSE(settings._isMusicOn);
+  EXPECT_FALSE(settings._isReducedMotion) << "a damaged value reads as the system's wish, none on a desktop";
+  EXPECT_FALSE(rt.time.reducedMotion);
+  settings.Event_ReducedMotion(true);
+  EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Setting_ReducedMotion, 0), 1)
+      << "written over with a sound one";
+  EXPECT_TRUE(rt.time.reducedMotion);
   EXPECT_EQ(rt.Audio().MasterVolume(), 0.0f);
   settings.Event_Music_Change.Invoke(true);
   EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Setting_Music, 0), 1);
