@@ -30,7 +30,7 @@ struct PlayfieldDimensions {
   Engine::Color trayLidTop = Engine::Color::Hex(0x79BCF5);
   Engine::Color shelf = Engine::Color::Hex(0x363D5C);
   Engine::Color shelfEdge = Engine::Color::Hex(0x59628C);
-  Engine::Color wall = Engine::Color::Hex(0x363D5C);
+  Engine::Color wall = Engine::Color::Hex(0xC0915E);
 };
 
 // Reads the playfield file of the assets folder; every field is required. On a fault, false with one line
