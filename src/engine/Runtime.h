@@ -95,6 +95,16 @@ class Runtime {
   TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
 
+  // What the layers above are handed of the clock, the input, the tweens and the store: the clock read-only
+  // (its few settings through the setters), the input read-only, and the store's keys only.
+  const Time& Clock() const { return time; }
+  void SetMasterVolume(float volume) { time.masterVolume = volume; }
+  void SetTargetFrameRate(int fps) { time.targetFrameRate = fps; }
+  void SetReducedMotion(bool reduced) { time.reducedMotion = reduced; }
+  const Engine::Input& Touches() const { return input; }
+  TweenSystem& Tweens() { return tweens; }
+  KeyValues Store() { return KeyValues(store); }
+
   static constexpr int MaxFixedStepsPerFrame = 4;
 
   void Frame(double dt);

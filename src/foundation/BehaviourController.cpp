@@ -9,7 +9,7 @@ namespace OstrelBase::Base::Controller {
 namespace OT = Ostrel::Engine::ObjectTweens;
 
 void BehaviourController::CancelTracked() {
-  if (id != 0) GetRuntime().tweens.Cancel(id);  // only stops it if that id still names a running tween
+  if (id != 0) GetRuntime().Tweens().Cancel(id);  // only stops it if that id still names a running tween
 }
 void BehaviourController::Track(int32_t newId) { id = newId; }
 

@@ -127,18 +127,18 @@ float Admob::Return_Retry_Delay(int failuresInRow) {
 void Admob::Schedule_Retry() {
   Cancel_Retry();
   float delay = Return_Retry_Delay(failuresInRow_);
-  retryTimer_ = runtime_.tweens.Start(owner_, delay, Engine::Ease::Linear, {}, [this] {
+  retryTimer_ = runtime_.Tweens().Start(owner_, delay, Engine::Ease::Linear, {}, [this] {
     retryTimer_ = 0;
     Create_And_Load_Rewarded_Ad();
   });
 }
 
 void Admob::Cancel_Retry() {
-  if (retryTimer_) runtime_.tweens.Cancel(retryTimer_);
+  if (retryTimer_) runtime_.Tweens().Cancel(retryTimer_);
   retryTimer_ = 0;
 }
 
-bool Admob::Is_Retry_Pending() const { return retryTimer_ && runtime_.tweens.IsRunning(retryTimer_); }
+bool Admob::Is_Retry_Pending() const { return retryTimer_ && runtime_.Tweens().IsRunning(retryTimer_); }
 
 void Admob::Show_Reward(const Engine::Receiver& receiver, std::function<void()> actionCallback) {
   m_actionCallBack = std::move(actionCallback);

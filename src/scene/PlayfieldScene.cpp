@@ -350,7 +350,7 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   camObj.SetPosition(Vec3{0, 0, 0} - camObj.Forward() * dims.cameraDistance);
   auto& camera = camObj.AddComponent<Camera>();
   camera.orthographic = true;
-  camera.orthographicSize = PlayfieldOrthographicSize(rt.time.screenWidth, rt.time.screenHeight);
+  camera.orthographicSize = PlayfieldOrthographicSize(rt.Clock().screenWidth, rt.Clock().screenHeight);
   camera.nearClip = 0.3f;
   camera.farClip = 100.0f;
   refs.camera = &camera;

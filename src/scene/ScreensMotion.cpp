@@ -14,9 +14,9 @@
 namespace Ostrel::Trivane::Scene {
 
 void Pulse::Update() {
-  phase_ += GetRuntime().time.deltaTime;
+  phase_ += GetRuntime().Clock().deltaTime;
   // Under reduced motion it rests at its own size.
-  float s = GetRuntime().time.reducedMotion
+  float s = GetRuntime().Clock().reducedMotion
                 ? 1.0f
                 : 1 + amplitude * 0.5f * (1 - std::cos(phase_ / period * 6.2831853f));
   Owner().SetLocalScale({s, s, 1});
@@ -27,10 +27,10 @@ void Pulse::OnDisable() { Owner().SetLocalScale({1, 1, 1}); }
 void RectGrow::OnEnable() {
   auto* rect = Owner().GetComponent<Engine::RectTransform>();
   if (!rect) return;
-  if (tween_) GetRuntime().tweens.Cancel(tween_);
+  if (tween_) GetRuntime().Tweens().Cancel(tween_);
   const float width = rect->SizeInCanvasUnits().x;
   const float from = rect->SizeInCanvasUnits().y;
-  if (GetRuntime().time.reducedMotion) {
+  if (GetRuntime().Clock().reducedMotion) {
     rect->SetSize({width, height});  // open at once: the screen's own fade shows it
     return;
   }
@@ -44,14 +44,14 @@ void RectGrow::OnEnable() {
 }
 
 void FillOverTime::Update() {
-  elapsed_ += GetRuntime().time.deltaTime;
+  elapsed_ += GetRuntime().Clock().deltaTime;
   if (auto* image = Owner().GetComponent<Engine::Image>())
     image->fillAmount = seconds > 0 ? std::clamp(elapsed_ / seconds, 0.0f, 1.0f) : 1.0f;
 }
 
 void Confetti::OnEnable() {
   auto* rect = Owner().GetComponent<Engine::RectTransform>();
-  if (!rect || GetRuntime().time.reducedMotion) return;  // a shower is left out under reduced motion
+  if (!rect || GetRuntime().Clock().reducedMotion) return;  // a shower is left out under reduced motion
   static const Engine::Color palette[] = {Engine::Color::Hex(0xFF5A5F), Engine::Color::Hex(0xFFC93F),
                                           Engine::Color::Hex(0x4DC3FF), Engine::Color::Hex(0x7ED957),
                                           Engine::Color::Hex(0xC77DFF), Engine::Color::Hex(0xFF9F1C)};
@@ -93,7 +93,7 @@ void Confetti::OnDisable() {
 
 void Confetti::Update() {
   if (!running_) return;
-  const float dt = std::min(GetRuntime().time.deltaTime, 0.05f);
+  const float dt = std::min(GetRuntime().Clock().deltaTime, 0.05f);
   age_ += dt;
   bool any = false;
   for (Piece& piece : pieces_) {

@@ -124,4 +124,37 @@ class KeyValueStore {
   mutable std::set<std::string, std::less<>> warnedKeys_;  // keys whose text was read as a number once
 };
 
+// What the layers above may do with the store: read, write and delete keys, batch changes that belong
+// together, and learn why a save failed. Opening, closing, retrying and the disk's schedule stay with the
+// app.
+class KeyValues {
+ public:
+  explicit KeyValues(KeyValueStore& store) : store_(store) {}
+
+  int GetInt(std::string_view key, int defaultValue) const { return store_.GetInt(key, defaultValue); }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const {
+    return store_.GetString(key, defaultValue);
+  }
+  bool HasKey(std::string_view key) const { return store_.HasKey(key); }
+  bool SetInt(std::string_view key, int value, std::string* error = nullptr) {
+    return store_.SetInt(key, value, error);
+  }
+  bool SetString(std::string_view key, std::string_view value, std::string* error = nullptr) {
+    return store_.SetString(key, value, error);
+  }
+  bool DeleteKey(std::string_view key) { return store_.DeleteKey(key); }
+  const std::string& SaveError() const { return store_.SaveError(); }
+
+  class Batch {
+   public:
+    explicit Batch(KeyValues values) : batch_(values.store_) {}
+
+   private:
+    KeyValueStore::Batch batch_;
+  };
+
+ private:
+  KeyValueStore& store_;
+};
+
 }  // namespace Ostrel::Engine

@@ -185,14 +185,14 @@ void Boosters::Hint_Hand_Tutorial() {
   hand->SetActive(true);
   h.Show_Tutorial_Caption("tutorial.drag");
   const float z = hand->Position().z;
-  aimedWidth_ = h.GetRuntime().time.screenWidth;
-  aimedHeight_ = h.GetRuntime().time.screenHeight;
-  h.GetRuntime().tweens.Cancel(handTween_);  // the earlier sweep stops
+  aimedWidth_ = h.GetRuntime().Clock().screenWidth;
+  aimedHeight_ = h.GetRuntime().Clock().screenHeight;
+  h.GetRuntime().Tweens().Cancel(handTween_);  // the earlier sweep stops
   h.Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
 }
 
 void Boosters::Follow_Screen() {
-  const auto& t = hud_.GetRuntime().time;
+  const auto& t = hud_.GetRuntime().Clock();
   if (t.screenWidth == aimedWidth_ && t.screenHeight == aimedHeight_) return;
   aimedWidth_ = t.screenWidth;  // once per new size, even where nothing can be aimed at
   aimedHeight_ = t.screenHeight;

@@ -91,7 +91,7 @@ bool CoinFlights::Coin_Target(Engine::Vec2& out) const {
 }
 
 void CoinFlights::Cancel_Coin_Flights() {
-  for (int32_t id : coinTweens_) hud_.GetRuntime().tweens.Cancel(id);
+  for (int32_t id : coinTweens_) hud_.GetRuntime().Tweens().Cancel(id);
   coinTweens_.clear();
   coinFlying_ = 0;
   if (GameObject* flight = hud_.m_Coin_Flight.Get())
@@ -112,7 +112,7 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
     for (std::size_t i = 0; i < flight->ChildCount(); ++i)
       if (GameObject* coin = flight->Child(i); coin && !coin->ActiveSelf() && int(free.size()) < owed)
         free.push_back(coin);
-  if (h.GetRuntime().time.reducedMotion) {
+  if (h.GetRuntime().Clock().reducedMotion) {
     // Under reduced motion nothing crosses the screen: the balance counts the coins in where it stands.
     if (SoundMgr* sound = SoundMgr::Instance(h.GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
     coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
@@ -130,7 +130,7 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
   const float side = from.x <= to.x ? -1.0f : 1.0f;
   const Engine::Vec2 bend{mid.x + side * span * 0.18f, mid.y + span * 0.12f};
   coinTweens_.erase(std::remove_if(coinTweens_.begin(), coinTweens_.end(),
-                                   [&h](int32_t id) { return !h.GetRuntime().tweens.IsRunning(id); }),
+                                   [&h](int32_t id) { return !h.GetRuntime().Tweens().IsRunning(id); }),
                     coinTweens_.end());
   const int pieces = int(free.size());
   for (int i = 0; i < pieces; ++i) {
@@ -176,7 +176,7 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
       }
     };
     coinTweens_.push_back(
-        h.GetRuntime().tweens.Start(h, length, Engine::Ease::Linear, apply, land, coin->Handle()));
+        h.GetRuntime().Tweens().Start(h, length, Engine::Ease::Linear, apply, land, coin->Handle()));
   }
 }
 

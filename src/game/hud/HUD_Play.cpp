@@ -137,7 +137,7 @@ void HUD_Play::Update() {
   if (!game) return;
   Follow_Level_Start();
   Show_Row();
-  coins_.Tick_Coin_Now(GetRuntime().time.deltaTime);
+  coins_.Tick_Coin_Now(GetRuntime().Clock().deltaTime);
   clock_.Update(*game);
   boosters_.Follow_Screen();
 }
@@ -161,10 +161,10 @@ void HUD_Play::Show_Combo(int trays) {
   GameObject* word = &m_Text_Combo->Owner();
   m_Text_Combo->Localize(trays >= 4 ? "combo.amazing" : trays == 3 ? "combo.great" : "combo.nice");
   Engine::Ref<Engine::Text> ref = m_Text_Combo;
-  if (GetRuntime().time.reducedMotion) {
+  if (GetRuntime().Clock().reducedMotion) {
     // Under reduced motion the word fades in, stays and fades out where it stands, over the same time.
     static constexpr float In = 0.15f, Out = 0.2f, Shown = 0.95f;
-    if (comboFade_) GetRuntime().tweens.Cancel(comboFade_);  // a new word takes over from the last
+    if (comboFade_) GetRuntime().Tweens().Cancel(comboFade_);  // a new word takes over from the last
     word->SetLocalScale({1, 1, 1});
     comboFade_ = Engine::ObjectTweens::Value(
         *this, *word, 0.0f, Shown, Shown, Engine::Ease::Linear,
@@ -228,7 +228,7 @@ void HUD_Play::Show_Row() {
   rowShown_ = row;
   if (!m_Text_Row) return;
   m_Text_Row->Localize("hud.row", Row_Args(row));
-  if (next && m_Text_Row->Owner().ActiveInHierarchy() && !GetRuntime().time.reducedMotion) {
+  if (next && m_Text_Row->Owner().ActiveInHierarchy() && !GetRuntime().Clock().reducedMotion) {
     // The next row comes in: the counter swells and settles.
     GameObject& text = m_Text_Row->Owner();
     text.SetLocalScale({1.35f, 1.35f, 1});

@@ -27,7 +27,7 @@ int HintButton::Return_Stock(const Engine::World& world, Help_Type type) {
 
 void HintButton::OnEnable() {
   // The pop of an earlier showing, in or out, stops here.
-  GetRuntime().tweens.Cancel(popTween_);
+  GetRuntime().Tweens().Cancel(popTween_);
   closing_ = false;
   coutTime = false;
   if (!thisBtn) thisBtn = Owner().GetComponent<Engine::Button>();
@@ -59,7 +59,7 @@ void HintButton::Update() {
   // Once the offer is ending the pop-out runs once; the clock staying stopped must not restart it every
   // frame.
   if (!coutTime || closing_ || nowTime <= 0) return;
-  float dt = GetRuntime().time.deltaTime;
+  float dt = GetRuntime().Clock().deltaTime;
   nowTime = std::clamp(nowTime - dt, 0.0f, timeShow);
   if (m_Sprite_TimeCout) m_Sprite_TimeCout->fillAmount = timeShow > 0 ? nowTime / timeShow : 0;
   GameMgr* game = GameMgr::Instance(GetWorld());

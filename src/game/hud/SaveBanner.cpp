@@ -23,7 +23,7 @@ void SaveBanner::Show(Engine::Text& text, const std::string& reason) {
 }
 
 void SaveBanner::Update() {
-  const std::string& reason = GetRuntime().store.SaveError();
+  const std::string& reason = GetRuntime().Store().SaveError();
   const Engine::Strings* strings = Engine::Strings::Of(GetRuntime());
   const std::string& language = strings ? strings->Language() : reason;
   if (reason == shown_ && (reason.empty() || language == language_)) return;

@@ -28,7 +28,7 @@ void WaveClock::Init() {
   if (h.m_Text_Time) h.m_Text_Time->SetText(HUD_Play::Time_Convert(GameConfigMgr::_DefaultTimeOnTurn));
   if (h.m_Image_Time) h.m_Image_Time->fillAmount = 1;
   Show_Clock();
-  h.m_TimeNext_ShowHint = float(h.GetRuntime().time.time) + 10.0f;
+  h.m_TimeNext_ShowHint = float(h.GetRuntime().Clock().time) + 10.0f;
 }
 
 void WaveClock::Update(GameMgr& game) {
@@ -41,7 +41,7 @@ void WaveClock::Update(GameMgr& game) {
   }
   Show_Freeze_Ring();
   if (!game.isCountTime) return;
-  const float dt = h.GetRuntime().time.deltaTime;
+  const float dt = h.GetRuntime().Clock().deltaTime;
   const float before = h.m_Time_Turn;
   h.m_Time_Turn = std::max(0.0f, h.m_Time_Turn - dt);
   levelClockUsed_ += before - h.m_Time_Turn;
@@ -64,7 +64,7 @@ void WaveClock::Update(GameMgr& game) {
     }
     return;
   }
-  const double now = h.GetRuntime().time.time;
+  const double now = h.GetRuntime().Clock().time;
   if (now > double(h.m_TimeNext_ShowHint) && !HUD_Play::Tutorial_On(&game)) {
     h.m_TimeNext_ShowHint = float(now) + 15.0f;
     h.Hint_Open_Random();
@@ -79,7 +79,7 @@ void WaveClock::Show_Clock() {
                                                            : m_Color_Time;
   if (!h.m_Text_Time) return;
   float scale = 1.0f;
-  if (h.m_Time_Turn > 0 && h.m_Time_Turn <= Time_Pulse && !h.GetRuntime().time.reducedMotion) {
+  if (h.m_Time_Turn > 0 && h.m_Time_Turn <= Time_Pulse && !h.GetRuntime().Clock().reducedMotion) {
     // A beat at each whole second that fades over the next 0.4 s.
     float sinceBeat = std::ceil(h.m_Time_Turn) - h.m_Time_Turn;
     float beat = std::max(0.0f, 1.0f - sinceBeat / 0.4f);
@@ -111,7 +111,7 @@ void WaveClock::Hint_Time() {
   HUD_Play::Show_Button(h.m_Btn_Hint_Time, false);
   game->isCountTime = false;
   freezeHoldsClock_ = true;
-  freezeStart_ = h.GetRuntime().time.time;
+  freezeStart_ = h.GetRuntime().Clock().time;
   Show_Freeze_Ring();
   if (SoundMgr* sound = SoundMgr::Instance(h.GetWorld())) sound->Play(sound->m_ClipEffect_Freeze);
   h.Invoke(Msg::Continue_Time, GameConfigMgr::_Timefreeze);
@@ -135,7 +135,7 @@ void WaveClock::Show_Freeze_Ring() {
     badge->SetActive(freezeHoldsClock_);
   Engine::Image* ring = hud_.m_Image_Freeze_Ring.Get();
   if (!ring || !freezeHoldsClock_) return;
-  const double gone = (hud_.GetRuntime().time.time - freezeStart_) / double(GameConfigMgr::_Timefreeze);
+  const double gone = (hud_.GetRuntime().Clock().time - freezeStart_) / double(GameConfigMgr::_Timefreeze);
   ring->fillAmount = float(std::clamp(1.0 - gone, 0.0, 1.0));
 }
 

@@ -70,7 +70,7 @@ void GamePlayMgr::Publish_Held() {
 
 void GamePlayMgr::Func_Start() {
   auto& rt = GetRuntime();
-  numberPlay = rt.store.GetInt(Key_Number_Played, 2);
+  numberPlay = rt.Store().GetInt(Key_Number_Played, 2);
   Engine::Camera* camera = _gamePlayConfig._mainCamera.Get();
   AdsControl* ads = AdsControl::Instance(GetWorld());
   float banner = ads ? ads->Return_Height_Banner_OnGame() : 50.0f;
@@ -81,12 +81,12 @@ void GamePlayMgr::Func_Start() {
 
 void GamePlayMgr::Func_Input() {
   auto& rt = GetRuntime();
-  if (rt.input.TouchCount() > 0 && rt.IsPointerOverUi(rt.input.GetTouch(0).position)) return;
+  if (rt.Touches().TouchCount() > 0 && rt.IsPointerOverUi(rt.Touches().GetTouch(0).position)) return;
   Input_Mobile();
 }
 
 void GamePlayMgr::Input_Mobile() {
-  auto& input = GetRuntime().input;
+  auto& input = GetRuntime().Touches();
   if (input.TouchCount() != 1) return;
   const Engine::Touch& touch = input.GetTouch(0);
   if (touch.phase != TouchPhase::Began) return;
@@ -127,7 +127,7 @@ void GamePlayMgr::Ray_Cast_Check(Vec3 /*posInput*/) {
 
 void GamePlayMgr::Move_Mobile() {
   Engine::Log::Debug("b");
-  auto& input = GetRuntime().input;
+  auto& input = GetRuntime().Touches();
   if (input.TouchCount() == 0) return;
   const Engine::Touch& touch = input.GetTouch(0);
   switch (touch.phase) {
@@ -152,7 +152,7 @@ void GamePlayMgr::Move_Mobile() {
 }
 
 float GamePlayMgr::Return_Lift_Pixels() const {
-  const auto& t = GetRuntime().time;
+  const auto& t = GetRuntime().Clock();
   float left = 0, width = 0;
   ReScaleSize::Return_Column(t.screenWidth, t.screenHeight, left, width);
   return Lift_Pixels * width / 540.0f;
@@ -268,7 +268,7 @@ void GamePlayMgr::Complete_Turn_Play() {
   if (game && game->_gameDataMgr) {
     // The reward owed and the new level reach the disk together: no moment of the win has one without the
     // other (a game ended between them would pay the level and then let it be won again).
-    Engine::KeyValueStore::Batch together(GetRuntime().store);
+    Engine::KeyValues::Batch together(GetRuntime().Store());
     game->_gameDataMgr->Func_Hold_Reward(game->m_Number_Earn_Coin);
     game->_gameDataMgr->Func_Record_Stars(game->_gameDataMgr->m_Number_Level_Now, StarsWon(GetWorld()));
     game->_gameDataMgr->Event_Level_Complete.Invoke();
@@ -281,7 +281,7 @@ void GamePlayMgr::Complete_Turn_Play() {
   GameSettingMgr::Vibrate(GetWorld(), GameSettingMgr::Vibrate_Win);
   numberPlay -= 1;
   numberComplete = 1;
-  auto& store = GetRuntime().store;
+  auto store = GetRuntime().Store();
   bool rated = game && game->_gameSettingMgr && game->_gameSettingMgr->_isRated;
   // A build with no store page to open asks for no rating.
   const auto* app = GetRuntime().Service<Engine::AppSettings>();

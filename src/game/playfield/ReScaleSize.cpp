@@ -62,7 +62,7 @@ float HeightMove(const Engine::World& world) {
 }  // namespace
 
 void ReScaleSize::Update() {
-  const auto& t = GetRuntime().time;
+  const auto& t = GetRuntime().Clock();
   if (t.screenWidth == fittedWidth_ && t.screenHeight == fittedHeight_) return;
   if (!fitted_) {
     Fit_Camera();  // the start panel: the playfield is fitted when the first level starts
@@ -92,7 +92,7 @@ bool ReScaleSize::Floor_Point(Engine::Vec2 screen, Vec3& out) const {
 void ReScaleSize::Fit_Camera() {
   Engine::Camera* camera = m_Camera.Get();
   if (!camera) return;
-  const auto& t = GetRuntime().time;
+  const auto& t = GetRuntime().Clock();
   fittedWidth_ = t.screenWidth;
   fittedHeight_ = t.screenHeight;
   if (m_CameraSize) camera->orthographicSize = m_CameraSize(t.screenWidth, t.screenHeight);

@@ -39,7 +39,7 @@ Vec3 TrayController::SizeOf(const GameObject* tray) const {
 void TrayController::Track(int32_t tweenId) { waveTweens_.push_back(tweenId); }
 
 void TrayController::CancelTracked() {
-  for (int32_t tweenId : waveTweens_) GetRuntime().tweens.Cancel(tweenId);
+  for (int32_t tweenId : waveTweens_) GetRuntime().Tweens().Cancel(tweenId);
   waveTweens_.clear();
 }
 

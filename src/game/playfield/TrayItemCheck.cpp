@@ -64,7 +64,7 @@ void TrayItemCheck::SetCounterText() {
 void TrayItemCheck::Func_Set_Up_Start(const std::string& itemMatchName, int numberComplete) {
   if (!_trans) _trans = ObjectRef(&Owner());
   // A lid still closing from the tray's last use stops, so its end does not pay that turn out into this one.
-  GetRuntime().tweens.Cancel(lidClosing_);
+  GetRuntime().Tweens().Cancel(lidClosing_);
   lidClosing_ = 0;
   isComplete = false;
   _StartSort = false;
@@ -152,7 +152,7 @@ void TrayItemCheck::Event_Held_Change(GameObject* held) { held_ = ObjectRef(held
 void TrayItemCheck::Update() {
   Follow_Held();
   m_Hover_Answer = Return_Answer(held_.Get());
-  shakeLeft_ = std::max(0.0f, shakeLeft_ - GetRuntime().time.deltaTime);
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - GetRuntime().Clock().deltaTime);
   Show_Answer();
 }
 
@@ -165,7 +165,7 @@ void TrayItemCheck::Show_Answer() {
   if (Engine::MeshRenderer* body = m_Body.Get()) {
     const float phase = (1.0f - k) * 3.0f * 2.0f * Engine::Pi;  // three swings, dying away
     // Under reduced motion the tray stays put and only its red flush shows the refusal.
-    const float swing = GetRuntime().time.reducedMotion ? 0.0f : Shake_Distance * k * std::sin(phase);
+    const float swing = GetRuntime().Clock().reducedMotion ? 0.0f : Shake_Distance * k * std::sin(phase);
     const Vec3 offset{swing, 0, 0};
     if (!(body->Owner().LocalPosition() == offset)) body->Owner().SetLocalPosition(offset);
     body->tint = {White.r + (Flush.r - White.r) * k, White.g + (Flush.g - White.g) * k,
@@ -223,7 +223,7 @@ void TrayItemCheck::Complete_Box() {
     effect->Play_Effect();
   }
   if (SoundMgr* sound = SoundMgr::Instance(GetWorld())) {
-    sound->Play_Chime(GetRuntime().time.time);
+    sound->Play_Chime(GetRuntime().Clock().time);
     if (sound->Return_Chime_Step() > 0)
       if (auto* popups = GetWorld().FindComponent<PopupMgr>(true))
         if (GameObject* hud = popups->_Hud_Play.Get())

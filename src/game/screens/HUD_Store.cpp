@@ -154,7 +154,7 @@ const Engine::Sprite* HUD_Store::Return_Sprite_With_Name(const std::string& name
 }
 
 void HUD_Store::Bounce(GameObject* target) {
-  if (!target || GetRuntime().time.reducedMotion) return;  // the thud alone says it
+  if (!target || GetRuntime().Clock().reducedMotion) return;  // the thud alone says it
   Engine::ObjectRef ref(target);
   ScaleTo(target, {1.5f, 1.5f, 1.5f}, 0.1f, [this, ref] {
     ScaleTo(ref.Get(), {0.85f, 0.85f, 0.85f}, 0.1f, [this, ref] {
@@ -194,7 +194,7 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
   if (ec != std::errc() || end != last) return;
   if (data->m_Number_Coin >= price) {
     // The price and the background reach the disk together: a game that ends between them loses neither.
-    Engine::KeyValueStore::Batch together(GetRuntime().store);
+    Engine::KeyValues::Batch together(GetRuntime().Store());
     data->m_Number_Coin -= price;
     data->Event_Coin_Change.Invoke(data->m_Number_Coin);
     Set_Status(*entry, m_Sprite_Enable, Status_Active);

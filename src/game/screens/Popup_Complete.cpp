@@ -65,12 +65,12 @@ void Popup_Complete::OnEnable() {
 }
 
 void Popup_Complete::Update() {
-  shown_ += GetRuntime().time.deltaTime;
+  shown_ += GetRuntime().Clock().deltaTime;
   const int stars = std::clamp(m_Number_Star, 0, 3);
   while (starsPopped_ < stars && shown_ >= Star_First_Delay + float(starsPopped_) * Star_Gap) {
     if (GameObject* star = Star(starsPopped_)) {
       // Under reduced motion each star simply appears, at its beat and with its note.
-      const bool still = GetRuntime().time.reducedMotion;
+      const bool still = GetRuntime().Clock().reducedMotion;
       star->SetLocalScale(still ? Engine::Vec3{1, 1, 1} : Engine::Vec3{0, 0, 1});
       if (!still)
         Engine::ObjectTweens::Scale(*this, *star, {1, 1, 1}, Star_Pop_Seconds, Engine::Ease::OutBack,
@@ -85,7 +85,7 @@ void Popup_Complete::Update() {
   if (shown_ < countFrom) return;
   const int target = std::max(0, numberReward);
   // Even steps over the count's time, however large the reward.
-  coinCount_ += GetRuntime().time.deltaTime * float(target) / Coin_Count_Seconds;
+  coinCount_ += GetRuntime().Clock().deltaTime * float(target) / Coin_Count_Seconds;
   const int value = std::min(target, int(coinCount_));
   if (value != coinShown_) Show_Coin(value);
   if (value >= target) {
@@ -106,7 +106,7 @@ void Popup_Complete::Func_Continue() {
   if (game) game->isCountTime = true;
   if (game && game->_gameDataMgr && !paid_) {
     paid_ = true;
-    Engine::KeyValueStore::Batch together(GetRuntime().store);
+    Engine::KeyValues::Batch together(GetRuntime().Store());
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + numberReward);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);

@@ -29,7 +29,7 @@ void Popup_End::Func_TryAgain() {
   GameMgr* game = GameMgr::Instance(GetWorld());
   if (game && game->_gameDataMgr && !paid_) {
     paid_ = true;
-    Engine::KeyValueStore::Batch together(GetRuntime().store);
+    Engine::KeyValues::Batch together(GetRuntime().Store());
     GameDataMgr& data = *game->_gameDataMgr;
     data.m_Number_Coin = ClampToInt(int64_t(data.m_Number_Coin) + game->m_Number_Earn_Coin);
     data.Event_Coin_Change.Invoke(data.m_Number_Coin);

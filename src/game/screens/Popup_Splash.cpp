@@ -8,10 +8,10 @@
 
 namespace Ostrel::Trivane {
 
-void Popup_Splash::Awake() { timeStart = float(GetRuntime().time.time); }
+void Popup_Splash::Awake() { timeStart = float(GetRuntime().Clock().time); }
 
 void Popup_Splash::Update() {
-  const float now = float(GetRuntime().time.time);
+  const float now = float(GetRuntime().Clock().time);
   if (now - timeStart >= 4.0f && _coutTime) {
     Action();
     return;

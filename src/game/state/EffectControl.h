@@ -15,7 +15,7 @@ class EffectControl : public Engine::Component {
 
   // Under reduced motion the burst is left out.
   void Play_Effect() {
-    if (GetRuntime().time.reducedMotion) return;
+    if (GetRuntime().Clock().reducedMotion) return;
     if (_par_1) _par_1->Play();
     if (_par_2) _par_2->Play();
   }

@@ -13,7 +13,7 @@ int ClampToInt(int64_t value) { return value < INT_MIN ? INT_MIN : value > INT_M
 
 namespace {
 // Levels, coins and boosters never go below 0; a saved value that does is read as 0.
-int ReadCount(const Engine::KeyValueStore& store, const char* key) {
+int ReadCount(const Engine::KeyValues& store, const char* key) {
   int value = store.GetInt(key, 0);
   if (value >= 0) return value;
   Engine::Log::Warning(std::string("saved ") + key + " of " + std::to_string(value) +
@@ -31,7 +31,7 @@ std::string Trim(const std::string& s) {
 }
 
 GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
-  auto& store = runtime_.store;
+  auto store = runtime_.Store();
   m_Number_Level_Now = ReadCount(store, Key_Data_Game_Level);
   m_Number_Coin = ReadCount(store, Key_Data_Coin_Now);
   m_Name_BG_now = store.GetString(Key_Data_BG_Now, "bg1");
@@ -94,32 +94,32 @@ GameDataMgr::TexturePtr GameDataMgr::Find_BG(const std::string& name) const {
   return nullptr;
 }
 
-void GameDataMgr::Event_Coin(int value) { runtime_.store.SetInt(Key_Data_Coin_Now, value); }
+void GameDataMgr::Event_Coin(int value) { runtime_.Store().SetInt(Key_Data_Coin_Now, value); }
 
 void GameDataMgr::Event_Level() {
   if (m_Number_Level_Now < INT_MAX) m_Number_Level_Now += 1;
-  runtime_.store.SetInt(Key_Data_Game_Level, m_Number_Level_Now);
+  runtime_.Store().SetInt(Key_Data_Game_Level, m_Number_Level_Now);
 }
 
 void GameDataMgr::Event_BG(const std::string& name) {
   if (auto t = Find_BG(name)) m_Background_Now = t;
-  runtime_.store.SetString(Key_Data_BG_Now, name);
+  runtime_.Store().SetString(Key_Data_BG_Now, name);
 }
 
 void GameDataMgr::Event_Direction(int value) {
   m_Number_Hand_Direction = value;
-  runtime_.store.SetInt(Key_Data_Direction_Number, value);
+  runtime_.Store().SetInt(Key_Data_Direction_Number, value);
 }
 
 void GameDataMgr::Event_Magnet(int value) {
   m_Number_Magnet = value;
-  runtime_.store.SetInt(Key_Data_Magnet_Number, value);
+  runtime_.Store().SetInt(Key_Data_Magnet_Number, value);
 }
 
 void GameDataMgr::Event_TimeFrezze(int value) {
   m_Number_TimeFrezze = value;
   Engine::Log::Info(std::to_string(value));
-  runtime_.store.SetInt(Key_Data_Time_Number, value);
+  runtime_.Store().SetInt(Key_Data_Time_Number, value);
 }
 
 void GameDataMgr::Event_Unlock_BG(const std::string& name) {
@@ -129,7 +129,7 @@ void GameDataMgr::Event_Unlock_BG(const std::string& name) {
     if (i) joined += ",";
     joined += m_Name_BG_Active[i];
   }
-  runtime_.store.SetString(Key_Data_BG_Active, joined);
+  runtime_.Store().SetString(Key_Data_BG_Active, joined);
 }
 
 int GameDataMgr::Return_Stars(int level) const {
@@ -145,14 +145,14 @@ void GameDataMgr::Func_Record_Stars(int level, int stars) {
   m_Stars[std::size_t(level)] = stars;
   std::string text(m_Stars.size(), '0');
   for (std::size_t i = 0; i < m_Stars.size(); ++i) text[i] = char('0' + m_Stars[i]);
-  runtime_.store.SetString(Key_Data_Stars, text);
+  runtime_.Store().SetString(Key_Data_Stars, text);
 }
 
 void GameDataMgr::Func_Hold_Reward(int reward) {
-  runtime_.store.SetInt(Key_Data_Coin_Pending,
-                        ClampToInt(int64_t(m_Number_Coin) + (reward > 0 ? reward : 0)));
+  runtime_.Store().SetInt(Key_Data_Coin_Pending,
+                          ClampToInt(int64_t(m_Number_Coin) + (reward > 0 ? reward : 0)));
 }
 
-void GameDataMgr::Func_Reward_Paid() { runtime_.store.DeleteKey(Key_Data_Coin_Pending); }
+void GameDataMgr::Func_Reward_Paid() { runtime_.Store().DeleteKey(Key_Data_Coin_Pending); }
 
 }  // namespace Ostrel::Trivane

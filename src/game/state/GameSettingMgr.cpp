@@ -16,23 +16,23 @@ namespace Ostrel::Trivane {
 
 namespace {
 void SetVolume(Engine::Runtime& rt, float v) {
-  rt.time.masterVolume = v;
+  rt.SetMasterVolume(v);
   rt.Audio().SetMasterVolume(v);
 }
 }  // namespace
 
 void GameSettingMgr::Func_Start() {
-  runtime_.time.targetFrameRate = Default_FPS;
+  runtime_.SetTargetFrameRate(Default_FPS);
   _isPlay = false;
-  _isMusicOn = runtime_.store.GetInt(Key_Setting_Music, 1) == 1;
+  _isMusicOn = runtime_.Store().GetInt(Key_Setting_Music, 1) == 1;
   SetVolume(runtime_, _isMusicOn ? 1.0f : 0.0f);
-  _isRated = runtime_.store.GetInt(Key_Setting_Rate, 0) == 1;
-  _isVibration = runtime_.store.GetInt(Key_Seting_Vibration, 1) == 1;
-  _isTutorialStart = runtime_.store.GetInt(Key_Seting_Tutorial, 1) == 1;
+  _isRated = runtime_.Store().GetInt(Key_Setting_Rate, 0) == 1;
+  _isVibration = runtime_.Store().GetInt(Key_Seting_Vibration, 1) == 1;
+  _isTutorialStart = runtime_.Store().GetInt(Key_Seting_Tutorial, 1) == 1;
   _isReducedMotion =
-      runtime_.store.GetInt(Key_Setting_ReducedMotion, System_Prefers_Reduced_Motion() ? 1 : 0) == 1;
-  runtime_.time.reducedMotion = _isReducedMotion;
-  _language = runtime_.store.GetString(Key_Setting_Language, "");
+      runtime_.Store().GetInt(Key_Setting_ReducedMotion, System_Prefers_Reduced_Motion() ? 1 : 0) == 1;
+  runtime_.SetReducedMotion(_isReducedMotion);
+  _language = runtime_.Store().GetString(Key_Setting_Language, "");
   if (auto* strings = Engine::Strings::Of(runtime_)) {
     if (!_language.empty() && !strings->Table().HasLanguage(_language))
       Engine::Log::Warning("the saved language \"" + _language + "\" is not shipped: showing the system's");
@@ -55,28 +55,28 @@ void GameSettingMgr::Vibrate(const Engine::World& world, std::span<const int> pa
 }
 
 void GameSettingMgr::Event_Music(bool value) {
-  runtime_.store.SetInt(Key_Setting_Music, value ? 1 : 0);
+  runtime_.Store().SetInt(Key_Setting_Music, value ? 1 : 0);
   SetVolume(runtime_, value ? 1.0f : 0.0f);
 }
 
 void GameSettingMgr::Event_Vibration(bool value) {
-  runtime_.store.SetInt(Key_Seting_Vibration, value ? 1 : 0);
+  runtime_.Store().SetInt(Key_Seting_Vibration, value ? 1 : 0);
 }
 
 void GameSettingMgr::Event_Tutorial() {
   _isTutorialStart = false;
-  runtime_.store.SetInt(Key_Seting_Tutorial, 0);
+  runtime_.Store().SetInt(Key_Seting_Tutorial, 0);
 }
 
 void GameSettingMgr::Event_Rated() {
   _isRated = true;
-  runtime_.store.SetInt(Key_Setting_Rate, 1);
+  runtime_.Store().SetInt(Key_Setting_Rate, 1);
 }
 
 void GameSettingMgr::Event_ReducedMotion(bool value) {
   _isReducedMotion = value;
-  runtime_.time.reducedMotion = value;
-  runtime_.store.SetInt(Key_Setting_ReducedMotion, value ? 1 : 0);
+  runtime_.SetReducedMotion(value);
+  runtime_.Store().SetInt(Key_Setting_ReducedMotion, value ? 1 : 0);
 }
 
 bool GameSettingMgr::System_Prefers_Reduced_Motion() {
@@ -104,7 +104,7 @@ std::string GameSettingMgr::Language_Chosen() const {
 
 void GameSettingMgr::Event_Language(const std::string& language) {
   _language = language;
-  runtime_.store.SetString(Key_Setting_Language, language);
+  runtime_.Store().SetString(Key_Setting_Language, language);
   if (auto* strings = Engine::Strings::Of(runtime_)) strings->SetLanguage(runtime_.world, Language_Chosen());
 }
 

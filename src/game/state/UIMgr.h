@@ -13,7 +13,7 @@ class UIMgr : public OstrelBase::Base::DesignPattern::SingletonBehaviour<UIMgr> 
 
   void Awake() override {
     auto* rect = Owner().GetComponent<Engine::RectTransform>();
-    int h = GetRuntime().time.screenHeight;
+    int h = GetRuntime().Clock().screenHeight;
     _SizeY = rect && h > 0 ? rect->SizeInCanvasUnits().y / float(h) : 0;
   }
 };
