@@ -39,7 +39,7 @@ struct Field {
     Log::SetEcho(false);
     rt = std::make_unique<Runtime>(42, TRIVANE_SOURCE_ASSETS);
     InstallItemCatalogue(*rt, SourceKinds());
-    rt->store.SetInt(GameDataMgr::Key_Data_Game_Level, level);
+    rt->AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, level);
     World& w = rt->world;
     GameObject& managers = w.CreateObject("Managers");
     managers.SetActive(false);

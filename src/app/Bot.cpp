@@ -85,7 +85,8 @@ bool Bot::PlayMove(const json& s) {
   auto reachable = [&](const json& it) {
     if (it.value("onTray", false) || it.value("held", false)) return false;
     Engine::Vec2 p{it["screen"][0].get<float>(), it["screen"][1].get<float>()};
-    if (p.x < 0 || p.y < 0 || p.x > rt.time.screenWidth || p.y > rt.time.screenHeight) return false;
+    if (p.x < 0 || p.y < 0 || p.x > rt.AppClock().screenWidth || p.y > rt.AppClock().screenHeight)
+      return false;
     if (rt.IsPointerOverUi(p)) return false;
     return !missed_.count(it.value("id", -1)) && it["world"][1].get<double>() < 1.6;
   };
@@ -179,7 +180,7 @@ bool Bot::PlayMove(const json& s) {
     if (target < 0 && !heldClaimed && emptyTray >= 0) target = emptyTray;
     if (target < 0) {
       // Nowhere to put it yet: set it down on the far side of the playfield, out of the way.
-      to = {from.x, std::min(from.y + 200.0f, float(session_.Rt().time.screenHeight) * 0.8f)};
+      to = {from.x, std::min(from.y + 200.0f, float(session_.Rt().AppClock().screenHeight) * 0.8f)};
     } else {
       to = {trays[std::size_t(target)]["screen"][0].get<float>(),
             trays[std::size_t(target)]["screen"][1].get<float>()};
@@ -216,9 +217,9 @@ bool Bot::PlayMove(const json& s) {
 bool Bot::Run(int levels) {
   auto& rt = session_.Rt();
   // A generous budget: a level never needs more than a few waves of 60 s plus popups.
-  const double budget = rt.time.time + double(levels) * 900.0;
+  const double budget = rt.AppClock().time + double(levels) * 900.0;
   while (finished_ < levels && !session_.quitRequested) {
-    if (rt.time.time > budget) {
+    if (rt.AppClock().time > budget) {
       std::cerr << "bot: no progress within the time budget\n";
       return false;
     }

@@ -68,7 +68,7 @@ constexpr int64_t MaxScreenSide = 16384;
 
 }  // namespace
 
-json Driver::FrameAnswer() { return json{{"ok", true}, {"frame", session_.Rt().time.frameCount}}; }
+json Driver::FrameAnswer() { return json{{"ok", true}, {"frame", session_.Rt().AppClock().frameCount}}; }
 
 json Driver::Handle(std::string_view line, bool& quit) {
   quit = false;
@@ -105,8 +105,8 @@ json Driver::Step(const json& c) {
   int64_t frames = 0;
   if (auto e = RequireInt(c, "frames", 0, MaxStepFrames, frames); !e.empty()) return Fail(e);
   for (int64_t i = 0; i < frames && !session_.quitRequested; ++i) session_.StepFrame();
-  double t = std::round(session_.Rt().time.time * 10000.0) / 10000.0;
-  return json{{"ok", true}, {"frame", session_.Rt().time.frameCount}, {"time", t}};
+  double t = std::round(session_.Rt().AppClock().time * 10000.0) / 10000.0;
+  return json{{"ok", true}, {"frame", session_.Rt().AppClock().frameCount}, {"time", t}};
 }
 
 json Driver::TouchCmd(const json& c) {
@@ -129,7 +129,7 @@ json Driver::TouchCmd(const json& c) {
   if (auto e = RequireNumber(c, "x", x); !e.empty()) return Fail(e);
   if (auto e = RequireNumber(c, "y", y); !e.empty()) return Fail(e);
   Engine::Vec2 pt{float(x), float(y)};
-  if (auto e = CheckOnScreen(session_.Rt().time, pt); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().AppClock(), pt); !e.empty()) return Fail(e);
   session_.QueueTouch(p, pt);
   session_.StepFrame();
   return FrameAnswer();
@@ -140,7 +140,7 @@ json Driver::Tap(const json& c) {
   if (auto e = RequireNumber(c, "x", x); !e.empty()) return Fail(e);
   if (auto e = RequireNumber(c, "y", y); !e.empty()) return Fail(e);
   Engine::Vec2 pt{float(x), float(y)};
-  if (auto e = CheckOnScreen(session_.Rt().time, pt); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().AppClock(), pt); !e.empty()) return Fail(e);
   session_.QueueTouch(Engine::TouchPhase::Began, pt);
   session_.StepFrame();
   session_.QueueTouch(Engine::TouchPhase::Ended, pt);
@@ -154,8 +154,8 @@ json Driver::Drag(const json& c) {
   if (auto e = RequirePoint(c, "from", from); !e.empty()) return Fail(e);
   if (auto e = RequirePoint(c, "to", to); !e.empty()) return Fail(e);
   if (auto e = RequireInt(c, "frames", 1, 100000, frames); !e.empty()) return Fail(e);
-  if (auto e = CheckOnScreen(session_.Rt().time, from); !e.empty()) return Fail(e);
-  if (auto e = CheckOnScreen(session_.Rt().time, to); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().AppClock(), from); !e.empty()) return Fail(e);
+  if (auto e = CheckOnScreen(session_.Rt().AppClock(), to); !e.empty()) return Fail(e);
   session_.QueueTouch(Engine::TouchPhase::Began, from);
   session_.StepFrame();
   for (int64_t i = 1; i <= frames; ++i) {
@@ -227,11 +227,11 @@ json Driver::ResizeCmd(const json& c) {
 json Driver::Check(const json& c) {
   std::string digest;
   int64_t frame = 0;
-  const int64_t now = session_.Rt().time.frameCount;
+  const int64_t now = session_.Rt().AppClock().frameCount;
   if (auto e = RequireInt(c, "frame", 0, now + MaxStepFrames, frame); !e.empty()) return Fail(e);
   if (auto e = RequireString(c, "digest", digest); !e.empty()) return Fail(e);
-  while (session_.Rt().time.frameCount < frame && !session_.quitRequested) session_.StepFrame();
-  const int64_t at = session_.Rt().time.frameCount;
+  while (session_.Rt().AppClock().frameCount < frame && !session_.quitRequested) session_.StepFrame();
+  const int64_t at = session_.Rt().AppClock().frameCount;
   const std::string actual = session_.Digest();
   desynced_ = actual != digest;
   if (desynced_)

@@ -165,12 +165,13 @@ class WindowPresenter : public IPresenter {
 std::unique_ptr<IPresenter> MakeRenderedPresenter(Session& session, bool window, std::string& error) {
   auto& rt = session.Rt();
   if (!window) {
-    auto r = Engine::Renderer::CreateOffscreen(rt.time.screenWidth, rt.time.screenHeight, rt.Fonts(), error);
+    auto r = Engine::Renderer::CreateOffscreen(rt.AppClock().screenWidth, rt.AppClock().screenHeight,
+                                               rt.Fonts(), error);
     if (!r) return nullptr;
     return std::make_unique<OffscreenPresenter>(session, std::move(r));
   }
   auto w = std::make_unique<Engine::Window>();
-  if (!w->Open("Trivane", rt.time.screenWidth, rt.time.screenHeight, error)) return nullptr;
+  if (!w->Open("Trivane", rt.AppClock().screenWidth, rt.AppClock().screenHeight, error)) return nullptr;
 #ifndef __EMSCRIPTEN__  // a page's icon is the page's own
   w->SetIcon(rt.Cache().Image("app-icon-128", AppIconRecipe, [] { return MakeAppIcon(128); }));
 #endif

@@ -190,7 +190,7 @@ bool DeliverAdsEvent(Session& session, const std::string& event, std::string& er
     return false;
   }
   if (!service->QueueManual(e, error)) return false;
-  session.Record().AdsEvent(session.Rt().time.frameCount + 1, event);
+  session.Record().AdsEvent(session.Rt().AppClock().frameCount + 1, event);
   return true;
 }
 

@@ -42,7 +42,7 @@ bool InstallServices(Session& session, std::string& error) {
   if (!Engine::InstallAppSettings(rt, session.AssetsPath() + "/app.json", error)) return false;
   if (!InstallItemCatalogue(rt, error)) return false;
   if (!InstallPlayfieldDimensions(rt, rt.AssetsFolder(), error)) return false;
-  auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.store, o.Windowed());
+  auto notifications = std::make_shared<Engine::LocalNotificationService>(rt.AppStore(), o.Windowed());
   rt.SetService<Engine::INotificationService>(notifications);
   if (o.Windowed() && !o.Stepped()) {
     // A reminder that comes due while the game is open is delivered then; checked about once a second.

@@ -125,8 +125,8 @@ bool Session::Start(std::string& error) {
                                      : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
   runtime_ = std::make_unique<Engine::Runtime>(seed, assets_);
   Engine::Runtime& rt = *runtime_;
-  if (!rt.store.Open(folder_->Path(), error)) return false;
-  if (!ApplySets(rt.store, options_.sets, error)) return false;
+  if (!rt.AppStore().Open(folder_->Path(), error)) return false;
+  if (!ApplySets(rt.AppStore(), options_.sets, error)) return false;
 
   int w = options_.screenWidth, h = options_.screenHeight;
   if (w == 0) {
@@ -140,8 +140,8 @@ bool Session::Start(std::string& error) {
   presenter_ = MakePresenter(*this, error);
   if (!presenter_) return false;
   // A high-DPI window draws more pixels than --screen asked for: the replay starts from the same size.
-  if (rt.time.screenWidth != w || rt.time.screenHeight != h)
-    recorder_.Resize(1, rt.time.screenWidth, rt.time.screenHeight);
+  if (rt.AppClock().screenWidth != w || rt.AppClock().screenHeight != h)
+    recorder_.Resize(1, rt.AppClock().screenWidth, rt.AppClock().screenHeight);
   if (!InstallServices(*this, error)) return false;
   // Read in every mode, so that a faulty recipe stops a headless run too; synthesised only with a device.
   auto sounds = std::make_shared<Engine::SoundBank>();
@@ -154,7 +154,7 @@ bool Session::Start(std::string& error) {
 
 void Session::QueueTouch(Engine::TouchPhase phase, Engine::Vec2 p) {
   nextTouch_ = PointerQueue::Event{phase, p};
-  runtime_->input.QueueTouch(phase, p);
+  runtime_->AppInput().QueueTouch(phase, p);
 }
 
 void Session::PollPresenter(bool takeEscape) {
@@ -166,7 +166,7 @@ void Session::PollPresenter(bool takeEscape) {
 void Session::AdvanceFrame() {
   PointerQueue::Event e;
   if (!nextTouch_ && windowPointer_.Pop(e)) QueueTouch(e.phase, e.position);
-  const int64_t frame = runtime_->time.frameCount + 1;
+  const int64_t frame = runtime_->AppClock().frameCount + 1;
   // The key first: its line runs no frame, the touch's line runs this one.
   const bool escape = pauseRequested_;
   pauseRequested_ = false;
@@ -188,7 +188,7 @@ bool Session::StepFrame() {
 }
 
 void Session::Resize(int width, int height) {
-  recorder_.Resize(runtime_->time.frameCount + 1, width, height);
+  recorder_.Resize(runtime_->AppClock().frameCount + 1, width, height);
   runtime_->SetScreenSize(width, height);
   presenter_->Resized(width, height);
 }
@@ -230,7 +230,7 @@ int Session::Run() {
     return 2;
   }
   // The last line of a recording checks the state the run ended with.
-  if (recorder_.IsOpen()) recorder_.Check(runtime_->time.frameCount, Digest());
+  if (recorder_.IsOpen()) recorder_.Check(runtime_->AppClock().frameCount, Digest());
   // A recording that did not reach its file does not end as a success either.
   if (!recorder_.WriteError().empty()) {
     std::cerr << "trivane: " << recorder_.WriteError() << "\n";
@@ -246,7 +246,7 @@ int Session::Run() {
 
 std::string Session::UnsavedReason() {
   if (!runtime_) return {};
-  Engine::KeyValueStore& store = runtime_->store;
+  Engine::KeyValueStore& store = runtime_->AppStore();
   if (store.IsSaved() || store.Retry()) return {};
   std::string why = store.SaveError().empty() ? std::string("not written yet") : store.SaveError();
   return "progress could not be saved to " + store.FilePath() + ": " + why;

@@ -95,7 +95,7 @@ void AddScreensState(Session& s, json& out);
 
 json BuildSnapshot(Session& s) {
   auto& rt = s.Rt();
-  json out{{"ok", true}, {"frame", rt.time.frameCount}, {"time", R(rt.time.time)}};
+  json out{{"ok", true}, {"frame", rt.AppClock().frameCount}, {"time", R(rt.AppClock().time)}};
   GameMgr* gm = GameMgr::Instance(s.Rt().world);
   if (gm && gm->_gameDataMgr && gm->_gameSettingMgr) {
     const GameDataMgr& d = *gm->_gameDataMgr;
@@ -119,7 +119,7 @@ json BuildSnapshot(Session& s) {
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
     out["stars"] = d.m_Stars;
   }
-  const Engine::KeyValueStore& store = rt.store;
+  const Engine::KeyValueStore& store = rt.AppStore();
   out["saved"] = store.IsSaved();
   if (!store.IsSaved()) out["saveError"] = store.SaveError().empty() ? "not written yet" : store.SaveError();
   AddPlayfieldState(s, out);

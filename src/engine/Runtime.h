@@ -88,13 +88,20 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   World world{*this};
+
+ private:
   Time time;
+
+ public:
   Random random;
   Resources resources;
+
+ private:
   Input input;
   TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
 
+ public:
   // What the layers above are handed of the clock, the input, the tweens and the store: the clock read-only
   // (its few settings through the setters), the input read-only, and the store's keys only.
   const Time& Clock() const { return time; }
@@ -104,6 +111,14 @@ class Runtime {
   const Engine::Input& Touches() const { return input; }
   TweenSystem& Tweens() { return tweens; }
   KeyValues Store() { return KeyValues(store); }
+
+  // The concrete clock, input and store, for the engine's own parts, the app and the tests only.
+  Time& AppClock() { return time; }
+  const Time& AppClock() const { return time; }
+  Input& AppInput() { return input; }
+  const Input& AppInput() const { return input; }
+  KeyValueStore& AppStore() { return store; }
+  const KeyValueStore& AppStore() const { return store; }
 
   static constexpr int MaxFixedStepsPerFrame = 4;
 

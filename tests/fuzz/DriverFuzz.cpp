@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t end = all.find('\n');
     std::string_view line = all.substr(0, end);
     all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
-    if (TooSlow(line, game.session->Rt().time.frameCount)) continue;
+    if (TooSlow(line, game.session->Rt().AppClock().frameCount)) continue;
     ++lines;
     json before = BuildSnapshot(*game.session);
     bool quit = false;

@@ -223,7 +223,7 @@ TEST(AdsBridge, NoneModeRetriesOnAGrowingScheduleAndNeverBecomesReady) {
     EXPECT_FALSE(f.ads->Is_Reward_Ready());
     if (f.service->LoadCount() != seen) {
       seen = f.service->LoadCount();
-      loadTimes.push_back(f.rt.time.time);
+      loadTimes.push_back(f.rt.AppClock().time);
     }
   }
   ASSERT_GE(loadTimes.size(), 8u);
@@ -320,9 +320,9 @@ TEST(AdsOverlay, AWindowedPlayerWatchesACountdownThenClosesTheVideo) {
   EXPECT_EQ(closes, 0);  // waits for the player
   ASSERT_TRUE(close->ActiveInHierarchy());
   Engine::Vec2 at = ui.ScreenCenterOf(*close);
-  rt.input.QueueTouch(Engine::TouchPhase::Began, at);
+  rt.AppInput().QueueTouch(Engine::TouchPhase::Began, at);
   rt.Frame(1.0f / 60.0f);
-  rt.input.QueueTouch(Engine::TouchPhase::Ended, at);
+  rt.AppInput().QueueTouch(Engine::TouchPhase::Ended, at);
   frames(0.1);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(view->Root()->ActiveInHierarchy());

@@ -43,7 +43,7 @@ class ComponentListsTest : public ::testing::Test {
     for (GameObject* o : objects) out.push_back(o->Name());
     return out;
   }
-  void Step() { rt.Frame(rt.time.fixedDeltaTime); }
+  void Step() { rt.Frame(rt.AppClock().fixedDeltaTime); }
 
   Runtime rt{1};
   World& w = rt.world;

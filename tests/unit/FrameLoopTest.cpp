@@ -105,13 +105,13 @@ TEST_F(FrameLoopTest, ASlowFrameRunsAtMostTheCapOfFixedStepsAndDropsTheRestOfIts
   sphere.kind = ShapeKind::Sphere;
   ball.AddComponent<Collider>().shapes.push_back(sphere);
   ball.SetActive(true);
-  const float perStep = 9.81f * rt.time.fixedDeltaTime;  // speed gained in one step of free fall
-  rt.Frame(1.0);                                         // fifty steps' worth
+  const float perStep = 9.81f * rt.AppClock().fixedDeltaTime;  // speed gained in one step of free fall
+  rt.Frame(1.0);                                               // fifty steps' worth
   EXPECT_NEAR(body.Velocity().y, -perStep * Runtime::MaxFixedStepsPerFrame, 0.3f * perStep);
-  rt.Frame(rt.time.fixedDeltaTime * 0.5);
+  rt.Frame(rt.AppClock().fixedDeltaTime * 0.5);
   EXPECT_NEAR(body.Velocity().y, -perStep * Runtime::MaxFixedStepsPerFrame, 0.3f * perStep)
       << "the dropped time must not come back as steps later";
-  rt.Frame(rt.time.fixedDeltaTime * 0.5);
+  rt.Frame(rt.AppClock().fixedDeltaTime * 0.5);
   EXPECT_NEAR(body.Velocity().y, -perStep * (Runtime::MaxFixedStepsPerFrame + 1), 0.3f * perStep);
 }
 
@@ -251,7 +251,7 @@ TEST_F(FrameLoopTest, PhasesRunInTheTablesOrderAndAHeldFrameRunsOnlyThoseItMarks
     bool HoldsWorld() const override { return true; }
   };
   rt.SetService<IWorldHold>(std::make_shared<Hold>());
-  const double before = rt.time.time;
+  const double before = rt.AppClock().time;
   EXPECT_EQ(Frame(), held);
-  EXPECT_EQ(rt.time.time, before) << "game time waits in a held frame";
+  EXPECT_EQ(rt.AppClock().time, before) << "game time waits in a held frame";
 }

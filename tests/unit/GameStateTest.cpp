@@ -39,38 +39,39 @@ TEST_F(GameStateTest, FreshInstallDefaults) {
   EXPECT_EQ(data.m_Background_Now->name, "bg1");
   GameSettingMgr settings(rt);
   settings.Func_Start();
-  EXPECT_EQ(rt.time.targetFrameRate, 60);
+  EXPECT_EQ(rt.AppClock().targetFrameRate, 60);
   EXPECT_EQ(rt.Audio().MasterVolume(), 1.0f);
   EXPECT_TRUE(settings._isMusicOn && settings._isVibration && settings._isTutorialStart);
   EXPECT_FALSE(settings._isRated);
 }
 
 TEST_F(GameStateTest, UnlockedListParsingAndJoining) {
-  rt.store.SetString(GameDataMgr::Key_Data_BG_Active, " bg1, ,bg2,");
+  rt.AppStore().SetString(GameDataMgr::Key_Data_BG_Active, " bg1, ,bg2,");
   GameDataMgr data(rt);
   EXPECT_EQ(data.m_Name_BG_Active, (std::vector<std::string>{"bg1", "bg2"}));
   data.Event_Unlock_BG("bg3");
-  EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_BG_Active, ""), "bg1,bg2,bg3");
+  EXPECT_EQ(rt.AppStore().GetString(GameDataMgr::Key_Data_BG_Active, ""), "bg1,bg2,bg3");
 }
 
 TEST_F(GameStateTest, NotificationsPersistThroughTheModelsOwnHandlers) {
   GameDataMgr data(rt);
   data.m_Number_Coin = 10;
   data.Event_Coin_Change.Invoke(150);
-  EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 150);
+  EXPECT_EQ(rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 150);
   EXPECT_EQ(data.m_Number_Coin, 10) << "the handler stores; the caller owns the field";
   data.Event_Magnet_Change.Invoke(4);
   EXPECT_EQ(data.m_Number_Magnet, 4);
-  EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Magnet_Number, 0), 4);
+  EXPECT_EQ(rt.AppStore().GetInt(GameDataMgr::Key_Data_Magnet_Number, 0), 4);
   data.Event_Level_Complete.Invoke();
   data.Event_Level_Complete.Invoke();
-  EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
+  EXPECT_EQ(rt.AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
   // Later handlers see the model already updated.
   std::string seen;
   data.Event_BG_Change.AddUnowned([&](const std::string&) { seen = data.m_Background_Now->name; });
   data.Event_BG_Change.Invoke("  bg2 ");
   EXPECT_EQ(seen, "bg2");
-  EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_BG_Now, ""), "  bg2 ") << "stored exactly as passed";
+  EXPECT_EQ(rt.AppStore().GetString(GameDataMgr::Key_Data_BG_Now, ""), "  bg2 ")
+      << "stored exactly as passed";
   data.Event_BG_Change.Invoke("nope");
   EXPECT_EQ(data.m_Background_Now->name, "bg2") << "an unknown name keeps the texture";
 }
@@ -79,8 +80,8 @@ TEST_F(GameStateTest, SavedCountsBelowZeroReadAsZeroWithOneLineEach) {
   const char* keys[] = {GameDataMgr::Key_Data_Game_Level, GameDataMgr::Key_Data_Coin_Now,
                         GameDataMgr::Key_Data_Magnet_Number, GameDataMgr::Key_Data_Direction_Number,
                         GameDataMgr::Key_Data_Time_Number};
-  for (const char* key : keys) rt.store.SetInt(key, -5);
-  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MIN);
+  for (const char* key : keys) rt.AppStore().SetInt(key, -5);
+  rt.AppStore().SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MIN);
   std::vector<std::string> lines;
   Log::SetEcho(false);
   Log::SetCapture(&lines);
@@ -101,11 +102,11 @@ TEST_F(GameStateTest, SavedCountsBelowZeroReadAsZeroWithOneLineEach) {
 }
 
 TEST_F(GameStateTest, TheHighestLevelAndBalanceStayAtTheTop) {
-  rt.store.SetInt(GameDataMgr::Key_Data_Game_Level, INT_MAX);
+  rt.AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, INT_MAX);
   GameDataMgr data(rt);
   data.Event_Level_Complete.Invoke();
   EXPECT_EQ(data.m_Number_Level_Now, INT_MAX);
-  EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), INT_MAX);
+  EXPECT_EQ(rt.AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), INT_MAX);
   EXPECT_EQ(ClampToInt(int64_t(INT_MAX) + 55), INT_MAX);
   EXPECT_EQ(ClampToInt(int64_t(INT_MIN) - 1), INT_MIN);
 }
@@ -113,7 +114,7 @@ TEST_F(GameStateTest, TheHighestLevelAndBalanceStayAtTheTop) {
 // A won level's reward is owed from the win until its popup pays it; a game that ended in between pays it at
 // the next start, once.
 TEST_F(GameStateTest, AnOwedRewardIsPaidAtTheNextStartOnce) {
-  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, 10);
+  rt.AppStore().SetInt(GameDataMgr::Key_Data_Coin_Now, 10);
   {
     GameDataMgr won(rt);
     won.Func_Hold_Reward(16);
@@ -122,8 +123,8 @@ TEST_F(GameStateTest, AnOwedRewardIsPaidAtTheNextStartOnce) {
   {
     GameDataMgr next(rt);
     EXPECT_EQ(next.m_Number_Coin, 58);
-    EXPECT_EQ(rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
-    EXPECT_FALSE(rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
+    EXPECT_EQ(rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
+    EXPECT_FALSE(rt.AppStore().HasKey(GameDataMgr::Key_Data_Coin_Pending));
   }
   EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, 58);
 
@@ -137,13 +138,13 @@ TEST_F(GameStateTest, AnOwedRewardIsPaidAtTheNextStartOnce) {
   EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, 64);
 
   // Near the top of the range the owed balance stops there.
-  rt.store.SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MAX - 3);
+  rt.AppStore().SetInt(GameDataMgr::Key_Data_Coin_Now, INT_MAX - 3);
   GameDataMgr(rt).Func_Hold_Reward(16);
   EXPECT_EQ(GameDataMgr(rt).m_Number_Coin, INT_MAX);
 }
 
 TEST_F(GameStateTest, BestStarsAreKeptPerLevelAndOnlyEverRaised) {
-  rt.store.SetString(GameDataMgr::Key_Data_Stars, "302");
+  rt.AppStore().SetString(GameDataMgr::Key_Data_Stars, "302");
   {
     GameDataMgr data(rt);
     EXPECT_EQ(data.m_Stars, (std::vector<int>{3, 0, 2}));
@@ -154,10 +155,10 @@ TEST_F(GameStateTest, BestStarsAreKeptPerLevelAndOnlyEverRaised) {
     data.Func_Record_Stars(0, 1);  // a replay that does worse keeps the record
     EXPECT_FALSE(data.m_Last_Stars_New_Best);
     data.Func_Record_Stars(6, 2);  // levels skipped in between have no stars
-    EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_Stars, ""), "3031002");
+    EXPECT_EQ(rt.AppStore().GetString(GameDataMgr::Key_Data_Stars, ""), "3031002");
     data.Func_Record_Stars(-1, 3);
     data.Func_Record_Stars(GameDataMgr::Max_Stars_Kept, 3);
-    EXPECT_EQ(rt.store.GetString(GameDataMgr::Key_Data_Stars, ""), "3031002") << "out of the kept range";
+    EXPECT_EQ(rt.AppStore().GetString(GameDataMgr::Key_Data_Stars, ""), "3031002") << "out of the kept range";
   }
   GameDataMgr again(rt);
   EXPECT_EQ(again.Return_Stars(2), 3);
@@ -169,9 +170,9 @@ TEST_F(GameStateTest, DamagedStarsShowNoneAndCostNothingElse) {
   for (const std::string& damaged : {std::string("3a1"), std::string("4"), std::string("3,2"),
                                      std::string(std::size_t(GameDataMgr::Max_Stars_Kept) + 1, '3')}) {
     Runtime fresh{3};
-    fresh.store.SetString(GameDataMgr::Key_Data_Stars, damaged);
-    fresh.store.SetInt(GameDataMgr::Key_Data_Game_Level, 5);
-    fresh.store.SetInt(GameDataMgr::Key_Data_Coin_Now, 40);
+    fresh.AppStore().SetString(GameDataMgr::Key_Data_Stars, damaged);
+    fresh.AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, 5);
+    fresh.AppStore().SetInt(GameDataMgr::Key_Data_Coin_Now, 40);
     const int warningsBefore = Log::WarningCount();
     GameDataMgr data(fresh);
     EXPECT_TRUE(data.m_Stars.empty()) << damaged.substr(0, 10);
@@ -179,32 +180,32 @@ TEST_F(GameStateTest, DamagedStarsShowNoneAndCostNothingElse) {
     EXPECT_EQ(data.m_Number_Level_Now, 5);
     EXPECT_EQ(data.m_Number_Coin, 40);
     data.Func_Record_Stars(5, 2);
-    EXPECT_EQ(fresh.store.GetString(GameDataMgr::Key_Data_Stars, ""), "000002") << "written whole again";
+    EXPECT_EQ(fresh.AppStore().GetString(GameDataMgr::Key_Data_Stars, ""), "000002") << "written whole again";
   }
 }
 
 TEST_F(GameStateTest, SettingsReadOnlyExactlyOneAsOn) {
-  rt.store.SetInt(GameSettingMgr::Key_Setting_Music, 2);
-  rt.store.SetString(GameSettingMgr::Key_Setting_ReducedMotion, "yes");  // damaged: not a number
-  rt.time.reducedMotion = true;
+  rt.AppStore().SetInt(GameSettingMgr::Key_Setting_Music, 2);
+  rt.AppStore().SetString(GameSettingMgr::Key_Setting_ReducedMotion, "yes");  // damaged: not a number
+  rt.AppClock().reducedMotion = true;
   GameSettingMgr settings(rt);
   settings.Func_Start();
   EXPECT_FALSE(settings._isMusicOn);
   EXPECT_FALSE(settings._isReducedMotion) << "a damaged value reads as the system's wish, none on a desktop";
-  EXPECT_FALSE(rt.time.reducedMotion);
+  EXPECT_FALSE(rt.AppClock().reducedMotion);
   settings.Event_ReducedMotion(true);
-  EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Setting_ReducedMotion, 0), 1)
+  EXPECT_EQ(rt.AppStore().GetInt(GameSettingMgr::Key_Setting_ReducedMotion, 0), 1)
       << "written over with a sound one";
-  EXPECT_TRUE(rt.time.reducedMotion);
+  EXPECT_TRUE(rt.AppClock().reducedMotion);
   EXPECT_EQ(rt.Audio().MasterVolume(), 0.0f);
   settings.Event_Music_Change.Invoke(true);
-  EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Setting_Music, 0), 1);
+  EXPECT_EQ(rt.AppStore().GetInt(GameSettingMgr::Key_Setting_Music, 0), 1);
   EXPECT_EQ(rt.Audio().MasterVolume(), 1.0f);
   EXPECT_FALSE(settings._isMusicOn) << "the caller flips the flag";
   settings.Event_Tutorial_Done.Invoke();
   settings.Event_Tutorial_Done.Invoke();
   EXPECT_FALSE(settings._isTutorialStart);
-  EXPECT_EQ(rt.store.GetInt(GameSettingMgr::Key_Seting_Tutorial, 1), 0);
+  EXPECT_EQ(rt.AppStore().GetInt(GameSettingMgr::Key_Seting_Tutorial, 1), 0);
   settings.Event_Rate_Complete.Invoke();
   GameSettingMgr again(rt);
   again.Func_Start();

@@ -231,7 +231,7 @@ TEST(HudBoosters, UsingOneFromStockHidesItSpendsOneAndTheBadgeShowsTheRest) {
   s.Tap("Hud_Play/m_Btn_Hint_Time");
   EXPECT_FALSE(s.Active("m_Btn_Hint_Time"));
   EXPECT_EQ(s.Data().m_Number_TimeFrezze, 1);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Time_Number, -1), 1);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Time_Number, -1), 1);
   EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
   s.Seconds(10.2);
   Offer(s, "m_Btn_Hint_Time");
@@ -258,7 +258,7 @@ TEST(HudBoosters, AnEmptyBoosterPlaysAVideoAndWorksOnlyIfItPays) {
   EXPECT_TRUE(s.Hud().m_Image_Freeze_Time->Enabled());
   EXPECT_FALSE(s.game->isCountTime);
   EXPECT_EQ(s.Data().m_Number_TimeFrezze, 0);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Time_Number, -1), 0);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Time_Number, -1), 0);
 }
 
 TEST(HudBoosters, WithoutStockOrVideoNoBoosterIsOffered) {
@@ -392,11 +392,11 @@ TEST(HudBoosters, ATouchOnAnOfferOverAnItemLiftsNothing) {
   ASSERT_TRUE(s.rt.Physics().Raycast(ray, 100, config._layerCheck, hit));
   ASSERT_EQ(hit.object, item);
 
-  s.rt.input.QueueTouch(TouchPhase::Began, at);
+  s.rt.AppInput().QueueTouch(TouchPhase::Began, at);
   s.Frames(1);
   EXPECT_EQ(config._TransNowSelect.Get(), nullptr);
   EXPECT_FALSE(config._isMove);
-  s.rt.input.QueueTouch(TouchPhase::Ended, at);
+  s.rt.AppInput().QueueTouch(TouchPhase::Ended, at);
   s.Frames(1);
   EXPECT_EQ(s.Data().m_Number_Magnet, 0) << "the booster was used";
 }
@@ -433,10 +433,10 @@ TEST(HudSounds, EveryActionStartsItsClip) {
   }
   ASSERT_NE(item, nullptr);
   Vec3 at = cam->WorldToScreenPoint(item->Position());
-  s.rt.input.QueueTouch(TouchPhase::Began, {at.x, at.y});
+  s.rt.AppInput().QueueTouch(TouchPhase::Began, {at.x, at.y});
   s.Frames(1);
   EXPECT_EQ(Started(s, "pick"), 1);
-  s.rt.input.QueueTouch(TouchPhase::Ended, {at.x, at.y});
+  s.rt.AppInput().QueueTouch(TouchPhase::Ended, {at.x, at.y});
   s.Frames(1);
   EXPECT_EQ(Started(s, "drop"), 1);
 

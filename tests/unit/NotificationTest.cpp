@@ -15,7 +15,7 @@ using namespace Ostrel::Trivane;
 TEST(Notifications, DailyReminderIsScheduledKeptAndRepeated) {
   Runtime rt{5};
   Ostrel::Testing::InstallSourceStrings(rt);
-  auto service = std::make_shared<LocalNotificationService>(rt.store, false);
+  auto service = std::make_shared<LocalNotificationService>(rt.AppStore(), false);
   rt.SetService<INotificationService>(service);
   NotificationMgr mgr(rt);
   ASSERT_EQ(service->Scheduled().size(), 1u);
@@ -28,7 +28,7 @@ TEST(Notifications, DailyReminderIsScheduledKeptAndRepeated) {
   localtime_r(&fire, &local);
   EXPECT_TRUE(local.tm_hour == 19 || local.tm_hour == 20);
   EXPECT_EQ(local.tm_min, 0);
-  EXPECT_TRUE(rt.store.HasKey("Notify_daily_notify")) << "the schedule is kept where it can be shown";
+  EXPECT_TRUE(rt.AppStore().HasKey("Notify_daily_notify")) << "the schedule is kept where it can be shown";
 
   service->Poll(n.fireTime - 1);
   EXPECT_EQ(service->Delivered(), 0);

@@ -31,7 +31,7 @@ class PlayfieldDrag : public PlayfieldFixture {
     return Layout().Return_Pos_Move({p.x, h, p.z + std::tan(Play()._angle) * (p.y - h) + 0.15f});
   }
   void Touch(TouchPhase phase, Vec2 at, int frames = 1) {
-    rt->input.QueueTouch(phase, at);
+    rt->AppInput().QueueTouch(phase, at);
     Frames(frames);
   }
 };
@@ -63,11 +63,12 @@ TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
   EXPECT_NEAR(item->Position().z, target.z, 1e-3f);
   // The carried item shows a fingertip above the finger (70 px of a 540-wide screen), wherever it goes.
   const float lift = Play().Return_Lift_Pixels();
-  EXPECT_NEAR(lift, 70.0f * float(rt->time.screenWidth) / 540.0f, 1e-3f);
+  EXPECT_NEAR(lift, 70.0f * float(rt->AppClock().screenWidth) / 540.0f, 1e-3f);
   Vec2 shown = ScreenOf(item->Position());
   EXPECT_NEAR(shown.x, middle.x, 1.0f);
   EXPECT_NEAR(shown.y - middle.y, lift, 20.0f);
-  const Vec2 aside = middle + Vec2{float(rt->time.screenWidth) / 5, float(rt->time.screenHeight) / 8};
+  const Vec2 aside =
+      middle + Vec2{float(rt->AppClock().screenWidth) / 5, float(rt->AppClock().screenHeight) / 8};
   Touch(TouchPhase::Moved, aside, 10);
   shown = ScreenOf(item->Position());
   EXPECT_NEAR(shown.x, aside.x, 1.0f);
@@ -79,7 +80,8 @@ TEST_F(PlayfieldDrag, ATouchOnAnItemLiftsItAndItFollowsTheFinger) {
   EXPECT_NEAR(item->Position().z, target.z, 1e-3f);
 
   // Beyond the far corner and toward the bottom of the screen it stops at the drag area's edges.
-  Touch(TouchPhase::Moved, {float(rt->time.screenWidth) * 2, float(rt->time.screenHeight) * 2}, 10);
+  Touch(TouchPhase::Moved, {float(rt->AppClock().screenWidth) * 2, float(rt->AppClock().screenHeight) * 2},
+        10);
   EXPECT_NEAR(item->Position().x, l.top_Right.x, 1e-3f);
   EXPECT_NEAR(item->Position().z, l.top_Right.z - l._distance, 1e-3f);
   Touch(TouchPhase::Moved, {-500, -500}, 10);
@@ -105,11 +107,11 @@ TEST_F(PlayfieldDrag, TouchesThatMustNotPick) {
   ASSERT_NE(item, nullptr);
   const Vec2 at = ScreenOf(item->Position());
   // Two fingers.
-  rt->input.SetExtraTouches(1);
+  rt->AppInput().SetExtraTouches(1);
   Touch(TouchPhase::Began, at);
   EXPECT_FALSE(Config()._isMove);
   Touch(TouchPhase::Ended, at);
-  rt->input.SetExtraTouches(0);
+  rt->AppInput().SetExtraTouches(0);
   // Over a button.
   struct OverUi : IPointerOverUi {
     bool IsPointerOverUi(Vec2) const override { return true; }

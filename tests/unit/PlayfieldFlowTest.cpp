@@ -34,7 +34,7 @@ TEST_F(PlayfieldFlow, AFingerWinsTheFirstLevel) {
   EXPECT_FALSE(game->isCountTime);
   EXPECT_EQ(game->m_Number_Earn_Coin, 2 * r.turns);
   EXPECT_EQ(hud->coinRewards, r.turns);
-  EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
+  EXPECT_EQ(rt->AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
   EXPECT_EQ(game->_gameDataMgr->m_Number_Level_Now, 1);
   EXPECT_EQ(audio->Count("win"), 1);
   int chimes = 0;  // trays closed in a quick run chime higher
@@ -44,7 +44,7 @@ TEST_F(PlayfieldFlow, AFingerWinsTheFirstLevel) {
   // A fresh install's first win shows the level-complete popup and counts down to the rate prompt.
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Complete), 1);
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Rate), 0);
-  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 0), 1);
+  EXPECT_EQ(rt->AppStore().GetInt(GamePlayMgr::Key_Number_Played, 0), 1);
   EXPECT_TRUE(Play().m_Level_List_Items.empty());
   EXPECT_TRUE(Spawner().m_listNowMatch.empty());
 }
@@ -57,7 +57,7 @@ TEST_F(PlayfieldFlow, AFingerWinsACappedLevelWaveAfterWave) {
   EXPECT_LE(r.turns, 51);
   EXPECT_FALSE(game->isPlay) << "unfinished after " << r.frames << " frames";
   EXPECT_EQ(game->m_Number_Earn_Coin, 2 * r.turns);
-  EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 31);
+  EXPECT_EQ(rt->AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), 31);
   const int waves = (r.turns + 3) / 4;
   EXPECT_EQ(audio->Count("win"), waves);
   EXPECT_EQ(hud->inits - initsBefore, waves - 1) << "the HUD gets a fresh clock with every later wave";
@@ -73,13 +73,13 @@ TEST_F(PlayfieldFlow, AFingerWinsACappedLevelWaveAfterWave) {
 
 TEST_F(PlayfieldFlow, TheSecondWinAsksForARatingThenCountsFiveMore) {
   Build();
-  rt->store.SetInt(GamePlayMgr::Key_Number_Played, 1);
+  rt->AppStore().SetInt(GamePlayMgr::Key_Number_Played, 1);
   PlayOneLevel(120);
   ASSERT_FALSE(game->isPlay);
   EXPECT_EQ(CountLog("Ahihi"), 1);
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Rate), 1);
   EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Complete), 0);
-  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 0), 5);
+  EXPECT_EQ(rt->AppStore().GetInt(GamePlayMgr::Key_Number_Played, 0), 5);
   // The next level is played on the same playfield, fitted once.
   const Vec3 corner = Layout().top_Right;
   const float wallY = Layout().m_Col_Top->Position().y;
@@ -88,8 +88,8 @@ TEST_F(PlayfieldFlow, TheSecondWinAsksForARatingThenCountsFiveMore) {
   EXPECT_FALSE(game->isPlay);
   EXPECT_EQ(Layout().top_Right, corner);
   EXPECT_EQ(Layout().m_Col_Top->Position().y, wallY);
-  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 0), 4);
-  EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
+  EXPECT_EQ(rt->AppStore().GetInt(GamePlayMgr::Key_Number_Played, 0), 4);
+  EXPECT_EQ(rt->AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), 2);
 }
 
 // A rated player is not asked again, and a game with no store page to open has nothing to ask for.
@@ -99,12 +99,12 @@ TEST_F(PlayfieldFlow, NoRatingIsAskedOfARatedPlayerOrWithoutAStorePage) {
     log.clear();
     Build({.storePage = rated ? "https://store.example.com/apps/trivane" : ""});
     game->_gameSettingMgr->_isRated = rated;
-    rt->store.SetInt(GamePlayMgr::Key_Number_Played, 0);  // read at the first level start
+    rt->AppStore().SetInt(GamePlayMgr::Key_Number_Played, 0);  // read at the first level start
     PlayOneLevel(120);
     EXPECT_EQ(CountLog("Ahihi"), 0);
     EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Rate), 0);
     EXPECT_EQ(OpenedScreens(PopupMgr::Key_Pop_Up_Complete), 1);
-    EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 99), -1);
+    EXPECT_EQ(rt->AppStore().GetInt(GamePlayMgr::Key_Number_Played, 99), -1);
   }
 }
 

@@ -155,16 +155,16 @@ TEST_P(PlayfieldTurned, LaysOutAsAFreshStartAndKeepsEveryItemAndTrayOnScreen) {
   Start(t.from);
   Seconds(1.5f);  // the wave has fallen
   GameObject* item = LiveItems().front();
-  rt->input.QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
+  rt->AppInput().QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
   Frames(1);
   ASSERT_TRUE(Play()._gamePlayConfig._isMove);
   rt->SetScreenSize(t.to.width, t.to.height);
   // Carried towards the far top corner of the new screen, and let go there.
   for (int i = 0; i < 20; ++i) {
-    rt->input.QueueTouch(TouchPhase::Moved, {float(t.to.width) - 1, float(t.to.height) - 1});
+    rt->AppInput().QueueTouch(TouchPhase::Moved, {float(t.to.width) - 1, float(t.to.height) - 1});
     Frames(1);
   }
-  rt->input.QueueTouch(TouchPhase::Ended, {float(t.to.width) - 1, float(t.to.height) - 1});
+  rt->AppInput().QueueTouch(TouchPhase::Ended, {float(t.to.width) - 1, float(t.to.height) - 1});
   Seconds(2);
 
   const std::vector<Vec2> turned = Picture();

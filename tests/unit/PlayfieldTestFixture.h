@@ -98,9 +98,9 @@ class PlayfieldFixture : public ::testing::Test {
     auto recording = std::make_unique<RecordingAudio>();
     audio = recording.get();
     rt->SetAudio(std::move(recording));
-    rt->store.SetInt(GameDataMgr::Key_Data_Game_Level, o.level);
-    rt->store.SetInt(GameSettingMgr::Key_Seting_Tutorial, o.tutorial ? 1 : 0);
-    rt->store.SetInt(GameSettingMgr::Key_Seting_Vibration, o.vibration ? 1 : 0);
+    rt->AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, o.level);
+    rt->AppStore().SetInt(GameSettingMgr::Key_Seting_Tutorial, o.tutorial ? 1 : 0);
+    rt->AppStore().SetInt(GameSettingMgr::Key_Seting_Vibration, o.vibration ? 1 : 0);
     auto felt = std::make_shared<RecordingHaptics>();
     haptics = felt.get();
     rt->SetService<IHaptics>(felt);
@@ -193,21 +193,21 @@ class PlayfieldFixture : public ::testing::Test {
 
   // Touches the item, carries whatever it picked to a point over target and lets go. Returns the picked item.
   GameObject* DragTo(GameObject* item, Vec3 target, int moveFrames = 3) {
-    rt->input.QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
+    rt->AppInput().QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
     Frames(1);
     GameObject* held =
         Play()._gamePlayConfig._isMove ? Play()._gamePlayConfig._TransNowSelect.Get() : nullptr;
     Vec2 to = CarryPointOver(target);
     if (!held) {
-      rt->input.QueueTouch(TouchPhase::Ended, ScreenOf(item->Position()));
+      rt->AppInput().QueueTouch(TouchPhase::Ended, ScreenOf(item->Position()));
       Frames(1);
       return nullptr;
     }
     for (int i = 0; i < moveFrames; ++i) {
-      rt->input.QueueTouch(TouchPhase::Moved, to);
+      rt->AppInput().QueueTouch(TouchPhase::Moved, to);
       Frames(1);
     }
-    rt->input.QueueTouch(TouchPhase::Ended, to);
+    rt->AppInput().QueueTouch(TouchPhase::Ended, to);
     Frames(1);
     return held;
   }
@@ -246,8 +246,8 @@ class Finger {
 
   // Frames run; stops when the level is no longer in play or after maxFrames.
   int PlayLevel(int maxFrames) {
-    int start = int(f_.rt->time.frameCount);
-    while (f_.game->isPlay && int(f_.rt->time.frameCount) - start < maxFrames) {
+    int start = int(f_.rt->AppClock().frameCount);
+    while (f_.game->isPlay && int(f_.rt->AppClock().frameCount) - start < maxFrames) {
       Forget();
       if (!f_.WaveOpen()) {
         f_.Frames(1);
@@ -266,7 +266,7 @@ class Finger {
       ++moves;
       Carry(item, tray);
     }
-    return int(f_.rt->time.frameCount) - start;
+    return int(f_.rt->AppClock().frameCount) - start;
   }
 
  private:
@@ -277,7 +277,7 @@ class Finger {
   };
 
   void Forget() {
-    int64_t now = f_.rt->time.frameCount;
+    int64_t now = f_.rt->AppClock().frameCount;
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [&](const Pending& p) {
                                     GameObject* o = p.item.Get();
@@ -340,12 +340,12 @@ class Finger {
   }
 
   void Carry(GameObject* item, GameObject* tray) {
-    f_.rt->input.QueueTouch(TouchPhase::Began, f_.ScreenOf(item->Position()));
+    f_.rt->AppInput().QueueTouch(TouchPhase::Began, f_.ScreenOf(item->Position()));
     f_.Frames(1);
     GamePlayConfig& c = f_.Play()._gamePlayConfig;
     GameObject* held = c._isMove ? c._TransNowSelect.Get() : nullptr;
     if (!held) {
-      f_.rt->input.QueueTouch(TouchPhase::Ended, f_.ScreenOf(item->Position()));
+      f_.rt->AppInput().QueueTouch(TouchPhase::Ended, f_.ScreenOf(item->Position()));
       f_.Frames(1);
       return;
     }
@@ -361,12 +361,12 @@ class Finger {
     }
     Vec2 point = f_.CarryPointOver(target);
     for (int i = 0; i < 3; ++i) {
-      f_.rt->input.QueueTouch(TouchPhase::Moved, point);
+      f_.rt->AppInput().QueueTouch(TouchPhase::Moved, point);
       f_.Frames(1);
     }
-    f_.rt->input.QueueTouch(TouchPhase::Ended, point);
+    f_.rt->AppInput().QueueTouch(TouchPhase::Ended, point);
     f_.Frames(1);
-    if (to) pending_.push_back({ObjectRef(held), ObjectRef(to), f_.rt->time.frameCount});
+    if (to) pending_.push_back({ObjectRef(held), ObjectRef(to), f_.rt->AppClock().frameCount});
   }
 
   PlayfieldFixture& f_;

@@ -102,10 +102,10 @@ TEST_F(PlayfieldTrays, TheFirstItemClaimsTheTrayAndOthersOfItsKindFollow) {
   EXPECT_LT(std::fabs(p.z - t.z), TrayDepth / 2);
   EXPECT_LT(p.y, t.y + TrayHeight);
   // Items in a tray cannot be picked up again.
-  rt->input.QueueTouch(TouchPhase::Began, ScreenOf(p));
+  rt->AppInput().QueueTouch(TouchPhase::Began, ScreenOf(p));
   Frames(1);
   EXPECT_FALSE(Play()._gamePlayConfig._isMove);
-  rt->input.QueueTouch(TouchPhase::Ended, ScreenOf(p));
+  rt->AppInput().QueueTouch(TouchPhase::Ended, ScreenOf(p));
   Frames(1);
   // The same kind is refused by another empty tray of the wave.
   GameObject* again = Drop(turn.nameItem, 1);
@@ -165,7 +165,7 @@ TEST_F(PlayfieldTrays, AWrongKindIsKnockedBackAndStaysInPlay) {
 
 TEST_F(PlayfieldTrays, UnderReducedMotionARefusalFlushesRedWithoutAShake) {
   Ready();
-  rt->time.reducedMotion = true;
+  rt->AppClock().reducedMotion = true;
   ASSERT_NE(Drop(TurnName(0), 0), nullptr);
   GameObject* item = FirstLive(TurnName(1));
   ASSERT_NE(item, nullptr);
@@ -252,14 +252,14 @@ TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {
     SCOPED_TRACE(c.what);
     GameObject* item = Touchable(c.kind);
     ASSERT_NE(item, nullptr);
-    rt->input.QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
+    rt->AppInput().QueueTouch(TouchPhase::Began, ScreenOf(item->Position()));
     Frames(1);
     ASSERT_EQ(Play()._gamePlayConfig._TransNowSelect.Get(), item) << "the touch picked another item";
     if (c.setUp) c.setUp();
     const Vec3 over = c.tray >= 0 ? Tray(std::size_t(c.tray))->Owner().Position()
                                   : Vec3{0, 0, Tray(0)->Owner().Position().z + TrayDepth * 1.5f};
     for (int i = 0; i < 4; ++i) {
-      rt->input.QueueTouch(TouchPhase::Moved, CarryPointOver(over));
+      rt->AppInput().QueueTouch(TouchPhase::Moved, CarryPointOver(over));
       Frames(1);
     }
     for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
@@ -277,9 +277,9 @@ TEST_F(PlayfieldTrays, ATrayAnswersForTheItemHeldOverIt) {
     }
     if (c.tearDown) c.tearDown();
     // Away from the row again before letting go, so nothing lands in a tray.
-    rt->input.QueueTouch(TouchPhase::Moved, CarryPointOver({0, 0, 2}));
+    rt->AppInput().QueueTouch(TouchPhase::Moved, CarryPointOver({0, 0, 2}));
     Frames(3);
-    rt->input.QueueTouch(TouchPhase::Ended, CarryPointOver({0, 0, 2}));
+    rt->AppInput().QueueTouch(TouchPhase::Ended, CarryPointOver({0, 0, 2}));
     Frames(1);
     for (std::size_t k = 0; k < Row().m_List_Tray_Content_Now.size(); ++k) {
       EXPECT_EQ(Tray(k)->m_Hover_Answer, None) << "let go: tray " << k;
@@ -322,10 +322,10 @@ TEST_F(PlayfieldTrays, TraysClosingTogetherEndTheWaveOnce) {
   FillAllTraysAtOnce();
   Seconds(3);
   EXPECT_EQ(audio->Count("win"), 1);
-  EXPECT_EQ(rt->store.GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
+  EXPECT_EQ(rt->AppStore().GetInt(GameDataMgr::Key_Data_Game_Level, 0), 1);
   EXPECT_EQ(game->m_Number_Earn_Coin, 8);
   EXPECT_FALSE(game->isPlay);
-  EXPECT_EQ(rt->store.GetInt(GamePlayMgr::Key_Number_Played, 0), 1);
+  EXPECT_EQ(rt->AppStore().GetInt(GamePlayMgr::Key_Number_Played, 0), 1);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_FALSE(Tray(k)->Owner().ActiveSelf());
 }
 

@@ -25,7 +25,7 @@ TEST(SaveBanner, ShowsWhyProgressIsNotSavedUntilItIs) {
   Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
   Scene::BuildSaveBanner(rt.world);
   std::string error;
-  ASSERT_TRUE(rt.store.Open(folder.Path(), error)) << error;
+  ASSERT_TRUE(rt.AppStore().Open(folder.Path(), error)) << error;
   auto banners = rt.world.FindByPath("Canvas_SaveBanner/m_Banner");
   ASSERT_EQ(banners.size(), 1u);
   Engine::GameObject& banner = *banners[0];
@@ -34,22 +34,22 @@ TEST(SaveBanner, ShowsWhyProgressIsNotSavedUntilItIs) {
 
   {
     TrivaneE2e::NoFileWrites full;
-    EXPECT_FALSE(rt.store.SetInt("Key_Data_Coin_Now", 5));
+    EXPECT_FALSE(rt.AppStore().SetInt("Key_Data_Coin_Now", 5));
     rt.Frame(1.0 / 60);
   }
-  ASSERT_FALSE(rt.store.SaveError().empty());
+  ASSERT_FALSE(rt.AppStore().SaveError().empty());
   EXPECT_TRUE(banner.ActiveInHierarchy());
   auto* text = banner.GetComponentInChildren<Engine::Text>(true);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text, "Progress cannot be saved:\n" + rt.store.SaveError());
+  EXPECT_EQ(text->text, "Progress cannot be saved:\n" + rt.AppStore().SaveError());
   // Touches pass through it, to the playfield and to whatever element it covers.
   EXPECT_FALSE(rt.IsPointerOverUi({540, 54}));
   EXPECT_EQ(Engine::UiSystem::Of(rt)->RaycastTop({540, 54}), nullptr);
 
-  EXPECT_TRUE(rt.store.Retry());
+  EXPECT_TRUE(rt.AppStore().Retry());
   rt.Frame(1.0 / 60);
   EXPECT_FALSE(banner.ActiveInHierarchy());
-  rt.store.Close();
+  rt.AppStore().Close();
   Engine::Log::SetEcho(true);
 }
 

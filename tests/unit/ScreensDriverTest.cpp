@@ -74,11 +74,11 @@ class DriverScreens : public ::testing::Test {
 
 TEST_F(DriverScreens, PressFindsOneActiveElementByItsNameAndAncestors) {
   std::string error;
-  const int64_t before = session->Rt().time.frameCount;
+  const int64_t before = session->Rt().AppClock().frameCount;
   ASSERT_TRUE(Press("Panel_A/m_Button_X", error)) << error;  // Row between them is fine
   EXPECT_EQ(clicksA, 1);
   EXPECT_EQ(clicksB, 0);
-  EXPECT_EQ(session->Rt().time.frameCount, before + 2);  // down one frame, up the next
+  EXPECT_EQ(session->Rt().AppClock().frameCount, before + 2);  // down one frame, up the next
   ASSERT_TRUE(Press("TestCanvas/Panel_B/m_Button_X", error)) << error;
   EXPECT_EQ(clicksB, 1);
 }
@@ -121,12 +121,12 @@ TEST_F(DriverScreens, PressReportsWhatTookTheTapAndRefusesACoveredElement) {
   GameObject& front = UiBuild::Canvas(world, "FrontCanvas", {1080, 1920}, 0.5f, 600);
   GameObject& popup =
       UiBuild::Panel(world, &front, "Popup_Test", Place::At(Anchors::Top(), {0, -300}, {900, 400}));
-  const int64_t frame = session->Rt().time.frameCount;
+  const int64_t frame = session->Rt().AppClock().frameCount;
   hit = "unchanged";
   EXPECT_FALSE(Press("Panel_A/m_Button_X", error, &hit));
   EXPECT_NE(error.find("FrontCanvas/Popup_Test"), std::string::npos) << error;
   EXPECT_EQ(hit, "unchanged");
-  EXPECT_EQ(session->Rt().time.frameCount, frame);
+  EXPECT_EQ(session->Rt().AppClock().frameCount, frame);
   EXPECT_EQ(clicksA, 1);
 
   // Once it has moved off, the button takes taps again.

@@ -81,7 +81,7 @@ class ScreensScene {
     Log::SetEcho(false);
     Log::SetCapture(&log);
     rt.SetScreenSize(o.width, o.height);
-    auto& store = rt.store;
+    auto& store = rt.AppStore();
     store.SetInt(GameSettingMgr::Key_Seting_Tutorial, o.tutorial ? 1 : 0);
     store.SetInt(GameDataMgr::Key_Data_Coin_Now, o.coins);
     store.SetInt(GameDataMgr::Key_Data_Game_Level, o.level);
@@ -156,9 +156,9 @@ class ScreensScene {
     GameObject* o = Get(path);
     ASSERT_NE(o, nullptr) << path;
     Vec2 c = ui->ScreenCenterOf(*o);
-    rt.input.QueueTouch(TouchPhase::Began, c);
+    rt.AppInput().QueueTouch(TouchPhase::Began, c);
     Frames(1);
-    rt.input.QueueTouch(TouchPhase::Ended, c);
+    rt.AppInput().QueueTouch(TouchPhase::Ended, c);
     Frames(1);
   }
   void Manual(ManualAdEvent e) {

@@ -92,25 +92,25 @@ TEST(PausePopup, StopsTheClockAndTheSwitchesPersist) {
 
   s.Tap("Popup_Pause/m_Btn_Music");
   EXPECT_FALSE(s.Settings()._isMusicOn);
-  EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Setting_Music, -1), 0);
-  EXPECT_EQ(s.rt.time.masterVolume, 0.0f);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameSettingMgr::Key_Setting_Music, -1), 0);
+  EXPECT_EQ(s.rt.AppClock().masterVolume, 0.0f);
   EXPECT_FALSE(s.Active("Popup_Pause/m_MusicOn"));
   s.Tap("Popup_Pause/m_Btn_Music");
   EXPECT_TRUE(s.Settings()._isMusicOn);
-  EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Setting_Music, -1), 1);
-  EXPECT_EQ(s.rt.time.masterVolume, 1.0f);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameSettingMgr::Key_Setting_Music, -1), 1);
+  EXPECT_EQ(s.rt.AppClock().masterVolume, 1.0f);
   EXPECT_TRUE(s.Active("Popup_Pause/m_MusicOn"));
 
   s.Tap("Popup_Pause/m_Btn_Vibration");
   EXPECT_FALSE(s.Settings()._isVibration);
-  EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Seting_Vibration, -1), 0);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameSettingMgr::Key_Seting_Vibration, -1), 0);
   EXPECT_FALSE(s.Active("Popup_Pause/m_VibrationOn"));
 
   EXPECT_FALSE(s.Active("Popup_Pause/m_MotionOn"));
   s.Tap("Popup_Pause/m_Btn_Motion");
   EXPECT_TRUE(s.Settings()._isReducedMotion);
-  EXPECT_TRUE(s.rt.time.reducedMotion);
-  EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Setting_ReducedMotion, -1), 1);
+  EXPECT_TRUE(s.rt.AppClock().reducedMotion);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameSettingMgr::Key_Setting_ReducedMotion, -1), 1);
   EXPECT_TRUE(s.Active("Popup_Pause/m_MotionOn"));
 
   const float frozenAt = s.Hud().m_Time_Turn;
@@ -158,7 +158,7 @@ TEST(RatePopup, BothAnswersLeadToTheCompletePopupAndOnlyRateMarksTheGameRated) {
     EXPECT_FALSE(s.Active("Popup_Rate"));
     EXPECT_TRUE(s.Active("Popup_Complete"));
     EXPECT_EQ(s.Settings()._isRated, rate);
-    EXPECT_EQ(s.rt.store.GetInt(GameSettingMgr::Key_Setting_Rate, 0), rate ? 1 : 0);
+    EXPECT_EQ(s.rt.AppStore().GetInt(GameSettingMgr::Key_Setting_Rate, 0), rate ? 1 : 0);
     EXPECT_EQ(s.CountLog("Open URL: https://store.example.com/apps/trivane"), rate ? 1 : 0);
   }
 }
@@ -195,12 +195,12 @@ TEST(CompletePopup, PaysTheEarnedCoinsOrThreeTimesThemAfterAVideo) {
   s.Frames(1);
   s.Manual(ManualAdEvent::Reward);
   EXPECT_EQ(s.Get("Popup_Complete/m_Text_Coin")->GetComponent<Text>()->text, "$48");
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 58) << "owed until it is paid";
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 58) << "owed until it is paid";
   s.Manual(ManualAdEvent::Closed);
   s.Tap("Popup_Complete/m_Button_Continue");
   EXPECT_EQ(s.Data().m_Number_Coin, 58);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
-  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 58);
+  EXPECT_FALSE(s.rt.AppStore().HasKey(GameDataMgr::Key_Data_Coin_Pending));
   EXPECT_TRUE(s.game->isPlay);
   EXPECT_TRUE(s.game->isCountTime);  // the next level starts with its clock running
   s.Seconds(0.5);
@@ -230,7 +230,8 @@ TEST(CompletePopup, AVideoThatEndsAfterThePayoutOwesNothingMore) {
   s.Manual(ManualAdEvent::Reward);
   s.Manual(ManualAdEvent::Closed);
   EXPECT_EQ(s.Data().m_Number_Coin, 26);
-  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending)) << "a next start would pay it again";
+  EXPECT_FALSE(s.rt.AppStore().HasKey(GameDataMgr::Key_Data_Coin_Pending))
+      << "a next start would pay it again";
 }
 
 TEST(ResultPopups, PayoutsStopAtTheTopOfTheCoinRange) {
@@ -242,7 +243,7 @@ TEST(ResultPopups, PayoutsStopAtTheTopOfTheCoinRange) {
   s.Frames(20);
   s.Tap("Popup_Complete/m_Button_Continue");
   EXPECT_EQ(s.Data().m_Number_Coin, INT_MAX);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), INT_MAX);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, 0), INT_MAX);
   s.Seconds(0.5);
   s.game->m_Number_Earn_Coin = 6;
   s.game->isPlay = false;
@@ -277,11 +278,11 @@ TEST(TimeOutPopup, WithAVideoOffersTheRevivePaysThirtySecondsThenTheSecondTimeOu
   EXPECT_FALSE(s.Active("Popup_TimeOut"));
   ASSERT_TRUE(s.Active("Popup_End"));
   EXPECT_EQ(s.Get("Popup_End/m_Text_Coin")->GetComponent<Text>()->text, "$6");
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 9) << "owed until it is paid";
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Pending, 0), 9) << "owed until it is paid";
   s.Tap("Popup_End/m_Btn_TryAgain");
   EXPECT_EQ(s.Data().m_Number_Coin, 9);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 9);
-  EXPECT_FALSE(s.rt.store.HasKey(GameDataMgr::Key_Data_Coin_Pending));
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, 0), 9);
+  EXPECT_FALSE(s.rt.AppStore().HasKey(GameDataMgr::Key_Data_Coin_Pending));
   EXPECT_EQ(s.Data().m_Number_Level_Now, 2);  // the same level again
   EXPECT_TRUE(s.game->isPlay);
   EXPECT_TRUE(s.game->isCountTime);
@@ -329,15 +330,15 @@ TEST(OpenVideo, ARevivesThirtySecondsWaitForTheVideoToClose) {
   ASSERT_TRUE(s.service->VideoOpen());
   s.Manual(ManualAdEvent::Reward);
   EXPECT_EQ(s.Hud().m_Time_Turn, 30.0f);
-  const double gameTime = s.rt.time.time;
+  const double gameTime = s.rt.AppClock().time;
   s.Seconds(10);  // the player looks for the close button
   EXPECT_EQ(s.Hud().m_Time_Turn, 30.0f);
-  EXPECT_EQ(s.rt.time.time, gameTime);
+  EXPECT_EQ(s.rt.AppClock().time, gameTime);
   s.Manual(ManualAdEvent::Closed);
   EXPECT_FALSE(s.service->VideoOpen());
   s.Seconds(1);
   EXPECT_NEAR(s.Hud().m_Time_Turn, 29.0f, 0.05f);
-  EXPECT_GT(s.rt.time.time, gameTime + 0.9);
+  EXPECT_GT(s.rt.AppClock().time, gameTime + 0.9);
 }
 
 TEST(OpenVideo, ABoosterVideoDoesNotDrainTheClock) {

@@ -81,8 +81,8 @@ TEST(Store, BuyingNeedsFiveHundredCoinsAndASecondClickAppliesTheBackground) {
   EXPECT_EQ(Status(s, "bg2"), "Active");
   EXPECT_EQ(Plate(s, "bg2"), "plate_active");
   EXPECT_EQ(s.Data().m_Number_Coin, 0);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, -1), 0);
-  EXPECT_EQ(s.rt.store.GetString(GameDataMgr::Key_Data_BG_Active, ""), "bg1,bg2");
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, -1), 0);
+  EXPECT_EQ(s.rt.AppStore().GetString(GameDataMgr::Key_Data_BG_Active, ""), "bg1,bg2");
   EXPECT_EQ(s.Get("Hud_Store/m_Text_Coin")->GetComponent<Text>()->text, "$0");
   EXPECT_EQ(s.Data().m_Background_Now->name, "bg1");  // bought, not yet applied
 
@@ -91,7 +91,7 @@ TEST(Store, BuyingNeedsFiveHundredCoinsAndASecondClickAppliesTheBackground) {
   EXPECT_EQ(Status(s, "bg2"), "Current");
   EXPECT_EQ(Status(s, "bg1"), "Active");
   EXPECT_EQ(s.Data().m_Background_Now->name, "bg2");
-  EXPECT_EQ(s.rt.store.GetString(GameDataMgr::Key_Data_BG_Now, ""), "bg2");
+  EXPECT_EQ(s.rt.AppStore().GetString(GameDataMgr::Key_Data_BG_Now, ""), "bg2");
   EXPECT_EQ(s.Get("Hud_Store/m_BG_Image")->GetComponent<RawImage>()->texture->name, "bg2");
   EXPECT_EQ(s.material->mainTexture->name, "bg2");
   EXPECT_EQ(s.Hud().m_rawImage_Bg->texture->name, "bg2");
@@ -120,7 +120,7 @@ TEST(Store, AVideoPaysAHundredCoinsWhenTheEffectArrives) {
   EXPECT_EQ(s.Data().m_Number_Coin, 20);
   s.Seconds(0.1);
   EXPECT_EQ(s.Data().m_Number_Coin, 120);
-  EXPECT_EQ(s.rt.store.GetInt(GameDataMgr::Key_Data_Coin_Now, -1), 120);
+  EXPECT_EQ(s.rt.AppStore().GetInt(GameDataMgr::Key_Data_Coin_Now, -1), 120);
   EXPECT_EQ(s.Get("Hud_Store/m_Text_Coin")->GetComponent<Text>()->text, "$120");
   EXPECT_FALSE(s.Active("Hud_Store/m_Text_Coin_Effect"));
 
@@ -158,7 +158,7 @@ TEST(Store, ASavedBackgroundThatIsNotValidFallsBackToTheFirst) {
     OpenStore(s);
     EXPECT_TRUE(s.LogHas(std::string("saved background \"") + c.now + "\" is not an unlocked background"));
     EXPECT_EQ(s.Data().m_Background_Now->name, "bg1");
-    EXPECT_EQ(s.rt.store.GetString(GameDataMgr::Key_Data_BG_Now, ""), "bg1");
+    EXPECT_EQ(s.rt.AppStore().GetString(GameDataMgr::Key_Data_BG_Now, ""), "bg1");
     EXPECT_EQ(s.material->mainTexture->name, "bg1");
     EXPECT_EQ(s.Hud().m_rawImage_Bg->texture->name, "bg1");
     EXPECT_EQ(Status(s, "bg1"), "Current");

@@ -21,7 +21,7 @@ class UiInputTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60.0f);
   }
   void Touch(TouchPhase phase, Vec2 p) {
-    rt.input.QueueTouch(phase, p);
+    rt.AppInput().QueueTouch(phase, p);
     Frame();
   }
   void Tap(Vec2 p) {

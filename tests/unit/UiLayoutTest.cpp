@@ -20,7 +20,7 @@ class UiLayoutTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60.0f);
   }
   void Touch(TouchPhase phase, Vec2 p) {
-    rt.input.QueueTouch(phase, p);
+    rt.AppInput().QueueTouch(phase, p);
     Frame();
   }
   std::vector<UiDrawCommand> Draws() {

@@ -214,8 +214,8 @@ TEST_F(WorldTest, CallbacksOwnedByADestroyedComponentNeverRunAndItsObjectsTweens
   rt.Frame(1.0f / 60);
 
   w.Destroy(&doomed);
-  EXPECT_FALSE(rt.tweens.IsRunning(tweenOfGone));
-  EXPECT_FALSE(rt.tweens.IsRunning(movingDoomed));
+  EXPECT_FALSE(rt.Tweens().IsRunning(tweenOfGone));
+  EXPECT_FALSE(rt.Tweens().IsRunning(movingDoomed));
   button.OnPointerClick();
   event.Invoke(4);
   EXPECT_EQ(gone.sum, 0);  // read now: the component is freed at the end of the frame

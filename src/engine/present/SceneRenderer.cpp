@@ -143,7 +143,7 @@ void SceneRenderer::ResolveImages(std::size_t from) {
 void SceneRenderer::AddLabels(Runtime& rt) {
   Camera* cam = rt.world.FindComponent<Camera>();
   if (!cam) return;
-  float pxPerUnit = float(rt.time.screenHeight) / (2.0f * cam->orthographicSize);
+  float pxPerUnit = float(rt.AppClock().screenHeight) / (2.0f * cam->orthographicSize);
   for (WorldLabel* label : rt.world.Active<WorldLabel>()) {
     const GameObject& o = label->Owner();
     Vec3 s = cam->WorldToScreenPoint(o.Position());

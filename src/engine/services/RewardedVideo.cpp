@@ -50,8 +50,8 @@ LocalRewardedVideoService::~LocalRewardedVideoService() = default;
 std::shared_ptr<LocalRewardedVideoService> LocalRewardedVideoService::Install(
     Runtime& rt, LocalRewardedVideoSettings settings) {
   Runtime* runtime = &rt;
-  auto service =
-      std::make_shared<LocalRewardedVideoService>(settings, [runtime] { return runtime->time.frameTime; });
+  auto service = std::make_shared<LocalRewardedVideoService>(
+      settings, [runtime] { return runtime->AppClock().frameTime; });
   rt.SetService<IRewardedVideoService>(service);
   std::weak_ptr<LocalRewardedVideoService> weak = service;
   rt.SetService<IWorldHold>(service);

@@ -41,7 +41,7 @@ void Animator::OnDisable() {
   scale_ = alpha_ = 1;
 }
 
-void Animator::Update() { Step(GetRuntime().time.deltaTime); }
+void Animator::Update() { Step(GetRuntime().AppClock().deltaTime); }
 
 void Animator::BeginOpening() {
   if (!animateOpening) {
@@ -51,7 +51,7 @@ void Animator::BeginOpening() {
   }
   phase_ = Phase::Opening;
   elapsed_ = 0;
-  scale_ = GetRuntime().time.reducedMotion ? 1.0f : openFromScale;
+  scale_ = GetRuntime().AppClock().reducedMotion ? 1.0f : openFromScale;
   alpha_ = 0;
 }
 
@@ -73,7 +73,7 @@ void Animator::Step(float dt) {
   if (phase_ == Phase::Idle) return;
   elapsed_ += std::max(0.0f, dt);
   // Under reduced motion the same opening and closing, over the same time, are fades alone.
-  const bool still = GetRuntime().time.reducedMotion;
+  const bool still = GetRuntime().AppClock().reducedMotion;
   if (phase_ == Phase::Opening) {
     float t = openDuration > 0 ? std::min(1.0f, elapsed_ / openDuration) : 1.0f;
     scale_ = still ? 1.0f : openFromScale + (1 - openFromScale) * Evaluate(openEase, t);

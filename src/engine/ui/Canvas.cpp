@@ -17,7 +17,7 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 Vec2 Canvas::ScreenSize(const Runtime& runtime) {
-  const Time& t = runtime.time;
+  const Time& t = runtime.AppClock();
   return {float(std::max(1, t.screenWidth)), float(std::max(1, t.screenHeight))};
 }
 

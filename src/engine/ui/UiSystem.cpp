@@ -247,7 +247,7 @@ void UiSystem::Release(bool click, Vec2 /*at*/) {
 }
 
 void UiSystem::HandleTouch(float dt) {
-  const Input& in = runtime_.input;
+  const Input& in = runtime_.AppInput();
   if (in.TouchCount() == 0) {
     Release(false, lastTouch_);
     dragging_ = false;
