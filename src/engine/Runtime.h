@@ -91,12 +91,8 @@ class Runtime {
 
  private:
   Time time;
-
- public:
   Random random;
   Resources resources;
-
- private:
   Input input;
   TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
@@ -111,6 +107,10 @@ class Runtime {
   const Engine::Input& Touches() const { return input; }
   TweenSystem& Tweens() { return tweens; }
   KeyValues Store() { return KeyValues(store); }
+  // The run's seeded random numbers, and the content it was loaded with.
+  Engine::Random& Rng() { return random; }
+  Resources& Content() { return resources; }
+  const Resources& Content() const { return resources; }
 
   // The concrete clock, input and store, for the engine's own parts, the app and the tests only.
   Time& AppClock() { return time; }

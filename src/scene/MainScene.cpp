@@ -44,8 +44,8 @@ void RegisterBackgrounds(Runtime& rt) {
           image.name = "thumb_" + name;
           return image;
         });
-    rt.resources.Add<Texture>("BG/" + name, bg);
-    rt.resources.Add<Texture>("UI/Thumbs/" + name, thumb);
+    rt.Content().Add<Texture>("BG/" + name, bg);
+    rt.Content().Add<Texture>("UI/Thumbs/" + name, thumb);
   }
 }
 }  // namespace
@@ -56,7 +56,7 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   if (!LoadScreenLayouts(rt.AssetsFolder(), screens, error)) return false;
   RegisterBackgrounds(rt);
   RegisterScreens(rt, screens);
-  if (!rt.resources.Load<Texture>("BG/bg1")) {
+  if (!rt.Content().Load<Texture>("BG/bg1")) {
     error = "missing asset: the background \"bg1\"";
     return false;
   }

@@ -111,7 +111,7 @@ float PlayfieldOrthographicSize(int screenWidth, int screenHeight) {
 }
 
 void RegisterPlayfieldAssets(Runtime& rt) {
-  Resources& resources = rt.resources;
+  Resources& resources = rt.Content();
   const auto catalogue = SharedItemCatalogue(rt);
   if (catalogue->empty() ||
       resources.Load<Prefab>(std::string(SpawnTrivaneMgr::Path_Match_Object) + "/" + catalogue->front().name))
@@ -397,7 +397,7 @@ PlayfieldRefs BuildPlayfield(World& w, std::shared_ptr<Material> background) {
   auto& row = rowObj.AddComponent<TrayController>();
   row._distance = dims.trayGap;
   row.m_Prefab_Tray_Item = MakeTrayPrefab(dims);
-  rt.resources.Add<Prefab>("Playfield/Tray_Item", row.m_Prefab_Tray_Item);
+  rt.Content().Add<Prefab>("Playfield/Tray_Item", row.m_Prefab_Tray_Item);
   GameObject& templ = row.m_Prefab_Tray_Item->build(w, &rowObj);
   row.m_Defaut_Tray_Item = &templ;
   refs.trayController = &row;

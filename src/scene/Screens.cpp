@@ -33,7 +33,7 @@ constexpr const char* SaveBannerKey = "Canvas_SaveBanner";
 // One thumbnail per background, in the order the backgrounds were registered.
 std::vector<Engine::Sprite> Thumbnails(World& w) {
   std::vector<Engine::Sprite> sprites;
-  auto& resources = w.GetRuntime().resources;
+  auto& resources = w.GetRuntime().Content();
   for (auto& bg : resources.LoadAll<Engine::Texture>("BG")) {
     const std::string path = "UI/Thumbs/" + bg->name;
     auto thumb = resources.Load<Engine::Texture>(path);
@@ -177,12 +177,12 @@ void RegisterScreens(Engine::Runtime& rt, const ScreenLayouts& layouts) {
       for (auto& problem : b.Problems()) Engine::Log::Error(problem);
       return root;
     };
-    rt.resources.Add<Engine::Prefab>(classes[i].key, prefab);
+    rt.Content().Add<Engine::Prefab>(classes[i].key, prefab);
   }
 }
 
 void BuildSaveBanner(World& w) {
-  if (auto banner = w.GetRuntime().resources.Load<Engine::Prefab>(SaveBannerKey))
+  if (auto banner = w.GetRuntime().Content().Load<Engine::Prefab>(SaveBannerKey))
     banner->build(w, nullptr);
   else
     Engine::Log::Error(std::string("no layout \"") + SaveBannerKey + "\"");

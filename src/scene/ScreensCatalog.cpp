@@ -36,7 +36,7 @@ std::string DisplayName(const World& w) {
 }
 
 std::shared_ptr<const Engine::Texture> AppIconTexture(World& w) {
-  auto& resources = w.GetRuntime().resources;
+  auto& resources = w.GetRuntime().Content();
   if (auto t = resources.Load<Engine::Texture>("UI/AppIcon")) return t;
   // Painted when the splash first draws it, from the cache after the first run.
   const Engine::DiskCache* cache = &w.GetRuntime().Cache();  // which outlives the runtime's resources

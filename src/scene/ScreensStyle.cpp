@@ -215,7 +215,7 @@ ImageData Paint(const std::string& name, int w, int h, const std::function<Color
 // Painted when first drawn, so building a screen that is never shown (or a headless run) paints nothing.
 std::shared_ptr<const Engine::Texture> Cached(World& w, const std::string& path, const std::string& name,
                                               int width, int height, std::function<ImageData()> make) {
-  auto& resources = w.GetRuntime().resources;
+  auto& resources = w.GetRuntime().Content();
   if (auto t = resources.Load<Engine::Texture>(path)) return t;
   auto t = Engine::Texture::Painted(name, width, height, std::move(make));
   resources.Add<Engine::Texture>(path, t);

@@ -21,7 +21,7 @@ class GameStateTest : public ::testing::Test {
     for (const char* name : {"bg1", "bg2", "bg3"}) {
       auto t = std::make_shared<Texture>();
       t->name = name;
-      rt.resources.Add<Texture>(std::string("BG/") + name, t);
+      rt.Content().Add<Texture>(std::string("BG/") + name, t);
     }
   }
   Runtime rt{3};

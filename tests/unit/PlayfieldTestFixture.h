@@ -139,7 +139,7 @@ class PlayfieldFixture : public ::testing::Test {
       if (isHud) o.AddComponent<FakeHud>();
       return o;
     };
-    rt->resources.Add<Prefab>(key, prefab);
+    rt->Content().Add<Prefab>(key, prefab);
   }
 
   void Frames(int n) {

@@ -90,7 +90,7 @@ TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
     for (int p = 0; p < 16; ++p)
       t->image.rgba.insert(t->image.rgba.end(), {uint8_t(shades[i].r * 255), uint8_t(shades[i].g * 255),
                                                  uint8_t(shades[i].b * 255), 255});
-    rt.resources.Add<Texture>("BG/" + t->name, t);
+    rt.Content().Add<Texture>("BG/" + t->name, t);
   }
   // A video that loads at once: the store's free-coins button shows only then.
   LocalRewardedVideoSettings ads;
@@ -100,7 +100,7 @@ TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
   GameObject& canvas = UiBuild::Canvas(rt.world, "Canvas");
   Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
   Strings::Of(rt)->SetLanguage(rt.world, pic.language);
-  auto prefab = rt.resources.Load<Prefab>(pic.key);
+  auto prefab = rt.Content().Load<Prefab>(pic.key);
   ASSERT_NE(prefab, nullptr) << pic.key;
   // The banner brings its own canvas.
   GameObject& screen =

@@ -107,7 +107,7 @@ class ScreensScene {
       t->image.name = name;
       t->image.width = t->image.height = 4;
       t->image.rgba.assign(64, 200);
-      rt.resources.Add<Texture>(std::string("BG/") + name, t);
+      rt.Content().Add<Texture>(std::string("BG/") + name, t);
     }
     Scene::RegisterScreens(rt, SourceScreens());
 

@@ -37,7 +37,7 @@ TEST(PopupManager, OpeningTwiceMakesOneScreenAndPreparesItEachTime) {
     o.AddComponent<CountingScreen>();
     return o;
   };
-  s.rt.resources.Add<Prefab>("Popup_Test", prefab);
+  s.rt.Content().Add<Prefab>("Popup_Test", prefab);
   ObjectRef slot;
   bool activeInCallback = false;
   s.popups->Func_Open_Popup(slot, "Popup_Test",

@@ -45,7 +45,7 @@ std::string IconRecipe(const std::vector<std::shared_ptr<const Mesh>>& meshes, c
 }  // namespace
 
 void SceneRenderer::Prepare(Runtime& rt, bool iconsLater) {
-  iconMeshes_ = rt.resources.LoadAll<const Mesh>("Mesh");
+  iconMeshes_ = rt.Content().LoadAll<const Mesh>("Mesh");
   for (auto& m : iconMeshes_) Upload(m);
   if (UiSystem* ui = UiSystem::Of(rt))
     ui->measureText = [this](std::string_view text, float px, bool bold) {

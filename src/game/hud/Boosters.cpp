@@ -28,7 +28,7 @@ bool Boosters::Return_Booster_Available(const Engine::World& world, int stock) {
 
 void Boosters::Hint_Open_Random() {
   HUD_Play& h = hud_;
-  int pick = h.GetRuntime().random.Range(0, 3);
+  int pick = h.GetRuntime().Rng().Range(0, 3);
   const Engine::Ref<Engine::Button>* button = nullptr;
   Help_Type type = Help_Type::Magnet;
   if (pick == 0) {

@@ -190,7 +190,7 @@ void ReScaleSize::Func_Change_Pos() {
 }
 
 Vec3 ReScaleSize::Return_Position_Object_Spawn(int /*numberIndex*/) {
-  auto& random = GetRuntime().random;
+  auto& random = GetRuntime().Rng();
   // Spawn points keep an item's half-size off the walls' faces: an item made inside a wall is flung out of
   // it, across the field and into the trays.
   const float c = Spawn_Clearance;

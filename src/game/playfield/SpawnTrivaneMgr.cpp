@@ -44,7 +44,7 @@ std::size_t DistinctNames(const std::vector<const Engine::Prefab*>& catalogue) {
 
 void SpawnTrivaneMgr::Load_Resource() {
   _array_Match_Object.clear();
-  for (auto& prefab : GetRuntime().resources.LoadAll<Engine::Prefab>(Path_Match_Object))
+  for (auto& prefab : GetRuntime().Content().LoadAll<Engine::Prefab>(Path_Match_Object))
     if (prefab && prefab->build) _array_Match_Object.push_back(prefab);
 }
 
@@ -54,7 +54,7 @@ void SpawnTrivaneMgr::Spawn_Object_Match(int number, int level) {
   // draws of earlier levels are the same as before those kinds were added.
   std::vector<const Engine::Prefab*> drawn;
   drawn.reserve(_array_Match_Object.size());
-  const auto& resources = GetRuntime().resources;
+  const auto& resources = GetRuntime().Content();
   for (auto& prefab : _array_Match_Object) {
     auto levels = resources.Load<MatchObjectLevels>(std::string(Path_Match_Object) + "/" + prefab->name);
     if (!levels || int64_t(levels->firstLevel) <= int64_t(level) + 1) drawn.push_back(prefab.get());
@@ -72,7 +72,7 @@ void SpawnTrivaneMgr::Spawn_Object_Match(int number, int level) {
   if (play) play->m_Level_List_Items.clear();
   m_listNowMatch.clear();
 
-  auto& random = GetRuntime().random;
+  auto& random = GetRuntime().Rng();
   ReScaleSize* layout = play ? play->_reScaleSize.Get() : nullptr;
   GameObject* content = m_Trans_Content_3D.Get();
   const std::size_t kinds = DistinctNames(drawn);

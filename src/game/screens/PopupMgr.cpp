@@ -11,7 +11,7 @@ void PopupMgr::Func_Open_Popup(Engine::ObjectRef& slot, const std::string& key,
                                std::function<void()> callback) {
   Engine::GameObject* screen = slot.Get();
   if (!screen) {
-    auto prefab = GetRuntime().resources.Load<Engine::Prefab>(key);
+    auto prefab = GetRuntime().Content().Load<Engine::Prefab>(key);
     if (!prefab) {
       // A missing screen asset is a build fault; say so and keep the game running.
       Engine::Log::Error("no screen asset \"" + key + "\"");

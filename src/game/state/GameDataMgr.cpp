@@ -79,7 +79,7 @@ GameDataMgr::GameDataMgr(Engine::Runtime& runtime) : runtime_(runtime) {
   Event_Magnet_Change.Add(this, &GameDataMgr::Event_Magnet);
   Event_Time_Change.Add(this, &GameDataMgr::Event_TimeFrezze);
 
-  _array_BG = runtime_.resources.LoadAll<const Engine::Texture>("BG");
+  _array_BG = runtime_.Content().LoadAll<const Engine::Texture>("BG");
   for (auto& t : _array_BG)
     if (t->name == m_Name_BG_now) {
       m_Background_Now = t;

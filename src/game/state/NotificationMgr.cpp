@@ -29,7 +29,7 @@ void NotificationMgr::LoadContentNotify() {
   n.title = AppDisplayName(runtime_);
   n.content = Engine::Tr(runtime_, "notify.reminder");
   n.isRepeat = true;
-  n.time_hours = runtime_.random.Range(19, 21);
+  n.time_hours = runtime_.Rng().Range(19, 21);
   // Today's date at that hour, local time (the only wall-clock read of the game: it never touches play).
   std::time_t now = std::time(nullptr);
   std::tm local{};
