@@ -40,7 +40,7 @@ struct Field {
     rt = std::make_unique<Runtime>(42, TRIVANE_SOURCE_ASSETS);
     InstallItemCatalogue(*rt, SourceKinds());
     rt->AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, level);
-    World& w = rt->world;
+    World& w = rt->Scene();
     GameObject& managers = w.CreateObject("Managers");
     managers.SetActive(false);
     w.CreateObject("AdsControl", &managers).AddComponent<AdsControl>();

@@ -125,7 +125,7 @@ void RenderGameFrame(benchmark::State& state) {
     if (falling && ++sinceStart == 120) {
       state.PauseTiming();
       sinceStart = 0;
-      if (Trivane::GameMgr* game = Trivane::GameMgr::Instance(g.session->Rt().world)) game->Play_Start();
+      if (Trivane::GameMgr* game = Trivane::GameMgr::Instance(g.session->Rt().Scene())) game->Play_Start();
       state.ResumeTiming();
     }
     if (motion == Dragging) {

@@ -128,7 +128,7 @@ struct HeadlessGame {
   // Active dynamic bodies (the level's items), or only those the simulation has not put to sleep.
   int MovingBodies(bool awakeOnly = false) {
     int n = 0;
-    session->Rt().world.ForEachObject([&](Engine::GameObject& o) {
+    session->Rt().Scene().ForEachObject([&](Engine::GameObject& o) {
       auto* c = o.GetComponent<Engine::Collider>();
       auto* rb = o.GetComponent<Engine::Rigidbody>();
       if (o.ActiveInHierarchy() && c && c->Enabled() && c->BodyId() && !c->isTrigger && rb &&
@@ -141,7 +141,7 @@ struct HeadlessGame {
   // Every body the game simulates now, as a fresh world of its own: same shapes, poses, motion and filters.
   std::unique_ptr<Engine::PhysicsWorld> CloneBodies() {
     auto bare = std::make_unique<Engine::PhysicsWorld>();
-    session->Rt().world.ForEachObject([&](Engine::GameObject& o) {
+    session->Rt().Scene().ForEachObject([&](Engine::GameObject& o) {
       auto* c = o.GetComponent<Engine::Collider>();
       if (!o.ActiveInHierarchy() || !c || !c->Enabled() || !c->BodyId()) return;
       auto* rb = o.GetComponent<Engine::Rigidbody>();

@@ -24,7 +24,7 @@ void Bot::Frames(int n) {
 }
 
 bool Bot::Visible(const std::string& path) const {
-  for (auto* o : session_.Rt().world.FindByPath(path))
+  for (auto* o : session_.Rt().Scene().FindByPath(path))
     if (o->ActiveInHierarchy()) return true;
   return false;
 }

@@ -183,7 +183,7 @@ json Driver::Find(const json& c) {
   std::string name;
   if (auto e = RequireString(c, "name", name); !e.empty()) return Fail(e);
   json objects = json::array();
-  session_.Rt().world.ForEachObject([&](Engine::GameObject& o) {
+  session_.Rt().Scene().ForEachObject([&](Engine::GameObject& o) {
     if (o.Name() == name) objects.push_back(DescribeObject(session_, o));
   });
   return json{{"ok", true}, {"objects", objects}};

@@ -25,7 +25,7 @@ json Vec(Engine::Vec3 v) { return json::array({R(v.x), R(v.y), R(v.z)}); }
 
 void AddPlayfieldState(Session& s, json& out) {
   json turns = json::array(), trays = json::array(), items = json::array();
-  GameMgr* gm = GameMgr::Instance(s.Rt().world);
+  GameMgr* gm = GameMgr::Instance(s.Rt().Scene());
   GamePlayMgr* play = gm ? gm->_gamePlayMgr.Get() : nullptr;
   if (play)
     for (auto& t : play->m_Level_List_Items) turns.push_back({{"name", t.nameItem}, {"count", t.numberItem}});

@@ -28,7 +28,7 @@ double Round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 // Quiet lookups: the snapshot must not log a missing singleton every time it is asked.
 template <class T>
 T* Find(Session& s) {
-  return s.Rt().world.FindComponent<T>(true);
+  return s.Rt().Scene().FindComponent<T>(true);
 }
 
 bool Shows(const Engine::Ref<Engine::Button>& button) {
@@ -86,7 +86,7 @@ bool CentreOf(Session& s, const Engine::GameObject& o, Engine::Vec2& out) {
       return true;
     }
   }
-  if (auto* cam = s.Rt().world.FindComponent<Engine::Camera>()) {
+  if (auto* cam = s.Rt().Scene().FindComponent<Engine::Camera>()) {
     Engine::Vec3 p = cam->WorldToScreenPoint(o.Position());
     out = {p.x, p.y};
     return true;
@@ -122,7 +122,7 @@ void AddScreensState(Session& s, json& out) {
 }
 
 bool PressElement(Session& session, const std::string& path, std::string& error, std::string* hit) {
-  std::vector<Engine::GameObject*> all = session.Rt().world.FindByPath(path);
+  std::vector<Engine::GameObject*> all = session.Rt().Scene().FindByPath(path);
   if (all.empty()) {
     error = "no object matches the path \"" + path + "\"";
     return false;

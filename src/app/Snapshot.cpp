@@ -20,7 +20,7 @@ double R(double v) { return std::round(v * 10000.0) / 10000.0; }
 json Vec(Engine::Vec3 v) { return json::array({R(v.x), R(v.y), R(v.z)}); }
 
 Engine::Camera* PlayCamera(Session& s) {
-  Engine::Camera* cam = s.Rt().world.FindComponent<Engine::Camera>();
+  Engine::Camera* cam = s.Rt().Scene().FindComponent<Engine::Camera>();
   return cam;
 }
 }  // namespace
@@ -96,7 +96,7 @@ void AddScreensState(Session& s, json& out);
 json BuildSnapshot(Session& s) {
   auto& rt = s.Rt();
   json out{{"ok", true}, {"frame", rt.AppClock().frameCount}, {"time", R(rt.AppClock().time)}};
-  GameMgr* gm = GameMgr::Instance(s.Rt().world);
+  GameMgr* gm = GameMgr::Instance(s.Rt().Scene());
   if (gm && gm->_gameDataMgr && gm->_gameSettingMgr) {
     const GameDataMgr& d = *gm->_gameDataMgr;
     const GameSettingMgr& st = *gm->_gameSettingMgr;

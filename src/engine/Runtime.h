@@ -87,9 +87,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  World world{*this};
-
  private:
+  World world{*this};
   Time time;
   Random random;
   Resources resources;
@@ -107,6 +106,9 @@ class Runtime {
   const Engine::Input& Touches() const { return input; }
   TweenSystem& Tweens() { return tweens; }
   KeyValues Store() { return KeyValues(store); }
+  // The run's scene: its objects and their components.
+  World& Scene() { return world; }
+  const World& Scene() const { return world; }
   // The run's seeded random numbers, and the content it was loaded with.
   Engine::Random& Rng() { return random; }
   Resources& Content() { return resources; }

@@ -51,7 +51,7 @@ void RegisterBackgrounds(Runtime& rt) {
 }  // namespace
 
 bool BuildMainScene(Runtime& rt, std::string& error) {
-  World& w = rt.world;
+  World& w = rt.Scene();
   ScreenLayouts screens;
   if (!LoadScreenLayouts(rt.AssetsFolder(), screens, error)) return false;
   RegisterBackgrounds(rt);
@@ -104,7 +104,7 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
   // Particle bursts age after the tweens, so a burst started by a completion shows in the same frame.
   // Bursts keep ageing while their object is inactive, so one never resumes where it was hidden.
   rt.OnPhase(FramePhase::Effects, [&rt](float dt) {
-    for (ParticleSystem* ps : rt.world.All<ParticleSystem>())
+    for (ParticleSystem* ps : rt.Scene().All<ParticleSystem>())
       if (ps->IsAlive()) ps->Simulate(dt);
   });
 
@@ -115,8 +115,8 @@ bool BuildMainScene(Runtime& rt, std::string& error) {
 
 void RequestPause(Runtime& rt) {
   // Escape is the pause button: only while the play panel shows and nothing else is open over it.
-  PopupMgr* popups = PopupMgr::Instance(rt.world);
-  GameMgr* game = GameMgr::Instance(rt.world);
+  PopupMgr* popups = PopupMgr::Instance(rt.Scene());
+  GameMgr* game = GameMgr::Instance(rt.Scene());
   if (!popups || !game || !game->isPlay) return;
   GameObject* hudObject = popups->_Hud_Play.Get();
   if (!hudObject || !hudObject->ActiveInHierarchy()) return;

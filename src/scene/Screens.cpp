@@ -141,7 +141,7 @@ bool LoadScreenLayouts(const std::string& assets, ScreenLayouts& out, std::strin
     auto file = std::make_shared<Engine::LayoutFile>();
     if (!Engine::ReadLayoutFile(folder + c.key + ".json", c.key, out.sheet, *out.catalog, *file, error))
       return false;
-    LayoutBuilder b(scratch.world, file, out.catalog, true);
+    LayoutBuilder b(scratch.Scene(), file, out.catalog, true);
     GameObject& root = b.BuildRoot(nullptr);
     b.Bind(*c.fields, nullptr, root, root, c.key);
     for (auto& [name, node] : file->templates) b.Build(node, &root);

@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
              "an accepted file is JSON");
   // Both ways a file is built: the dry run of start-up and the screen itself, then its templates.
   for (bool checkOnly : {true, false}) {
-    Engine::LayoutBuilder builder(rt.world, file, catalog, checkOnly);
+    Engine::LayoutBuilder builder(rt.Scene(), file, catalog, checkOnly);
     Engine::GameObject& root = builder.BuildRoot(nullptr);
     for (auto& [name, node] : file->templates) builder.Build(node, &root);
-    rt.world.Destroy(&root);
-    rt.world.FlushDestroyed();
+    rt.Scene().Destroy(&root);
+    rt.Scene().FlushDestroyed();
   }
   return 0;
 }

@@ -37,7 +37,7 @@ class AdsFixture {
     app->rewardedUnitId = "unit-under-test";
     rt.SetService<Engine::AppSettings>(app);
     Engine::Log::SetCapture(&log);
-    ads = &rt.world.CreateObject("AdsControl").AddComponent<Trivane::AdsControl>();
+    ads = &rt.Scene().CreateObject("AdsControl").AddComponent<Trivane::AdsControl>();
   }
   ~AdsFixture() { Engine::Log::SetCapture(nullptr); }
 
@@ -133,10 +133,10 @@ TEST(AdsBridge, RewardContinuationRunsOnceAndOnlyTheLastOneWaiting) {
 TEST(AdsBridge, AContinuationWhoseScreenIsGoneByTheRewardIsDropped) {
   AdsFixture f(RewardedVideoMode::Manual);
   f.Manual(ManualAdEvent::Loaded);
-  auto& screen = f.rt.world.CreateObject("Screen").AddComponent<Engine::Component>();
+  auto& screen = f.rt.Scene().CreateObject("Screen").AddComponent<Engine::Component>();
   int paid = 0;
   f.ads->Show_Reward(screen, [&] { ++paid; });
-  f.rt.world.Destroy(&screen.Owner());
+  f.rt.Scene().Destroy(&screen.Owner());
   f.Frame();
   f.Manual(ManualAdEvent::Reward);
   EXPECT_EQ(paid, 0);
@@ -274,7 +274,7 @@ TEST(AdsBridge, WithoutAServiceTheBridgeIsNeverReadyAndSaysSo) {
   Engine::Runtime rt(3);
   std::vector<std::string> log;
   Engine::Log::SetCapture(&log);
-  auto& ads = rt.world.CreateObject("AdsControl").AddComponent<Trivane::AdsControl>();
+  auto& ads = rt.Scene().CreateObject("AdsControl").AddComponent<Trivane::AdsControl>();
   Engine::Log::SetCapture(nullptr);
   int paid = 0;
   ads.Show_Reward(ads, [&] { ++paid; });

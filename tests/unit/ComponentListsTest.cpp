@@ -46,7 +46,7 @@ class ComponentListsTest : public ::testing::Test {
   void Step() { rt.Frame(rt.AppClock().fixedDeltaTime); }
 
   Runtime rt{1};
-  World& w = rt.world;
+  World& w = rt.Scene();
 };
 
 }  // namespace

@@ -69,42 +69,44 @@ TEST(SingletonTest, SceneSingletonLogsWhileAbsentAndFindsItOnceAdded) {
   Runtime rt{1};
   std::vector<std::string> lines;
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr);
-  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(rt.Scene()), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(rt.Scene()), nullptr);
   Log::SetCapture(nullptr);
   ASSERT_EQ(lines.size(), 2u) << "every access logs while none exists";
   EXPECT_NE(lines[0].find("SceneSingleton == null."), std::string::npos);
-  GameObject& o = rt.world.CreateObject("S");
+  GameObject& o = rt.Scene().CreateObject("S");
   auto& s = o.AddComponent<SceneSingleton>();
-  EXPECT_EQ(SceneSingleton::Instance(rt.world), &s);
-  rt.world.Destroy(&o);
+  EXPECT_EQ(SceneSingleton::Instance(rt.Scene()), &s);
+  rt.Scene().Destroy(&o);
   rt.Frame(0.01f);
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(rt.world), nullptr) << "a destroyed singleton counts as empty";
+  EXPECT_EQ(SceneSingleton::Instance(rt.Scene()), nullptr) << "a destroyed singleton counts as empty";
   Log::SetCapture(nullptr);
 }
 
 TEST(SingletonTest, PersistentSingletonRemovesNewcomers) {
   Runtime rt{1};
-  GameObject& first = rt.world.CreateObject("P1");
+  GameObject& first = rt.Scene().CreateObject("P1");
   auto& p1 = first.AddComponent<Persistent>();
-  GameObject& second = rt.world.CreateObject("P2");
+  GameObject& second = rt.Scene().CreateObject("P2");
   second.AddComponent<Persistent>();
-  EXPECT_EQ(Persistent::Instance(rt.world), &p1);
+  EXPECT_EQ(Persistent::Instance(rt.Scene()), &p1);
   EXPECT_FALSE(second.IsAlive());
   EXPECT_TRUE(p1.survivesSceneLoad);
 }
 
 TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
   Runtime rt{1};
-  auto make = [&](const char* n) -> Poolable* { return &rt.world.CreateObject(n).AddComponent<Poolable>(); };
+  auto make = [&](const char* n) -> Poolable* {
+    return &rt.Scene().CreateObject(n).AddComponent<Poolable>();
+  };
   Poolable* a = make("A");
   Poolable* b = make("B");
   Poolable* stray = make("Stray");
   auto& pool = PoolingObject::Instance(rt);
   // Not pooled yet: parking destroys.
   struct Unpooled : Component {};
-  auto& u = rt.world.CreateObject("U").AddComponent<Unpooled>();
+  auto& u = rt.Scene().CreateObject("U").AddComponent<Unpooled>();
   PoolingObject::DestroyPooling(&u);
   EXPECT_FALSE(u.Owner().IsAlive());
   EXPECT_EQ(pool.CreatePooling(stray), nullptr) << "the first call only registers the class";
@@ -118,7 +120,7 @@ TEST(PoolingTest, FirstCallRegistersThenParkedComponentsComeBackInOrder) {
 
 TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
   Runtime rt{1};
-  auto& r = rt.world.CreateObject("R").AddComponent<Subscriber>();
+  auto& r = rt.Scene().CreateObject("R").AddComponent<Subscriber>();
   Observer& bus = Observer::Instance(rt);
   bus.Notify("empty");
   EXPECT_TRUE(bus.HasTopic("empty")) << "notifying an unknown topic leaves an empty entry";
@@ -144,21 +146,21 @@ TEST(ObserverTest, TopicsRunEachCallbackOnceAndForgetRemovedOnes) {
 TEST(RuntimeIsolationTest, ARuntimeMadeAfterAnotherStartsEmpty) {
   {
     Runtime first{1};
-    auto& parked = first.world.CreateObject("Parked").AddComponent<Poolable>();
+    auto& parked = first.Scene().CreateObject("Parked").AddComponent<Poolable>();
     PoolingObject::Instance(first).CreatePooling(&parked);
     PoolingObject::DestroyPooling(&parked);
     ASSERT_EQ(PoolingObject::Instance(first).ParkedCount(typeid(Poolable)), 1u);
-    first.world.CreateObject("S").AddComponent<SceneSingleton>();
-    ASSERT_NE(SceneSingleton::Instance(first.world), nullptr);
+    first.Scene().CreateObject("S").AddComponent<SceneSingleton>();
+    ASSERT_NE(SceneSingleton::Instance(first.Scene()), nullptr);
   }
   Runtime second{2};
-  auto& probe = second.world.CreateObject("Probe").AddComponent<Poolable>();
+  auto& probe = second.Scene().CreateObject("Probe").AddComponent<Poolable>();
   EXPECT_EQ(PoolingObject::Instance(second).CreatePooling(&probe), nullptr)
       << "the last run's parked component died with its world";
   EXPECT_EQ(PoolingObject::Instance(second).ParkedCount(typeid(Poolable)), 0u);
   std::vector<std::string> lines;
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(second.world), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(second.Scene()), nullptr);
   Log::SetCapture(nullptr);
 }
 
@@ -166,12 +168,12 @@ TEST(RuntimeIsolationTest, TwoLiveRuntimesShareNothing) {
   Runtime a{1}, b{2};
   a.SetScreenSize(800, 600);
   b.SetScreenSize(1080, 1920);
-  auto& camA = a.world.CreateObject("Cam").AddComponent<Camera>();
-  auto& camB = b.world.CreateObject("Cam").AddComponent<Camera>();
+  auto& camA = a.Scene().CreateObject("Cam").AddComponent<Camera>();
+  auto& camB = b.Scene().CreateObject("Cam").AddComponent<Camera>();
   EXPECT_EQ(camA.ScreenWidth(), 800);
   EXPECT_EQ(camB.ScreenWidth(), 1080);
 
-  GameObject& box = a.world.CreateObject("Box");
+  GameObject& box = a.Scene().CreateObject("Box");
   box.SetActive(false);  // the body is made when the collider wakes, so its shape goes in first
   box.AddComponent<Collider>().shapes = {ShapeDesc{}};
   box.SetActive(true);
@@ -180,31 +182,31 @@ TEST(RuntimeIsolationTest, TwoLiveRuntimesShareNothing) {
   EXPECT_TRUE(a.Physics().Raycast(down, 10, MaskAll, hit)) << "the body lives in its own runtime's physics";
   EXPECT_FALSE(b.Physics().Raycast(down, 10, MaskAll, hit));
 
-  auto& r = a.world.CreateObject("R").AddComponent<Subscriber>();
+  auto& r = a.Scene().CreateObject("R").AddComponent<Subscriber>();
   Observer::Instance(a).AddObserver("t", CallBackObsever(&r, &Subscriber::Hit));
   Observer::Instance(b).Notify("t");
   EXPECT_EQ(r.hits, 0);
   Observer::Instance(a).Notify("t");
   EXPECT_EQ(r.hits, 1);
 
-  auto& parked = a.world.CreateObject("P").AddComponent<Poolable>();
+  auto& parked = a.Scene().CreateObject("P").AddComponent<Poolable>();
   PoolingObject::Instance(a).CreatePooling(&parked);
   PoolingObject::DestroyPooling(&parked);
   EXPECT_EQ(PoolingObject::Instance(a).ParkedCount(typeid(Poolable)), 1u);
   EXPECT_EQ(PoolingObject::Instance(b).ParkedCount(typeid(Poolable)), 0u);
 
-  auto& single = a.world.CreateObject("S").AddComponent<SceneSingleton>();
+  auto& single = a.Scene().CreateObject("S").AddComponent<SceneSingleton>();
   std::vector<std::string> lines;
   Log::SetCapture(&lines);
-  EXPECT_EQ(SceneSingleton::Instance(b.world), nullptr);
+  EXPECT_EQ(SceneSingleton::Instance(b.Scene()), nullptr);
   Log::SetCapture(nullptr);
-  EXPECT_EQ(SceneSingleton::Instance(a.world), &single);
+  EXPECT_EQ(SceneSingleton::Instance(a.Scene()), &single);
 }
 
 class TweenBehaviourTest : public ::testing::Test {
  protected:
   Runtime rt{1};
-  GameObject& obj = rt.world.CreateObject("Obj");
+  GameObject& obj = rt.Scene().CreateObject("Obj");
   BehaviourController& bc = obj.AddComponent<BehaviourController>();
 };
 
@@ -234,8 +236,8 @@ TEST_F(TweenBehaviourTest, CancellingTweensShareOneSlotOthersRunSideBySide) {
 }
 
 TEST_F(TweenBehaviourTest, ButtonIgnoresClicksWhileInactiveAndKeepsItsCallback) {
-  GameObject& parent = rt.world.CreateObject("Parent");
-  GameObject& child = rt.world.CreateObject("Btn", &parent);
+  GameObject& parent = rt.Scene().CreateObject("Parent");
+  GameObject& child = rt.Scene().CreateObject("Btn", &parent);
   auto& button = child.AddComponent<ButtonController>();
   int clicks = 0;
   button.OnClick([&](ButtonController*) { ++clicks; });
@@ -248,10 +250,10 @@ TEST_F(TweenBehaviourTest, ButtonIgnoresClicksWhileInactiveAndKeepsItsCallback) 
 }
 
 TEST_F(TweenBehaviourTest, PopupClosesByItsExitButtonShrinkingToNothing) {
-  GameObject& popupObj = rt.world.CreateObject("Popup");
+  GameObject& popupObj = rt.Scene().CreateObject("Popup");
   popupObj.SetActive(false);
   auto& popup = popupObj.AddComponent<BasePopup>();
-  GameObject& exitObj = rt.world.CreateObject("Exit", &popupObj);
+  GameObject& exitObj = rt.Scene().CreateObject("Exit", &popupObj);
   popup.btnExit = &exitObj.AddComponent<ButtonController>();
   int closed = 0;
   popup._callbackClosePopUp = [&] { ++closed; };

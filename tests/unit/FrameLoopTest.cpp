@@ -73,7 +73,7 @@ class FrameLoopTest : public ::testing::Test {
   }
   using Trace = std::vector<std::string>;
   Runtime rt{1};
-  World& w = rt.world;
+  World& w = rt.Scene();
   Trace trace;
 };
 

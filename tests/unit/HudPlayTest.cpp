@@ -537,7 +537,7 @@ namespace {
 
 TEST(HudSounds, TheChimeRisesASemitoneForEachTrayClosedWithinThreeSecondsOfTheLast) {
   ScreensScene s;
-  SoundMgr* sound = SoundMgr::Instance(s.rt.world);
+  SoundMgr* sound = SoundMgr::Instance(s.rt.Scene());
   ASSERT_NE(sound, nullptr);
   for (double at : {10.0, 12.0, 14.9, 15.0, 16.0, 17.0, 25.0}) sound->Play_Chime(at);
   auto* audio = dynamic_cast<NullAudio*>(&s.rt.Audio());
@@ -638,7 +638,7 @@ TEST(HudRows, CountsFromTheTurnsLeftWhenTheRowCameIn) {
 
 int ActiveCount(ScreensScene& s, const std::string& path) {
   int n = 0;
-  for (GameObject* o : s.rt.world.FindByPath(path)) n += o->ActiveInHierarchy() ? 1 : 0;
+  for (GameObject* o : s.rt.Scene().FindByPath(path)) n += o->ActiveInHierarchy() ? 1 : 0;
   return n;
 }
 

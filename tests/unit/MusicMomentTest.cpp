@@ -16,9 +16,9 @@ TEST(Music, FollowsTheMomentOfTheGame) {
   auto audio = std::make_unique<NullAudio>();
   NullAudio& heard = *audio;
   s.rt.SetAudio(std::move(audio));
-  SoundMgr* sound = SoundMgr::Instance(s.rt.world);
+  SoundMgr* sound = SoundMgr::Instance(s.rt.Scene());
   ASSERT_NE(sound, nullptr);
-  sound->m_AudioMain = &s.rt.world.CreateObject("m_AudioMain").AddComponent<AudioSource>();
+  sound->m_AudioMain = &s.rt.Scene().CreateObject("m_AudioMain").AddComponent<AudioSource>();
 
   s.ToStartPanel();
   EXPECT_EQ(heard.music, SoundMgr::Music_Menu);

@@ -105,7 +105,7 @@ class PlayfieldFixture : public ::testing::Test {
     haptics = felt.get();
     rt->SetService<IHaptics>(felt);
 
-    World& w = rt->world;
+    World& w = rt->Scene();
     GameObject& managers = w.CreateObject("Managers");
     managers.SetActive(false);
     w.CreateObject("AdsControl", &managers).AddComponent<AdsControl>();

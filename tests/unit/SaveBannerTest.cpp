@@ -23,10 +23,10 @@ TEST(SaveBanner, ShowsWhyProgressIsNotSavedUntilItIs) {
   rt.SetScreenSize(1080, 1920);
   Engine::InstallUi(rt);
   Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
-  Scene::BuildSaveBanner(rt.world);
+  Scene::BuildSaveBanner(rt.Scene());
   std::string error;
   ASSERT_TRUE(rt.AppStore().Open(folder.Path(), error)) << error;
-  auto banners = rt.world.FindByPath("Canvas_SaveBanner/m_Banner");
+  auto banners = rt.Scene().FindByPath("Canvas_SaveBanner/m_Banner");
   ASSERT_EQ(banners.size(), 1u);
   Engine::GameObject& banner = *banners[0];
   rt.Frame(1.0 / 60);

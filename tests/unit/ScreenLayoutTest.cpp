@@ -242,8 +242,8 @@ TEST(LayoutFile, BuildsWhatItSays) {
       << error;
 
   Engine::Runtime rt(1);
-  Engine::GameObject& canvas = Engine::UiBuild::Canvas(rt.world, "Canvas");
-  Engine::LayoutBuilder builder(rt.world, file, catalog);
+  Engine::GameObject& canvas = Engine::UiBuild::Canvas(rt.Scene(), "Canvas");
+  Engine::LayoutBuilder builder(rt.Scene(), file, catalog);
   Engine::GameObject& root = builder.BuildRoot(&canvas);
   EXPECT_TRUE(builder.Problems().empty());
   EXPECT_FALSE(root.ActiveSelf());
@@ -283,7 +283,7 @@ TEST(LayoutFile, BuildsWhatItSays) {
   EXPECT_EQ(rect("Plain")->SizeDelta(), (Engine::Vec2{10, 20}));
   auto prefab = builder.Template("T");
   ASSERT_NE(prefab, nullptr);
-  EXPECT_EQ(prefab->build(rt.world, &root).Name(), "Cell");
+  EXPECT_EQ(prefab->build(rt.Scene(), &root).Name(), "Cell");
 }
 
 }  // namespace

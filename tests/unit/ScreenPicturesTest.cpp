@@ -96,15 +96,15 @@ TEST_P(ScreenPictures, LookAsTheirPictureInDocs) {
   LocalRewardedVideoSettings ads;
   ads.mode = RewardedVideoMode::Ready;
   auto service = LocalRewardedVideoService::Install(rt, ads);
-  rt.world.CreateObject("AdsControl").AddComponent<AdsControl>();
-  GameObject& canvas = UiBuild::Canvas(rt.world, "Canvas");
+  rt.Scene().CreateObject("AdsControl").AddComponent<AdsControl>();
+  GameObject& canvas = UiBuild::Canvas(rt.Scene(), "Canvas");
   Scene::RegisterScreens(rt, ScreensTesting::SourceScreens());
-  Strings::Of(rt)->SetLanguage(rt.world, pic.language);
+  Strings::Of(rt)->SetLanguage(rt.Scene(), pic.language);
   auto prefab = rt.Content().Load<Prefab>(pic.key);
   ASSERT_NE(prefab, nullptr) << pic.key;
   // The banner brings its own canvas.
   GameObject& screen =
-      prefab->build(rt.world, std::string(pic.key) == "Canvas_SaveBanner" ? nullptr : &canvas);
+      prefab->build(rt.Scene(), std::string(pic.key) == "Canvas_SaveBanner" ? nullptr : &canvas);
   screen.SetActive(true);
   if (pic.arrange) pic.arrange(screen);
   for (int i = 0; i < 40; ++i) rt.Frame(1.0 / 60);

@@ -41,12 +41,12 @@ class DriverScreens : public ::testing::Test {
       LocalRewardedVideoService::Install(rt, manual);
     }
     // In front of whatever the game shows.
-    GameObject& canvas = UiBuild::Canvas(rt.world, "TestCanvas", {1080, 1920}, 0.5f, 500);
+    GameObject& canvas = UiBuild::Canvas(rt.Scene(), "TestCanvas", {1080, 1920}, 0.5f, 500);
     GameObject& a =
-        UiBuild::Node(rt.world, &canvas, "Panel_A", Place::At(Anchors::Top(), {0, -300}, {900, 400}));
-    GameObject& row = UiBuild::Node(rt.world, &a, "Row", Place::Fill());
+        UiBuild::Node(rt.Scene(), &canvas, "Panel_A", Place::At(Anchors::Top(), {0, -300}, {900, 400}));
+    GameObject& row = UiBuild::Node(rt.Scene(), &a, "Row", Place::Fill());
     Button(row, "m_Button_X", {-200, 0}, clicksA);
-    b = &UiBuild::Node(rt.world, &canvas, "Panel_B", Place::At(Anchors::Bottom(), {0, 300}, {900, 400}));
+    b = &UiBuild::Node(rt.Scene(), &canvas, "Panel_B", Place::At(Anchors::Bottom(), {0, 300}, {900, 400}));
     Button(*b, "m_Button_X", {-200, 0}, clicksB);
     Button(*b, "m_Hidden", {200, 0}, clicksHidden).SetActive(false);
   }
@@ -57,7 +57,7 @@ class DriverScreens : public ::testing::Test {
 
   GameObject& Button(GameObject& parent, const std::string& name, Vec2 at, int& counter) {
     GameObject& o =
-        UiBuild::Button(session->Rt().world, &parent, name, Place::At(Anchors::Center(), at, {260, 160}));
+        UiBuild::Button(session->Rt().Scene(), &parent, name, Place::At(Anchors::Center(), at, {260, 160}));
     o.GetComponent<Engine::Button>()->AddUnownedListener([&counter] { ++counter; });
     return o;
   }
@@ -105,7 +105,7 @@ TEST_F(DriverScreens, PressRefusesAmbiguousInactiveAndAbsentPaths) {
 }
 
 TEST_F(DriverScreens, PressReportsWhatTookTheTapAndRefusesACoveredElement) {
-  World& world = session->Rt().world;
+  World& world = session->Rt().Scene();
   std::string error, hit;
   ASSERT_TRUE(Press("Panel_A/m_Button_X", error, &hit)) << error;
   EXPECT_EQ(hit, "TestCanvas/Panel_A/Row/m_Button_X");

@@ -111,7 +111,7 @@ class ScreensScene {
     }
     Scene::RegisterScreens(rt, SourceScreens());
 
-    World& w = rt.world;
+    World& w = rt.Scene();
     ui = &InstallUi(rt);
     GameObject& managers = w.CreateObject("Managers");
     managers.SetActive(false);
@@ -141,13 +141,13 @@ class ScreensScene {
   // The one active object at that path, or nullptr (with a test failure) when there is not exactly one.
   GameObject* Get(const std::string& path) {
     std::vector<GameObject*> active;
-    for (GameObject* o : rt.world.FindByPath(path))
+    for (GameObject* o : rt.Scene().FindByPath(path))
       if (o->ActiveInHierarchy()) active.push_back(o);
     EXPECT_EQ(active.size(), 1u) << path;
     return active.size() == 1 ? active[0] : nullptr;
   }
   bool Active(const std::string& path) {
-    for (GameObject* o : rt.world.FindByPath(path))
+    for (GameObject* o : rt.Scene().FindByPath(path))
       if (o->ActiveInHierarchy()) return true;
     return false;
   }

@@ -147,7 +147,7 @@ TEST(Analytics, TheStartUpComponentSwitchesCollectionOnWhateverTheOutcome) {
     auto service = std::make_shared<Engine::LocalAnalyticsService>(
         writable ? dir / "analytics.jsonl" : dir / "missing-folder/analytics.jsonl");
     rt.SetService<Engine::IAnalyticsService>(service);
-    rt.world.CreateObject("Analytics").AddComponent<Trivane::AnalyticsStartup>();
+    rt.Scene().CreateObject("Analytics").AddComponent<Trivane::AnalyticsStartup>();
     service->WaitForCheck();
     EXPECT_TRUE(service->CollectionEnabled()) << writable;
     rt.Frame(1.0f / 60.0f);

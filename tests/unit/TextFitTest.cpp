@@ -120,15 +120,15 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
       rt.SetService<AppSettings>(app);
       auto strings = std::make_shared<Strings>(layouts.strings);
       rt.SetService<Strings>(strings);
-      strings->SetLanguage(rt.world, language);
+      strings->SetLanguage(rt.Scene(), language);
       InstallUi(rt).measureText = [&atlas](std::string_view text, float px, bool bold) {
         return atlas.Layout(text, px, bold, nullptr);
       };
-      GameObject& canvas = UiBuild::Canvas(rt.world, "Canvas");
+      GameObject& canvas = UiBuild::Canvas(rt.Scene(), "Canvas");
       // The layouts alone, without the classes that run them, every node shown (the code's hidden ones too).
       std::vector<GameObject*> screens;
       for (std::size_t i = 0; i < layouts.files.size(); ++i) {
-        LayoutBuilder b(rt.world, layouts.files[i], layouts.catalog);
+        LayoutBuilder b(rt.Scene(), layouts.files[i], layouts.catalog);
         GameObject& root = b.BuildRoot(layouts.files[i]->isCanvas ? nullptr : &canvas);
         for (auto& [name, node] : layouts.files[i]->templates) b.Build(node, &root);
         ShowAll(root);
@@ -143,7 +143,7 @@ TEST(TextFit, EveryTextOfEveryScreenFitsItsBoxInEveryLanguageAndShape) {
       };
       for (GameObject* s : screens) ForEachText(*s, check);
       for (const Written& w : WrittenTexts()) {
-        const std::vector<GameObject*> found = rt.world.FindByPath(std::string(w.screen) + "/" + w.path);
+        const std::vector<GameObject*> found = rt.Scene().FindByPath(std::string(w.screen) + "/" + w.path);
         Text* t = found.size() == 1 ? found[0]->GetComponent<Text>() : nullptr;
         ASSERT_NE(t, nullptr) << w.screen << "/" << w.path;
         TextArgs args = w.args;

@@ -16,7 +16,7 @@ namespace {
 
 class UiInputTest : public ::testing::Test {
  protected:
-  UiInputTest() : ui(InstallUi(rt)) { canvas = &UiBuild::Canvas(rt.world, "Canvas"); }
+  UiInputTest() : ui(InstallUi(rt)) { canvas = &UiBuild::Canvas(rt.Scene(), "Canvas"); }
   void Frame(int n = 1) {
     for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60.0f);
   }
@@ -29,7 +29,7 @@ class UiInputTest : public ::testing::Test {
     Touch(TouchPhase::Ended, p);
   }
   GameObject& Button(const std::string& name, GameObject* parent, Place place, int& clicks) {
-    GameObject& b = UiBuild::Button(rt.world, parent ? parent : canvas, name, place);
+    GameObject& b = UiBuild::Button(rt.Scene(), parent ? parent : canvas, name, place);
     UiBuild::ButtonOf(b)->AddUnownedListener([&clicks] { ++clicks; });
     return b;
   }
@@ -64,7 +64,7 @@ TEST_F(UiInputTest, FrontMostRaycastTargetWins) {
   front.GetComponent<Image>()->raycastTarget = true;
 
   // A canvas sorted higher is in front whatever the creation order; touches pass a group that does not block.
-  GameObject& overlay = UiBuild::Canvas(rt.world, "Overlay", {1080, 1920}, 0.5f, 10);
+  GameObject& overlay = UiBuild::Canvas(rt.Scene(), "Overlay", {1080, 1920}, 0.5f, 10);
   GameObject& top = Button("Top", &overlay, Centered(), c);
   EXPECT_EQ(ui.RaycastTop(p), &top);
   overlay.GetComponent<CanvasGroup>()->blocksRaycasts = false;
@@ -118,7 +118,7 @@ TEST_F(UiInputTest, DragFromOneButtonToAnotherClicksNeither) {
 
 TEST_F(UiInputTest, InactiveOrNotInteractableButtonsDoNotClick) {
   int clicks = 0;
-  GameObject& panel = UiBuild::Panel(rt.world, canvas, "Panel", Place::Fill(), {.raycastTarget = false});
+  GameObject& panel = UiBuild::Panel(rt.Scene(), canvas, "Panel", Place::Fill(), {.raycastTarget = false});
   GameObject& b = Button("m_Btn", &panel, Centered(), clicks);
   Vec2 c = ui.ScreenCenterOf(b);
 
@@ -159,7 +159,7 @@ TEST_F(UiInputTest, ClickReachesEveryHandlerAndBubblesFromChildGraphics) {
   GameObject& b = Button("m_Btn", nullptr, Centered(), clicks);
   auto& probe = b.AddComponent<ClickProbe>();
   // A raycast-target label covering the button hands the click to the button.
-  GameObject& label = UiBuild::Text(rt.world, &b, "Label", Place::Fill(), "Go");
+  GameObject& label = UiBuild::Text(rt.Scene(), &b, "Label", Place::Fill(), "Go");
   label.GetComponent<Text>()->raycastTarget = true;
   EXPECT_EQ(ui.RaycastTop(ui.ScreenCenterOf(b)), &label);
   EXPECT_EQ(ui.ClickTargetAt(ui.ScreenCenterOf(b)), &b);
@@ -168,15 +168,15 @@ TEST_F(UiInputTest, ClickReachesEveryHandlerAndBubblesFromChildGraphics) {
   EXPECT_EQ(probe.clicks, 1);
 
   // A plain panel with a click handler hears clicks without being a button.
-  GameObject& area = UiBuild::Panel(rt.world, canvas, "Area", Centered({0, 500}));
+  GameObject& area = UiBuild::Panel(rt.Scene(), canvas, "Area", Centered({0, 500}));
   auto& areaProbe = area.AddComponent<ClickProbe>();
   Tap(ui.ScreenCenterOf(area));
   EXPECT_EQ(areaProbe.clicks, 1);
 }
 
 TEST_F(UiInputTest, PointerOverUiOnlyOverInteractiveGraphics) {
-  GameObject& panel = UiBuild::Panel(rt.world, canvas, "Panel", Centered({0, 0}, {400, 400}));
-  UiBuild::Text(rt.world, canvas, "Label", Centered({0, 600}), "Level 1");
+  GameObject& panel = UiBuild::Panel(rt.Scene(), canvas, "Panel", Centered({0, 0}, {400, 400}));
+  UiBuild::Text(rt.Scene(), canvas, "Label", Centered({0, 600}), "Level 1");
   EXPECT_TRUE(ui.IsPointerOverUi({540, 960}));
   EXPECT_TRUE(rt.IsPointerOverUi({540, 960}));  // the runtime's hook
   EXPECT_FALSE(rt.IsPointerOverUi({50, 50}));
@@ -193,7 +193,7 @@ TEST_F(UiInputTest, PointerOverUiOnlyOverInteractiveGraphics) {
 }
 
 TEST_F(UiInputTest, OffClosesThenDeactivatesAndReportsOnce) {
-  GameObject& popup = UiBuild::Panel(rt.world, canvas, "Popup_Pause", Place::Fill());
+  GameObject& popup = UiBuild::Panel(rt.Scene(), canvas, "Popup_Pause", Place::Fill());
   auto& anim = UiBuild::Animate(popup);
   int closed = 0;
   bool inactiveWhenTold = false;
@@ -234,7 +234,7 @@ TEST_F(UiInputTest, OffClosesThenDeactivatesAndReportsOnce) {
 }
 
 TEST_F(UiInputTest, OpeningPlaysOnEveryActivation) {
-  GameObject& popup = UiBuild::Panel(rt.world, canvas, "Popup_Complete", Centered({0, 0}, {800, 800}));
+  GameObject& popup = UiBuild::Panel(rt.Scene(), canvas, "Popup_Complete", Centered({0, 0}, {800, 800}));
   auto& anim = UiBuild::Animate(popup);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -267,7 +267,7 @@ TEST_F(UiInputTest, OpeningPlaysOnEveryActivation) {
 }
 
 TEST_F(UiInputTest, DestroyingCloseAndTapDuringOpening) {
-  GameObject& popup = UiBuild::Panel(rt.world, canvas, "Popup_End", Place::Fill());
+  GameObject& popup = UiBuild::Panel(rt.Scene(), canvas, "Popup_End", Place::Fill());
   auto& anim = UiBuild::Animate(popup);
   anim.closeAction = Animator::CloseAction::Destroy;
   int clicks = 0;

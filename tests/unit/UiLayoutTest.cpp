@@ -15,7 +15,7 @@ namespace {
 
 class UiLayoutTest : public ::testing::Test {
  protected:
-  UiLayoutTest() : ui(InstallUi(rt)) { canvas = &UiBuild::Canvas(rt.world, "Canvas"); }
+  UiLayoutTest() : ui(InstallUi(rt)) { canvas = &UiBuild::Canvas(rt.Scene(), "Canvas"); }
   void Frame(int n = 1) {
     for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60.0f);
   }
@@ -73,9 +73,9 @@ TEST_F(UiLayoutTest, PhoneShapesKeepStretchAndBottomButtonOnScreen) {
   struct Case {
     int w, h;
   } cases[] = {{1080, 2520}, {1080, 1920}, {1080, 1440}, {720, 1680}, {540, 960}, {1536, 2048}};
-  GameObject& full = UiBuild::Panel(rt.world, canvas, "Full", Place::Fill());
+  GameObject& full = UiBuild::Panel(rt.Scene(), canvas, "Full", Place::Fill());
   GameObject& play =
-      UiBuild::Button(rt.world, canvas, "m_Play", Place::At(Anchors::Bottom(), {0, 250}, {900, 220}));
+      UiBuild::Button(rt.Scene(), canvas, "m_Play", Place::At(Anchors::Bottom(), {0, 250}, {900, 220}));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     rt.SetScreenSize(c.w, c.h);
@@ -98,9 +98,9 @@ TEST_F(UiLayoutTest, PhoneShapesKeepStretchAndBottomButtonOnScreen) {
 TEST_F(UiLayoutTest, NestedAnchorsPivotsAndOffsets) {
   rt.SetScreenSize(1080, 1920);
   // A top bar inset 40 from the top, 30 from the sides; a right-aligned child at its right edge.
-  GameObject& bar = UiBuild::Panel(rt.world, canvas, "Bar", Place::TopBand(200, 40, 30));
+  GameObject& bar = UiBuild::Panel(rt.Scene(), canvas, "Bar", Place::TopBand(200, 40, 30));
   GameObject& coins =
-      UiBuild::Node(rt.world, &bar, "Coins", {Anchors::Right(), {-20, 0}, {300, 100}, {1, 0.5f}});
+      UiBuild::Node(rt.Scene(), &bar, "Coins", {Anchors::Right(), {-20, 0}, {300, 100}, {1, 0.5f}});
   ExpectRectNear(ui.ScreenRectOf(bar), {30, 1920 - 240, 1020, 200});
   ExpectRectNear(ui.ScreenRectOf(coins), {1050 - 20 - 300, 1920 - 190, 300, 100});
   auto* rt2 = coins.GetComponent<RectTransform>();
@@ -114,7 +114,7 @@ TEST_F(UiLayoutTest, NestedAnchorsPivotsAndOffsets) {
 TEST_F(UiLayoutTest, TransformStaysInPixelsAndMovesAreReadBack) {
   rt.SetScreenSize(1080, 2520);
   GameObject& label =
-      UiBuild::Node(rt.world, canvas, "Label", Place::At(Anchors::Top(), {0, -200}, {400, 100}));
+      UiBuild::Node(rt.Scene(), canvas, "Label", Place::At(Anchors::Top(), {0, -200}, {400, 100}));
   auto* r = label.GetComponent<RectTransform>();
   Frame();
   // World position of an element is its pivot in screen pixels, as tweens expect.
@@ -148,7 +148,7 @@ TEST_F(UiLayoutTest, TransformStaysInPixelsAndMovesAreReadBack) {
 }
 
 TEST_F(UiLayoutTest, ObjectsOutsideCanvasHaveNoScreenRect) {
-  GameObject& loose = rt.world.CreateObject("Loose");
+  GameObject& loose = rt.Scene().CreateObject("Loose");
   loose.AddComponent<RectTransform>();
   EXPECT_EQ(ui.ScreenRectOf(loose), Rect{});
   EXPECT_FALSE(ui.IsVisible(loose));
@@ -157,7 +157,7 @@ TEST_F(UiLayoutTest, ObjectsOutsideCanvasHaveNoScreenRect) {
 
 TEST_F(UiLayoutTest, VisibilityFollowsActivationAlphaAndScreen) {
   GameObject& panel =
-      UiBuild::Panel(rt.world, canvas, "Panel", Place::At(Anchors::Center(), {0, 0}, {200, 200}));
+      UiBuild::Panel(rt.Scene(), canvas, "Panel", Place::At(Anchors::Center(), {0, 0}, {200, 200}));
   EXPECT_TRUE(ui.IsVisible(panel));
   canvas->GetComponent<CanvasGroup>()->alpha = 0;
   EXPECT_FALSE(ui.IsVisible(panel));
@@ -170,13 +170,13 @@ TEST_F(UiLayoutTest, VisibilityFollowsActivationAlphaAndScreen) {
 }
 
 TEST_F(UiLayoutTest, DrawOrderFollowsSortOrderThenHierarchy) {
-  GameObject& front = UiBuild::Canvas(rt.world, "Front", {1080, 1920}, 0.5f, 5);
-  UiBuild::Panel(rt.world, &front, "F", Place::Fill());
-  GameObject& a = UiBuild::Panel(rt.world, canvas, "A", Place::Fill(), {.color = {1, 0, 0, 1}});
-  UiBuild::Panel(rt.world, &a, "A1", Place::Fill(), {.color = {0, 1, 0, 1}});
-  UiBuild::Panel(rt.world, canvas, "B", Place::Fill(), {.color = {0, 0, 1, 1}});
-  UiBuild::Panel(rt.world, canvas, "Hidden", Place::Fill()).SetActive(false);
-  UiBuild::Text(rt.world, canvas, "Empty", Place::Fill(), "");
+  GameObject& front = UiBuild::Canvas(rt.Scene(), "Front", {1080, 1920}, 0.5f, 5);
+  UiBuild::Panel(rt.Scene(), &front, "F", Place::Fill());
+  GameObject& a = UiBuild::Panel(rt.Scene(), canvas, "A", Place::Fill(), {.color = {1, 0, 0, 1}});
+  UiBuild::Panel(rt.Scene(), &a, "A1", Place::Fill(), {.color = {0, 1, 0, 1}});
+  UiBuild::Panel(rt.Scene(), canvas, "B", Place::Fill(), {.color = {0, 0, 1, 1}});
+  UiBuild::Panel(rt.Scene(), canvas, "Hidden", Place::Fill()).SetActive(false);
+  UiBuild::Text(rt.Scene(), canvas, "Empty", Place::Fill(), "");
 
   auto d = Draws();
   ASSERT_EQ(d.size(), 4u);
@@ -188,19 +188,19 @@ TEST_F(UiLayoutTest, DrawOrderFollowsSortOrderThenHierarchy) {
 
 TEST_F(UiLayoutTest, DrawCommandsCarryFillAlphaTextAndSprites) {
   rt.SetScreenSize(2160, 3840);  // scale 2
-  GameObject& group = UiBuild::Node(rt.world, canvas, "Group", Place::Fill());
+  GameObject& group = UiBuild::Node(rt.Scene(), canvas, "Group", Place::Fill());
   group.AddComponent<CanvasGroup>().alpha = 0.5f;
   canvas->GetComponent<CanvasGroup>()->alpha = 0.8f;
   GameObject& ring =
-      UiBuild::FilledImage(rt.world, &group, "Ring", Place::At(Anchors::Center(), {0, 0}, {100, 50}),
+      UiBuild::FilledImage(rt.Scene(), &group, "Ring", Place::At(Anchors::Center(), {0, 0}, {100, 50}),
                            FillMethod::Radial360, {.color = {1, 1, 1, 0.5f}, .cornerRadius = 10});
   ring.GetComponent<Image>()->fillAmount = 0.4f;
-  UiBuild::Text(rt.world, &group, "Label", Place::At(Anchors::Center(), {0, 0}, {400, 60}), "01:00",
+  UiBuild::Text(rt.Scene(), &group, "Label", Place::At(Anchors::Center(), {0, 0}, {400, 60}), "01:00",
                 {.fontSize = 50, .align = TextAlign::Right, .bold = true, .outline = {0, 0, 0, 1}});
-  UiBuild::Text(rt.world, &group, "Long", Place::At(Anchors::Center(), {0, 0}, {100, 60}), "ABCDEFGHIJ",
+  UiBuild::Text(rt.Scene(), &group, "Long", Place::At(Anchors::Center(), {0, 0}, {100, 60}), "ABCDEFGHIJ",
                 {.fontSize = 50});
   Sprite icon{"Apple", nullptr};
-  UiBuild::Image(rt.world, &group, "Icon", Place::At(Anchors::Center(), {0, 0}, {80, 40}), icon);
+  UiBuild::Image(rt.Scene(), &group, "Icon", Place::At(Anchors::Center(), {0, 0}, {80, 40}), icon);
 
   auto d = Draws();
   ASSERT_EQ(d.size(), 4u);
@@ -234,7 +234,7 @@ TEST_F(UiLayoutTest, DrawCommandsCarryFillAlphaTextAndSprites) {
 }
 
 TEST_F(UiLayoutTest, MeasureHookReplacesTheEstimate) {
-  GameObject& t = UiBuild::Text(rt.world, canvas, "T", Place::At(Anchors::Center(), {0, 0}, {100, 60}),
+  GameObject& t = UiBuild::Text(rt.Scene(), canvas, "T", Place::At(Anchors::Center(), {0, 0}, {100, 60}),
                                 "ABCDEFGHIJ", {.fontSize = 50});
   (void)t;
   ui.measureText = [](std::string_view, float px, bool) { return Vec2{px, px}; };  // narrow font: fits
@@ -244,7 +244,7 @@ TEST_F(UiLayoutTest, MeasureHookReplacesTheEstimate) {
 }
 
 TEST_F(UiLayoutTest, RotatedAndPressedElementsDrawAboutTheirCentre) {
-  GameObject& p = UiBuild::Panel(rt.world, canvas, "P", Place::At(Anchors::Center(), {0, 0}, {200, 100}));
+  GameObject& p = UiBuild::Panel(rt.Scene(), canvas, "P", Place::At(Anchors::Center(), {0, 0}, {200, 100}));
   p.SetLocalEulerAngles({0, 0, 90});
   auto d = Draws();
   ASSERT_EQ(d.size(), 1u);
@@ -260,14 +260,14 @@ TEST_F(UiLayoutTest, RotatedAndPressedElementsDrawAboutTheirCentre) {
 TEST_F(UiLayoutTest, GridFillsRowsAndScrollViewClipsAndDrags) {
   rt.SetScreenSize(1080, 1920);
   GameObject& view =
-      UiBuild::ScrollGrid(rt.world, canvas, "List", Place::At(Anchors::Center(), {0, 0}, {1000, 800}),
+      UiBuild::ScrollGrid(rt.Scene(), canvas, "List", Place::At(Anchors::Center(), {0, 0}, {1000, 800}),
                           "m_Content", {300, 300}, 3, {20, 20});
   GameObject* content = view.Find("m_Content");
   ASSERT_NE(content, nullptr);
   int clicks = 0;
   std::vector<GameObject*> cells;
   for (int i = 0; i < 7; ++i) {
-    GameObject& c = UiBuild::Button(rt.world, content, "bg" + std::to_string(i + 1), Place{});
+    GameObject& c = UiBuild::Button(rt.Scene(), content, "bg" + std::to_string(i + 1), Place{});
     UiBuild::ButtonOf(c)->AddUnownedListener([&clicks] { ++clicks; });
     cells.push_back(&c);
   }
@@ -322,13 +322,13 @@ TEST_F(UiLayoutTest, GridFillsRowsAndScrollViewClipsAndDrags) {
 TEST_F(UiLayoutTest, ClippedImagesShowOnlyTheirPartInsideTheView) {
   rt.SetScreenSize(1080, 1920);
   GameObject& view =
-      UiBuild::ScrollGrid(rt.world, canvas, "List", Place::At(Anchors::Center(), {0, 0}, {1000, 400}),
+      UiBuild::ScrollGrid(rt.Scene(), canvas, "List", Place::At(Anchors::Center(), {0, 0}, {1000, 400}),
                           "Content", {400, 400}, 1, {0, 0});
   auto tex = std::make_shared<Texture>();
   tex->image.width = tex->image.height = 4;
-  GameObject& thumb = UiBuild::Image(rt.world, view.Find("Content"), "bg1", Place{}, Sprite{"bg1", tex});
+  GameObject& thumb = UiBuild::Image(rt.Scene(), view.Find("Content"), "bg1", Place{}, Sprite{"bg1", tex});
   thumb.GetComponent<Image>()->shadow = {0, 0, 0, 0.5f};
-  UiBuild::Text(rt.world, &thumb, "Label", Place::At(Anchors::Bottom(), {0, 10}, {300, 60}), "$500");
+  UiBuild::Text(rt.Scene(), &thumb, "Label", Place::At(Anchors::Bottom(), {0, 10}, {300, 60}), "$500");
   Frame();
   // Padding 20 at the top leaves the image's bottom 20 units below the view: only its top 380 units show.
   auto d = Draws();

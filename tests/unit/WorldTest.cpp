@@ -64,7 +64,7 @@ class WorldTest : public ::testing::Test {
   void SetUp() override { g_trace = &trace; }
   void TearDown() override { g_trace = nullptr; }
   Runtime rt{1};
-  World& w = rt.world;
+  World& w = rt.Scene();
   std::vector<std::string> trace;
 };
 

@@ -141,10 +141,10 @@ void SceneRenderer::ResolveImages(std::size_t from) {
 }
 
 void SceneRenderer::AddLabels(Runtime& rt) {
-  Camera* cam = rt.world.FindComponent<Camera>();
+  Camera* cam = rt.Scene().FindComponent<Camera>();
   if (!cam) return;
   float pxPerUnit = float(rt.AppClock().screenHeight) / (2.0f * cam->orthographicSize);
-  for (WorldLabel* label : rt.world.Active<WorldLabel>()) {
+  for (WorldLabel* label : rt.Scene().Active<WorldLabel>()) {
     const GameObject& o = label->Owner();
     Vec3 s = cam->WorldToScreenPoint(o.Position());
     float size = label->worldSize * pxPerUnit * std::max(o.LossyScale().x, 0.0f);
@@ -226,7 +226,7 @@ void SceneRenderer::Render(Runtime& rt) {
   frame_.ui.clear();
   SetLight(frame_);
 
-  if (Camera* cam = rt.world.FindComponent<Camera>()) {
+  if (Camera* cam = rt.Scene().FindComponent<Camera>()) {
     frame_.camera.position = cam->Owner().Position();
     frame_.camera.rotation = cam->Owner().Rotation();
     frame_.camera.orthographic = cam->orthographic;
@@ -238,7 +238,7 @@ void SceneRenderer::Render(Runtime& rt) {
 
   const bool floorsOut = floorsOutFor_ > 0;
   if (floorsOut) --floorsOutFor_;
-  for (MeshRenderer* mr : rt.world.Active<MeshRenderer>()) {
+  for (MeshRenderer* mr : rt.Scene().Active<MeshRenderer>()) {
     if (mr->material && mr->material->mainTexture) {
       if (floorsOut) continue;
       // A textured surface is the playfield's floor: its top face shows the background.
@@ -267,7 +267,7 @@ void SceneRenderer::Render(Runtime& rt) {
     }
   }
   // Bursts show while their object is active, whether or not the emitter is enabled.
-  for (ParticleSystem* ps : rt.world.All<ParticleSystem>()) {
+  for (ParticleSystem* ps : rt.Scene().All<ParticleSystem>()) {
     if (!ps->Owner().ActiveInHierarchy()) continue;
     for (auto& p : ps->Particles()) frame_.particles.push_back({p.position, p.size, ps->ColorOf(p), true});
   }

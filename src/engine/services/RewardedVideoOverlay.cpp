@@ -42,7 +42,7 @@ TextStyle Label(float size, Color color) {
 }  // namespace
 
 void RewardedVideoOverlay::Build() {
-  World& w = rt_.world;
+  World& w = rt_.Scene();
   GameObject& canvas = UiBuild::Canvas(w, "Rewarded_Video", {1080, 1920}, 0.5f, SortOrder);
   root_ = &canvas;
   PanelStyle black;

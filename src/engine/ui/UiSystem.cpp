@@ -135,7 +135,7 @@ float UiSystem::DragThresholdPixels() const {
 void UiSystem::BuildNodes(std::vector<UiNode>& out, bool sync) const {
   out.clear();
   roots_.clear();
-  for (Canvas* c : runtime_.world.Active<Canvas>()) {
+  for (Canvas* c : runtime_.Scene().Active<Canvas>()) {
     GameObject& o = c->Owner();
     // An object's first canvas speaks for it, as it does for the look-ups by type.
     if (o.GetComponent<Canvas>() != c || !UiLayout::IsRootCanvas(o)) continue;

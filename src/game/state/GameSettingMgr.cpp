@@ -36,7 +36,7 @@ void GameSettingMgr::Func_Start() {
   if (auto* strings = Engine::Strings::Of(runtime_)) {
     if (!_language.empty() && !strings->Table().HasLanguage(_language))
       Engine::Log::Warning("the saved language \"" + _language + "\" is not shipped: showing the system's");
-    strings->SetLanguage(runtime_.world, Language_Chosen());
+    strings->SetLanguage(runtime_.Scene(), Language_Chosen());
   }
   Event_Music_Change.Add(this, &GameSettingMgr::Event_Music);
   Event_Vibration_Change.Add(this, &GameSettingMgr::Event_Vibration);
@@ -105,7 +105,8 @@ std::string GameSettingMgr::Language_Chosen() const {
 void GameSettingMgr::Event_Language(const std::string& language) {
   _language = language;
   runtime_.Store().SetString(Key_Setting_Language, language);
-  if (auto* strings = Engine::Strings::Of(runtime_)) strings->SetLanguage(runtime_.world, Language_Chosen());
+  if (auto* strings = Engine::Strings::Of(runtime_))
+    strings->SetLanguage(runtime_.Scene(), Language_Chosen());
 }
 
 void GameSettingMgr::Next_Language() {
