@@ -25,6 +25,27 @@ FLOORS = [
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"', re.M)
 
+# Above the engine, the game's layers reach a run through its narrow accessors (Clock(), Touches(), Store(),
+# Tweens(), ...); the concrete parts behind App...() are the app's and the tests' alone.
+GAME_LAYERS = ["game", "scene", "platform", "foundation"]
+APP_ONLY = re.compile(r"\bApp(Clock|Input|Store)\s*\(")
+
+
+def app_only_uses(src):
+    """Every "file:line" of the game's layers that calls an accessor kept for the app."""
+    found = []
+    for layer in GAME_LAYERS:
+        for folder, _, files in os.walk(os.path.join(src, layer)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8") as f:
+                    for number, line in enumerate(f, 1):
+                        if APP_ONLY.search(line):
+                            found.append(f"{os.path.relpath(path, src)}:{number}")
+    return found
+
 
 def room_of(path):
     """The room of a path relative to src/engine/ ("ui/Canvas.h" -> "ui", "Runtime.cpp" -> "Runtime")."""
@@ -68,9 +89,13 @@ def main(argv):
         how = "up" if floor[b] > floor[a] else "sideways"
         print(f"engine_floors: {a} ({FLOORS[floor[a]][0]}) includes {how} into {b} ({FLOORS[floor[b]][0]}): "
               f"{edges[(a, b)]}", file=sys.stderr)
-    if not dot and not bad and not unknown:
-        print(f"engine_floors: {len(edges)} includes between rooms, every one down a floor")
-    return 1 if bad or unknown else 0
+    misused = [] if dot else app_only_uses(os.path.join(root, ".."))
+    for where in misused:
+        print(f"engine_floors: {where} reaches the runtime through an app-only accessor", file=sys.stderr)
+    if not dot and not bad and not unknown and not misused:
+        print(f"engine_floors: {len(edges)} includes between rooms, every one down a floor; the game's layers use "
+              "only the runtime's narrow accessors")
+    return 1 if bad or unknown or misused else 0
 
 
 if __name__ == "__main__":
