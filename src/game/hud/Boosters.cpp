@@ -146,7 +146,7 @@ void Boosters::Hint_Magnet() {
     renderer->Bounds(min, max);
     posMoveTo.y += max.y - min.y;
   }
-  h.Move_Magnet_Object(std::move(listMove), posMoveTo, ObjectRef(&tray->Owner()));
+  Move_Magnet_Object(std::move(listMove), posMoveTo, ObjectRef(&tray->Owner()));
 }
 
 void Boosters::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveTo, ObjectRef trayContent) {
@@ -165,7 +165,7 @@ void Boosters::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveT
     if (GameObject* arrived = listMove.front().Get())
       if (auto* body = arrived->GetComponent<Engine::Rigidbody>()) body->SetVelocity({0, 0, 0});
     listMove.erase(listMove.begin());
-    hud->Move_Magnet_Object(std::move(listMove), posMoveTo, trayContent);
+    hud->Booster_Panel().Move_Magnet_Object(std::move(listMove), posMoveTo, trayContent);
   });
 }
 
@@ -188,7 +188,7 @@ void Boosters::Hint_Hand_Tutorial() {
   aimedWidth_ = h.GetRuntime().Clock().screenWidth;
   aimedHeight_ = h.GetRuntime().Clock().screenHeight;
   h.GetRuntime().Tweens().Cancel(handTween_);  // the earlier sweep stops
-  h.Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
+  Hand_Event_Move({trayPoint.x, trayPoint.y, z}, {itemPoint.x, itemPoint.y, z});
 }
 
 void Boosters::Follow_Screen() {

@@ -305,13 +305,7 @@ void HUD_Play::CallBack_Hint_Hand() { boosters_.CallBack_Hint_Hand(); }
 void HUD_Play::Hint_Time() { clock_.Hint_Time(); }
 void HUD_Play::Continue_Time() { clock_.Continue_Time(); }
 void HUD_Play::Hint_Magnet() { boosters_.Hint_Magnet(); }
-void HUD_Play::Move_Magnet_Object(std::vector<ObjectRef> listMove, Vec3 posMoveTo, ObjectRef trayContent) {
-  boosters_.Move_Magnet_Object(std::move(listMove), posMoveTo, std::move(trayContent));
-}
 void HUD_Play::Hint_Hand_Tutorial() { boosters_.Hint_Hand_Tutorial(); }
-void HUD_Play::Hand_Event_Move(Vec3 posMoveTo, Vec3 posStart) {
-  boosters_.Hand_Event_Move(posMoveTo, posStart);
-}
 
 bool HUD_Play::Screen_Point_Of(const GameObject& object, Vec3& out) const {
   GameMgr* game = GameMgr::Instance(GetWorld());

@@ -124,10 +124,7 @@ class HUD_Play : public Engine::Handles<HUD_Play, OstrelBase::Base::Controller::
   void Hint_Time();
   void Continue_Time();
   void Hint_Magnet();
-  void Move_Magnet_Object(std::vector<Engine::ObjectRef> listMove, Engine::Vec3 posMoveTo,
-                          Engine::ObjectRef trayContent);
   void Hint_Hand_Tutorial();
-  void Hand_Event_Move(Engine::Vec3 posMoveTo, Engine::Vec3 posStart);
 
   // The freeze stopped the clock and nothing else has taken it over since.
   bool Is_Freeze_Holding_Clock() const { return clock_.Is_Freeze_Holding_Clock(); }
