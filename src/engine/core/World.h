@@ -37,7 +37,11 @@ class ComponentList {
     for (std::size_t i = 0; i < entries_->size(); ++i) n += Lives(*entries_, i) ? 1 : 0;
     return n;
   }
-  bool empty() const { return size() == 0; }
+  bool empty() const {
+    for (std::size_t i = 0; i < entries_->size(); ++i)
+      if (Lives(*entries_, i)) return false;
+    return true;
+  }
 
   class iterator {
    public:
