@@ -149,14 +149,7 @@ test('on a phone-sized touch screen a finger plays: tap on play, drag into a tra
   let placed = false;
   for (let attempt = 0; attempt < 4 && !placed; attempt++) {
     const { from, to } = await dragPlan(page);
-    await page.touchscreen.touchStart(from.x, from.y);
-    await sleep(100);
-    for (let i = 1; i <= 12; i++) {
-      await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 12, from.y + ((to.y - from.y) * i) / 12);
-      await sleep(30);
-    }
-    await sleep(100);
-    await page.touchscreen.touchEnd();
+    await h.fingerDrag(page, from, to);
     placed = await h.waitForState(page, (s) => onTrays(s) > 0, 'an item in a tray', 4000).then(() => true, () => false);
   }
   assert.ok(placed, 'a dragged item lands in a tray');

@@ -172,6 +172,20 @@ async function buy(page, name) {
   }, name);
 }
 
+// A real finger drag from one page point to another, in small steps as a hand moves.
+async function fingerDrag(page, from, to) {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  await page.touchscreen.touchStart(from.x, from.y);
+  await sleep(100);
+  for (let i = 1; i <= 12; i++) {
+    await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 12, from.y + ((to.y - from.y) * i) / 12);
+    await sleep(30);
+  }
+  await sleep(100);
+  await page.touchscreen.touchEnd();
+}
+
+module.exports.fingerDrag = fingerDrag;
 module.exports.toStore = toStore;
 module.exports.buy = buy;
 module.exports.decodePng = decodePng;

@@ -1,19 +1,11 @@
 // A phone's page: a lost graphics context comes back with the game as it was, a phone turned mid-level keeps
 // the whole level on its screen, and the vibration switch decides whether the phone vibrates.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const env = h.shared();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const quiet = 'seed=7&set=Key_Setting_Tutorial=0';
@@ -22,7 +14,7 @@ const phone = (width, height) => ({ width, height, deviceScaleFactor: 3, isMobil
 // Opens the page on a phone of that shape (device scale 3, touch), starts a level and waits until its wave
 // rests on the floor.
 async function level(query, width, height, prepare = null) {
-  const page = await h.openGame(browser, server.url, query, { viewport: { width, height }, touch: true, scale: 3, prepare });
+  const page = await h.openGame(env.browser, env.server.url, query, { viewport: { width, height }, touch: true, scale: 3, prepare });
   await h.waitForState(page, (s) => s.hud.panel === 'start', 'the start panel');
   await sleep(1500);  // the panel's entrance
   const play = await h.command(page, { cmd: 'press', path: 'Hud_Play/m_Play' });
@@ -155,14 +147,7 @@ async function dragIntoTray(page) {
     const item = loose.reduce((a, b) => (b.world[1] > a.world[1] ? b : a));
     const tray = s.trays.find((t) => t.active && t.open && !t.complete && t.have === 0);
     const from = await h.pagePoint(page, item.screen), to = await h.pagePoint(page, tray.screen);
-    await page.touchscreen.touchStart(from.x, from.y);
-    await sleep(100);
-    for (let i = 1; i <= 12; i++) {
-      await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 12, from.y + ((to.y - from.y) * i) / 12);
-      await sleep(30);
-    }
-    await sleep(100);
-    await page.touchscreen.touchEnd();
+    await h.fingerDrag(page, from, to);
     if (await h.waitForState(page, (st) => have(st) > 0, 'an item in a tray', 4000).then(() => true, () => false))
       return true;
   }
