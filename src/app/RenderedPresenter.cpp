@@ -83,6 +83,7 @@ class WindowPresenter : public IPresenter {
     CountFrame();
     if (iconsAfterPictures_ > 0 && --iconsAfterPictures_ == 0) scene_.PrepareIcons();
     if (audioAfterPictures_ > 0 && --audioAfterPictures_ == 0) OpenAudio();
+    if (warmAfterPictures_ > 0 && --warmAfterPictures_ == 0) scene_.WarmUp();
     return true;
   }
   // With --verbose, once a second: the pictures shown in it and the longest gap between two of them.
@@ -143,6 +144,7 @@ class WindowPresenter : public IPresenter {
   bool RebuildGraphics(std::string& error) override {
     if (!renderer_->Rebuild(error)) return false;
     scene_.UploadAgain(session_.Rt());
+    warmAfterPictures_ = 2;  // a new context builds its rasteriser's code anew
     return true;
   }
   bool HasRenderer() const override { return true; }
@@ -155,7 +157,10 @@ class WindowPresenter : public IPresenter {
   Engine::SceneRenderer scene_;
   int iconsAfterPictures_ = 0;  // pictures to show before the item icons are made (0: no wait)
   int audioAfterPictures_ = 0;  // pictures to show before the sound device opens (0: no wait)
-  int shown_ = 0;               // pictures shown since secondStart_, counting the one that began it
+  // Pictures to show before a throwaway frame readies the rasteriser for a level's first frames: late
+  // enough to keep the splash's first pictures quick, early enough to be done before a player can tap.
+  int warmAfterPictures_ = 45;
+  int shown_ = 0;  // pictures shown since secondStart_, counting the one that began it
   double worstGapMs_ = 0;
   std::chrono::steady_clock::time_point secondStart_, lastShown_;
 };

@@ -1,5 +1,6 @@
 // The real game drawn with kept frames shows what it shows drawn whole: while a wave falls, at rest with the
-// clock running, and while an item is dragged through the pile.
+// clock running, while an item is dragged through the pile, and after a frame drawn only to ready the
+// rasteriser.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +47,6 @@ TEST(KeptFrames, TheGameLooksAsDrawnWholeWhileItemsFallRestAndAreDragged) {
   SceneRenderer scene(*renderer, session.Rt().Cache());
   scene.Prepare(session.Rt());
   for (int i = 0; i < 120; ++i) session.StepFrame();
-  ASSERT_TRUE(Trivane::App::PressElement(session, "Hud_Play/m_Play", error)) << error;
 
   float redrawn = 0;
   int frames = 0;
@@ -72,6 +72,11 @@ TEST(KeptFrames, TheGameLooksAsDrawnWholeWhileItemsFallRestAndAreDragged) {
     }
     redrawn /= static_cast<float>(count);
   };
+  // The throwaway frame that readies the rasteriser for a level leaves no trace in the next picture.
+  scene.Render(session.Rt());
+  scene.WarmUp();
+  run("the start panel after the throwaway frame", 1, 1);
+  ASSERT_TRUE(Trivane::App::PressElement(session, "Hud_Play/m_Play", error)) << error;
   run("a wave falls", 40, 10);
   for (int i = 0; i < 500; ++i) session.StepFrame();
   run("at rest", 70, 35);

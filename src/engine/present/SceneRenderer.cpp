@@ -281,4 +281,30 @@ void SceneRenderer::Render(Runtime& rt) {
   renderer_.Render(frame_);
 }
 
+void SceneRenderer::WarmUp() {
+  MeshId mesh = 0;
+  for (auto& weak : uploadedMeshes_)
+    if (auto m = weak.lock(); m && m->gpuId) {
+      mesh = m->gpuId;
+      break;
+    }
+  if (!mesh) return;
+  FrameDesc f = frame_;  // the last frame's camera, light, floors and canvas
+  const CameraDesc& cam = f.camera;
+  const Vec3 at = f.floors.empty()
+                      ? cam.position + cam.rotation * Vec3{0, 0, 1} * ((cam.nearZ + cam.farZ) * 0.5f)
+                      : f.floors.front().center;
+  DrawInstance solid;
+  solid.mesh = mesh;
+  solid.model = Mat4::TRS(at, {}, {1, 1, 1});
+  DrawInstance seeThrough = solid;
+  seeThrough.tint.a = 0.5f;
+  f.instances = {solid, seeThrough};
+  f.particles = {{at, 0.3f, Color{1, 1, 1, 1}, true}, {at, 0.3f, Color{1, 1, 1, 1}, false}};
+  renderer_.Render(f);
+  // The last picture again, where a page would show whatever was drawn last: only what the throwaway
+  // frame's additions reached is drawn again.
+  renderer_.Render(frame_);
+}
+
 }  // namespace Ostrel::Engine

@@ -33,6 +33,10 @@ class SceneRenderer {
   // (for a first picture that a full-screen panel covers).
   void LeaveFloorsOut(int pictures) { floorsOutFor_ = pictures; }
   void Render(Runtime& rt);
+  // Draws, and throws away, a frame with what a level's first frames add to the last one: a shadowed item,
+  // a see-through one and a spark. A software rasteriser builds its code for each such kind of draw when it
+  // first meets it; done while a menu stands still, the first wave does not stall as it starts to fall.
+  void WarmUp();
   // The scene's background colour and light, for anything that draws items as the game shows them.
   static void SetLight(FrameDesc& frame);
   int DrawCalls() const { return renderer_.DrawCallsLastFrame(); }

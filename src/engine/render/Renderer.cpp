@@ -411,10 +411,12 @@ void Renderer::Impl::ChooseQuality() {
   // A graphics processor multisamples for next to nothing. A software rasteriser pays for every sample, so it
   // smooths edges in one screen pass instead, and only where enough cores share the pixels; with few cores
   // the pixels are what a frame waits for, so floors go after the meshes that hide much of them.
-  const bool manyCores = UsableCores() >= 4;
+  const int cores = UsableCores();
+  const bool manyCores = cores >= 4;
   wantSamples = software ? 1 : 4;
   wantSmoothing = software && manyCores;
   floorsFirst = !software || manyCores;
+  wholeFrameShare = software && cores >= 8 ? 0.3f : 0.6f;
 #ifdef __EMSCRIPTEN__
   // A page's software rasteriser shares the processor with the browser drawing the page, and its pixels are
   // what a falling wave's frames wait for: the scene is drawn at three quarters of the frame's size, or half

@@ -165,6 +165,10 @@ struct Renderer::Impl {
   bool wantSmoothing = true;
   bool software = false;    // the GL is a software rasteriser
   bool floorsFirst = true;  // floors before the solid meshes (else after them)
+  // Above this share of its cells redrawn, a frame is cheaper drawn whole: each redrawn box sends every draw
+  // that reaches it again, which costs the calling thread more than the pixels it saves once many cores
+  // share the pixels.
+  float wholeFrameShare = 0.6f;
   void ChooseQuality();
 
   // Indexed by (shadowed ? 1 : 0) + (textured ? 2 : 0) + (perspective ? 4 : 0). Each is built on first use

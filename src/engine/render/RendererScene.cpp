@@ -616,9 +616,6 @@ bool SameSetting(const FrameDesc& a, const FrameDesc& b) {
          a.shadowStrength == b.shadowStrength && SameFloors(a.floors, b.floors);
 }
 
-// Above this share of its cells redrawn, a frame is cheaper drawn whole.
-constexpr float WholeFrameShare = 0.6f;
-
 }  // namespace
 
 void Renderer::Render(const FrameDesc& frame) {
@@ -648,7 +645,7 @@ void Renderer::Render(const FrameDesc& frame) {
                    (r.shadowsOn && !SameMatrix(r.lightViewProj, r.keptLightViewProj))))
       whole = true;
     if (!whole) r.MarkSceneChanges(frame);
-    if (!whole && r.dirtyScene.Share() > WholeFrameShare) whole = true;
+    if (!whole && r.dirtyScene.Share() > r.wholeFrameShare) whole = true;
     if (r.shadowsOn) r.RenderShadowMap();
   }
 
