@@ -63,10 +63,6 @@ void Mixer::AddClip(const std::string& name, std::vector<int16_t> pcm) {
   clips_.push_back({name, std::move(pcm)});
 }
 
-bool Mixer::HasClip(std::string_view name) const {
-  return std::any_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.name == name; });
-}
-
 void Mixer::Play(std::string_view name, float volume) {
   int clip = -1;
   for (std::size_t i = 0; i < clips_.size() && clip < 0; ++i)

@@ -22,7 +22,6 @@ class PeakLimiter {
   explicit PeakLimiter(float ceiling, double releaseSeconds = 0.15);
   // Stereo in place.
   void Process(float* frames, int count);
-  float Ceiling() const { return ceiling_; }
 
  private:
   float ceiling_;
@@ -50,7 +49,6 @@ class Mixer {
   // Every loop of the bank gets a player now; the clips are added one by one.
   explicit Mixer(std::shared_ptr<const SoundBank> bank);
   void AddClip(const std::string& name, std::vector<int16_t> pcm);
-  bool HasClip(std::string_view name) const;
 
   void Play(std::string_view clip, float volume);
   // The loop music plays (crossfading from the one before); an unknown or empty name fades the music out.
@@ -58,7 +56,6 @@ class Mixer {
   // Music on or off without changing the loop; off stops at once (every loop back to its start), on fades
   // the loop in.
   void SetMusicOn(bool on);
-  bool MusicOn() const { return musicOn_; }
   // 0..1 over music and effects, ramped so that a change never clicks.
   void SetMasterVolume(float volume);
 

@@ -37,11 +37,6 @@ class ComponentList {
     for (std::size_t i = 0; i < entries_->size(); ++i) n += Lives(*entries_, i) ? 1 : 0;
     return n;
   }
-  bool empty() const {
-    for (std::size_t i = 0; i < entries_->size(); ++i)
-      if (Lives(*entries_, i)) return false;
-    return true;
-  }
 
   class iterator {
    public:

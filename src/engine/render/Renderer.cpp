@@ -2,8 +2,6 @@
 // RendererUi.cpp.
 #include "engine/render/Renderer.h"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cstdint>
 

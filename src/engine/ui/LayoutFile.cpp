@@ -6,7 +6,6 @@
 #include "engine/core/JsonFields.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
