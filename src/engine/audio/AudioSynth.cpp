@@ -14,8 +14,6 @@ namespace {
 constexpr double TwoPi = 6.283185307179586;
 constexpr double Rate = SynthRate;
 
-double NoteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
-
 // Equal-power pan, -1 left to 1 right.
 std::pair<double, double> PanGains(double pan) {
   double a = (std::clamp(pan, -1.0, 1.0) + 1.0) * TwoPi / 8.0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace Ostrel::Engine {
 
 inline constexpr int SynthRate = 44100;
 inline constexpr int SynthChannels = 2;  // samples are interleaved left, right
+
+// The pitch of a MIDI note number, A4 (69) at 440 Hz.
+inline double NoteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
 // One sine of a tone, as a multiple of its pitch; higher partials that die away faster read as a softening
 // filter.

@@ -18,8 +18,6 @@ using json = nlohmann::json;
 constexpr double ClipPeakLimit = 0.708;
 constexpr double LongestSeconds = 10.0;
 
-double NoteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
-
 class Reader {
  public:
   explicit Reader(const json& doc) : doc_(doc) {}
