@@ -93,7 +93,6 @@ class Runtime {
   Random random;
   Resources resources;
   Input input;
-  TweenSystem& tweens = world.Tweens();
   KeyValueStore store;
 
  public:
@@ -104,7 +103,7 @@ class Runtime {
   void SetTargetFrameRate(int fps) { time.targetFrameRate = fps; }
   void SetReducedMotion(bool reduced) { time.reducedMotion = reduced; }
   const Engine::Input& Touches() const { return input; }
-  TweenSystem& Tweens() { return tweens; }
+  TweenSystem& Tweens() { return world.Tweens(); }
   KeyValues Store() { return KeyValues(store); }
   // The run's scene: its objects and their components.
   World& Scene() { return world; }
