@@ -100,6 +100,7 @@ void RewardedVideoOverlay::Open(double secondsToReward, std::function<void()> on
   if (!root_) Build();
   onClose_ = std::move(onClose);
   total_ = secondsToReward;
+  shownSeconds_ = NothingShown;
   root_->SetActive(true);
   close_->SetActive(false);
   SetRemaining(secondsToReward);
@@ -107,11 +108,15 @@ void RewardedVideoOverlay::Open(double secondsToReward, std::function<void()> on
 
 void RewardedVideoOverlay::SetRemaining(double seconds) {
   if (!root_) return;
-  if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) {
-    if (total_ < 0)
+  // The words change once a second at most: relabelled only then, not every frame the video shows.
+  const int shown = total_ < 0 ? -1 : int(std::ceil(seconds - 1e-6));
+  auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr;
+  if (t && shown != shownSeconds_) {
+    shownSeconds_ = shown;
+    if (shown < 0)
       t->Localize("video.playing");
     else
-      t->Localize("video.rewardIn", {{"n", std::to_string(int(std::ceil(seconds - 1e-6)))}});
+      t->Localize("video.rewardIn", {{"n", std::to_string(shown)}});
   }
   if (auto* image = bar_ ? bar_->GetComponent<Image>() : nullptr)
     image->fillAmount = total_ > 0 ? float(1.0 - seconds / total_) : 0.0f;
@@ -120,6 +125,7 @@ void RewardedVideoOverlay::SetRemaining(double seconds) {
 void RewardedVideoOverlay::ShowClose() {
   if (!root_) return;
   if (auto* t = countdown_ ? countdown_->GetComponent<Text>() : nullptr) t->Localize("video.earned");
+  shownSeconds_ = NothingShown;
   if (auto* image = bar_ ? bar_->GetComponent<Image>() : nullptr) image->fillAmount = 1;
   if (close_) close_->SetActive(true);
 }

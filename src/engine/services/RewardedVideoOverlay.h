@@ -33,6 +33,9 @@ class RewardedVideoOverlay : public IRewardedVideoOverlay {
   ObjectRef close_;
   std::function<void()> onClose_;
   double total_ = 0;
+  // The whole seconds the countdown shows (-1 while it says the video is playing), NothingShown before any.
+  static constexpr int NothingShown = -2;
+  int shownSeconds_ = NothingShown;
 };
 
 }  // namespace Ostrel::Engine
