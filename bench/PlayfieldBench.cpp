@@ -13,22 +13,12 @@
 #include "platform/AdsControl.h"
 #include "scene/ItemCatalogue.h"
 #include "scene/PlayfieldScene.h"
+#include "unit/SourceAssets.h"
 
 namespace {
 
 using namespace Ostrel::Engine;
 using namespace Ostrel::Trivane;
-
-// The source tree's item kinds, read once for every field the benchmarks build.
-std::shared_ptr<const ItemKinds> SourceKinds() {
-  static const std::shared_ptr<const ItemKinds> kinds = [] {
-    std::shared_ptr<const ItemKinds> read;
-    std::string error;
-    if (!LoadItemCatalogue(TRIVANE_SOURCE_ASSETS, Runtime(1).Cache(), read, error)) Log::Error(error);
-    return read;
-  }();
-  return kinds;
-}
 
 struct Field {
   std::unique_ptr<Runtime> rt;
@@ -37,8 +27,7 @@ struct Field {
 
   explicit Field(int level) {
     Log::SetEcho(false);
-    rt = std::make_unique<Runtime>(42, TRIVANE_SOURCE_ASSETS);
-    InstallItemCatalogue(*rt, SourceKinds());
+    rt = Ostrel::Testing::SourceRuntime(42);  // the item catalogue is read once for every field
     rt->AppStore().SetInt(GameDataMgr::Key_Data_Game_Level, level);
     World& w = rt->Scene();
     GameObject& managers = w.CreateObject("Managers");
