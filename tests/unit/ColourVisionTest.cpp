@@ -49,11 +49,8 @@ struct Build {
 };
 
 Build BuildOf(const ItemKind& kind) {
-  Engine::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const auto& v : kind.mesh.vertices) {
-    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
-    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
-  }
+  Engine::Vec3 lo, hi;
+  kind.mesh.Bounds(lo, hi);
   Build build{{hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}, 0};
   // The volume the closed parts enclose, a sum of signed tetrahedra (parts that overlap count twice).
   double volume = 0;
