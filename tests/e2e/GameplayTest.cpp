@@ -588,17 +588,18 @@ TEST(Stars, TheBestOfEachLevelShowOnTheStartPanelAfterARestart) {
   ASSERT_TRUE(ReachStartPanel(again, s)) << s.dump();
   EXPECT_EQ(s["stars"], json::array({3, 2, 1})) << s.dump();
   // The row shows levels 1 to 5: three won with their stars, the fourth to play, and one still to come.
-  for (int cell = 1; cell <= 5; ++cell)
-    for (int star = 1; star <= 3; ++star) {
+  for (int star = 1; star <= 3; ++star) {
+    const json found = again.Send({{"cmd", "find"}, {"name", "Star_" + std::to_string(star)}});
+    for (int cell = 1; cell <= 5; ++cell) {
       const std::string path =
           "Hud_Play/m_Level_Trail/Cell_" + std::to_string(cell) + "/Star_" + std::to_string(star);
-      json found = again.Send({{"cmd", "find"}, {"name", "Star_" + std::to_string(star)}});
       bool active = false;
       for (auto& o : found.value("objects", json::array()))
         if (o.value("path", "").find("Cell_" + std::to_string(cell) + "/") != std::string::npos)
           active = o.value("active", false);
       EXPECT_EQ(active, cell <= 3) << path;
     }
+  }
   EXPECT_EQ(again.Quit(), 0);
 }
 
