@@ -34,14 +34,14 @@ class LineReader {
   bool Next(std::string& line, bool* ended = nullptr, bool* text = nullptr) {
     line.clear();
     std::streambuf* buf = in_.rdbuf();
-    bool any = false, skip = skipping_;
+    bool skip = skipping_;
     skipping_ = false;
     for (;;) {
       const int c = buf->sbumpc();
       if (c == std::char_traits<char>::eof()) {
         in_.setstate(std::ios::eofbit);
         if (ended) *ended = false;
-        return any && !skip;
+        return !line.empty();  // a last line without its newline
       }
       if (c == '\n') {
         if (ended) *ended = true;
@@ -51,7 +51,6 @@ class LineReader {
       }
       if (text && c < 0x20 && c != '\t' && c != '\r') *text = false;
       if (skip) continue;
-      any = true;
       line.push_back(char(c));
       if (line.size() == keep_) {
         skipping_ = true;
