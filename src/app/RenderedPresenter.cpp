@@ -68,14 +68,12 @@ class WindowPresenter : public IPresenter {
     auto device = std::make_unique<Engine::AudioDevice>(session_.Sounds(), session_.Rt().Cache());
     std::string message;
     float volume = session_.Rt().Audio().MasterVolume();
-    if (device->Open(message)) {
-      Engine::Log::Info(message);
-      device->SetMasterVolume(volume);
-      session_.Rt().SetAudio(std::move(device));
-      session_.Rt().Audio().PlayMusic(true);
-    } else {
-      Engine::Log::Info(message);
-    }
+    const bool opened = device->Open(message);
+    Engine::Log::Info(message);  // the device it opened, or why it runs silently
+    if (!opened) return;
+    device->SetMasterVolume(volume);
+    session_.Rt().SetAudio(std::move(device));
+    session_.Rt().Audio().PlayMusic(true);
   }
   bool Present() override {
     scene_.Render(session_.Rt());

@@ -108,14 +108,14 @@ json BuildSnapshot(Session& s) {
     out["boosters"] = {{"hand", d.m_Number_Hand_Direction},
                        {"magnet", d.m_Number_Magnet},
                        {"freeze", d.m_Number_TimeFrezze}};
+    const Engine::Strings* strings = Engine::Strings::Of(rt);
     out["settings"] = {
         {"music", st._isMusicOn},
         {"vibration", st._isVibration},
         {"rated", st._isRated},
         {"tutorial", st._isTutorialStart},
         {"reducedMotion", st._isReducedMotion},
-        {"language", Engine::Strings::Of(rt) ? Engine::Strings::Of(rt)->Language()
-                                             : std::string(Engine::StringTable::SourceLanguage)}};
+        {"language", strings ? strings->Language() : std::string(Engine::StringTable::SourceLanguage)}};
     out["background"] = d.m_Background_Now ? d.m_Background_Now->name : std::string();
     out["stars"] = d.m_Stars;
   }
