@@ -9,7 +9,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../../tests/web/harness');
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = h;
 const startOnly = process.argv.includes('--start-only');
 
 const phone = { viewport: { width: 390, height: 844 }, touch: true };

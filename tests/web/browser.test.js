@@ -10,13 +10,12 @@ const h = require('./harness');
 
 const env = h.shared();
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = h;
 const quiet = 'seed=7&set=Key_Setting_Tutorial=0';
 
 // The start panel's play button, once it takes taps (the splash and the panel's entrance are over).
 async function playButton(page) {
-  await h.waitForState(page, (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active),
-    'the start panel');
+  await h.waitForState(page, h.startPanel, 'the start panel');
   const found = await h.command(page, { cmd: 'find', name: 'm_Play' });
   const button = found.objects.find((o) => o.active);
   assert.ok(button, 'the play button is on screen');
@@ -122,15 +121,7 @@ test('a mouse click on play starts a level and a mouse drag puts an item into a 
   let placed = false;
   for (let attempt = 0; attempt < 4 && !placed; attempt++) {
     const { from, to } = await dragPlan(page);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await sleep(100);
-    for (let i = 1; i <= 12; i++) {
-      await page.mouse.move(from.x + ((to.x - from.x) * i) / 12, from.y + ((to.y - from.y) * i) / 12);
-      await sleep(30);
-    }
-    await sleep(100);
-    await page.mouse.up();
+    await h.fingerDrag(page, from, to, { mouse: true });
     placed = await h.waitForState(page, (s) => onTrays(s) > 0, 'an item in a tray', 4000).then(() => true, () => false);
   }
   assert.ok(placed, 'a dragged item lands in a tray');

@@ -8,6 +8,9 @@ const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '../..');
 const webDir = process.env.TRIVANE_WEB_DIR || path.join(root, 'build-web', 'site');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The start panel is up and takes taps.
+const startPanel = (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
 
 // The site folder served on 127.0.0.1 as a host would serve it (web/serve.js).
 function serve() {
@@ -147,10 +150,8 @@ async function waitForState(page, test, what, timeout = 20000) {
 // From the start panel into a level and on to the background store (a slot given coins at start-up buys
 // there); returns once the store takes taps.
 async function toStore(page) {
-  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-  await waitForState(page, (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active),
-    'the start panel');
-  await pause(1500);
+  await waitForState(page, startPanel, 'the start panel');
+  await sleep(1500);
   for (const [path, ready, what] of [
     ['Hud_Play/m_Play', (s) => s.isPlay && s.hud.panel === 'main', 'the level to start'],
     ['Hud_Play/m_Btn_Shop', (s) => s.screens.some((x) => x.key === 'Hud_Store' && x.active), 'the store'],
@@ -158,7 +159,7 @@ async function toStore(page) {
     const a = await command(page, { cmd: 'press', path });
     if (!a.ok) throw new Error(`${path}: ${a.error}`);
     await waitForState(page, ready, what);
-    await pause(1000);
+    await sleep(1000);
   }
 }
 
@@ -172,19 +173,27 @@ async function buy(page, name) {
   }, name);
 }
 
-// A real finger drag from one page point to another, in small steps as a hand moves.
-async function fingerDrag(page, from, to) {
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  await page.touchscreen.touchStart(from.x, from.y);
+// A real drag from one page point to another, in small steps as a hand moves: a finger, or with `mouse` the
+// mouse's button held down.
+async function fingerDrag(page, from, to, { mouse = false } = {}) {
+  if (mouse) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+  } else {
+    await page.touchscreen.touchStart(from.x, from.y);
+  }
   await sleep(100);
   for (let i = 1; i <= 12; i++) {
-    await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 12, from.y + ((to.y - from.y) * i) / 12);
+    const x = from.x + ((to.x - from.x) * i) / 12, y = from.y + ((to.y - from.y) * i) / 12;
+    await (mouse ? page.mouse.move(x, y) : page.touchscreen.touchMove(x, y));
     await sleep(30);
   }
   await sleep(100);
-  await page.touchscreen.touchEnd();
+  await (mouse ? page.mouse.up() : page.touchscreen.touchEnd());
 }
 
+module.exports.sleep = sleep;
+module.exports.startPanel = startPanel;
 module.exports.fingerDrag = fingerDrag;
 module.exports.toStore = toStore;
 module.exports.buy = buy;

@@ -7,7 +7,7 @@ const h = require('./harness');
 
 const env = h.shared();
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { sleep } = h;
 const quiet = 'seed=7&set=Key_Setting_Tutorial=0';
 const phone = (width, height) => ({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 

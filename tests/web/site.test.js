@@ -14,8 +14,7 @@ const { serve } = require('../../web/serve.js');
 
 const env = h.shared();
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const startPanel = (s) => s.hud.panel === 'start' && s.screens.some((x) => x.key === 'Hud_Play' && x.active);
+const { sleep, startPanel } = h;
 
 // Opens the page and waits until its service worker holds the build and serves the page (it is registered
 // once the game is up).
