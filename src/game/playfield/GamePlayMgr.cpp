@@ -163,13 +163,8 @@ TrayItemCheck* GamePlayMgr::Tray_Under(Vec3 point) const {
   if (!row) return nullptr;
   for (const TrayContent& content : row->m_List_Tray_Content_Now) {
     GameObject* tray = content.Tray_Now.Get();
-    if (!tray || !tray->ActiveInHierarchy()) continue;
-    auto* look = tray->GetComponent<Engine::MeshRenderer>();
-    auto* check = tray->GetComponent<TrayItemCheck>();
-    if (!look || !check) continue;
-    Vec3 lo, hi;
-    look->Bounds(lo, hi);
-    if (point.x >= lo.x && point.x <= hi.x && point.z >= lo.z && point.z <= hi.z) return check;
+    auto* check = tray ? tray->GetComponent<TrayItemCheck>() : nullptr;
+    if (check && check->Is_Over(point)) return check;
   }
   return nullptr;
 }

@@ -123,15 +123,18 @@ void TrayItemCheck::OnTriggerEnter(GameObject& other) {
   other.SendMessage(Msg::Func_Tray_Action, true, ObjectRef(&Owner()));
 }
 
-Tray_Answer TrayItemCheck::Return_Answer(GameObject* held) const {
-  if (!held || !Owner().ActiveInHierarchy()) return Tray_Answer::None;
+bool TrayItemCheck::Is_Over(Vec3 p) const {
+  if (!Owner().ActiveInHierarchy()) return false;
   auto* renderer = Owner().GetComponent<Engine::MeshRenderer>();
-  if (!renderer) return Tray_Answer::None;
+  if (!renderer) return false;
   Vec3 lo, hi;
   renderer->Bounds(lo, hi);
+  return p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z;
+}
+
+Tray_Answer TrayItemCheck::Return_Answer(GameObject* held) const {
   // Let go here, the item falls straight into the tray: over its opening is where the tray answers.
-  const Vec3 p = held->Position();
-  if (p.x < lo.x || p.x > hi.x || p.z < lo.z || p.z > hi.z) return Tray_Answer::None;
+  if (!held || !Is_Over(held->Position())) return Tray_Answer::None;
   return Return_Would_Accept(*held) ? Tray_Answer::Accept : Tray_Answer::Refuse;
 }
 

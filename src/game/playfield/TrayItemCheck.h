@@ -67,6 +67,8 @@ class TrayItemCheck
   bool Return_Would_Accept(Engine::GameObject& item) const { return _StartSort && Check_InputTray(item); }
   // The answer for an item held at its position: none unless it lies over the tray's opening.
   Tray_Answer Return_Answer(Engine::GameObject* held) const;
+  // The point is over the tray's opening (seen from above), and the tray is shown.
+  bool Is_Over(Engine::Vec3 point) const;
   // A refusal is seen: the tray shakes and flushes red for Shake_Seconds.
   void Func_Shake_Refuse();
   float Return_Shake_Left() const { return shakeLeft_; }
