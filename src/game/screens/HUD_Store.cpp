@@ -2,7 +2,6 @@
 #include "game/screens/HUD_Store.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/Runtime.h"
 #include "engine/core/Log.h"
@@ -185,13 +184,8 @@ void HUD_Store::Btn_Buy_Item(const std::string& bgUnlock, Engine::ObjectRef objN
     if (m_BG_Image) m_BG_Image->texture = data->m_Background_Now;
     return;
   }
-  if (status != Status_Price || label->args.empty()) return;
-  int price = 0;
-  const std::string& amount = label->args.front().second;
-  const char* first = amount.data();
-  const char* last = amount.data() + amount.size();
-  auto [end, ec] = std::from_chars(first, last, price);
-  if (ec != std::errc() || end != last) return;
+  if (status != Status_Price) return;
+  const int price = Price_BG;  // what the entry's label shows
   if (data->m_Number_Coin >= price) {
     // The price and the background reach the disk together: a game that ends between them loses neither.
     Engine::KeyValues::Batch together(GetRuntime().Store());
