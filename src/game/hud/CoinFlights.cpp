@@ -104,6 +104,12 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
   // The coins earned that are neither counted in nor in the air: those of the tray that just closed.
   const int owed = int(std::clamp<int64_t>(int64_t(Return_Coin_Balance()) - coinAim_ - coinFlying_, 0, 1000));
   if (owed <= 0) return;
+  if (h.GetRuntime().Clock().reducedMotion) {
+    // Under reduced motion nothing crosses the screen: the balance counts the coins in where it stands.
+    if (SoundMgr* sound = SoundMgr::Instance(h.GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
+    coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
+    return;
+  }
   GameObject* flight = h.m_Coin_Flight.Get();
   Vec3 from3;
   Engine::Vec2 to;
@@ -112,12 +118,6 @@ void CoinFlights::Fly_Coin_Reward(const ObjectRef& tray) {
     for (std::size_t i = 0; i < flight->ChildCount(); ++i)
       if (GameObject* coin = flight->Child(i); coin && !coin->ActiveSelf() && int(free.size()) < owed)
         free.push_back(coin);
-  if (h.GetRuntime().Clock().reducedMotion) {
-    // Under reduced motion nothing crosses the screen: the balance counts the coins in where it stands.
-    if (SoundMgr* sound = SoundMgr::Instance(h.GetWorld())) sound->Play(sound->m_ClipEffect_Coin);
-    coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
-    return;
-  }
   if (free.empty() || !tray || !h.Screen_Point_Of(*tray, from3) || !Coin_Target(to)) {
     // Nothing to fly with: the coins count in straight away.
     coinAim_ = ClampToInt(int64_t(coinAim_) + owed);
