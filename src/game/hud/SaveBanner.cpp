@@ -24,8 +24,10 @@ void SaveBanner::Show(Engine::Text& text, const std::string& reason) {
 
 void SaveBanner::Update() {
   const std::string& reason = GetRuntime().Store().SaveError();
+  if (reason.empty() && shown_.empty()) return;  // nothing to show, as nearly always
+  static const std::string noLanguage;
   const Engine::Strings* strings = Engine::Strings::Of(GetRuntime());
-  const std::string& language = strings ? strings->Language() : reason;
+  const std::string& language = strings ? strings->Language() : noLanguage;
   if (reason == shown_ && (reason.empty() || language == language_)) return;
   shown_ = reason;
   language_ = language;
